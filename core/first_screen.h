@@ -1,0 +1,13 @@
+#pragma once
+
+struct Program;
+
+/// Chooses colour or monochrome, creates the windows, reads the current
+/// directory, draws the first screen and runs the main loop until Quit.
+void run_first_screen(Program& program);
+/// Rebuilds the whole screen from the window records.
+void redraw_screen(Program& program);
+/// Writes a window's title: its path without the closing backslash, in 70h; sets last_row.
+void write_path_title(Program& program, int window);
+/// Writes the right window's frame while it has no directory: the title and the maker's line.
+void write_product_frame(Program& program);

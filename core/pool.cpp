@@ -1,0 +1,115 @@
+#include "core/pool.h"
+
+namespace {
+
+constexpr uint32_t kHeader = 4;
+constexpr uint32_t kInUse = 1;
+
+uint32_t read_word(const MemoryPool& pool, uint32_t offset) {
+  uint32_t value;
+  std::memcpy(&value, pool.data.data() + offset, sizeof value);
+  return value;
+}
+
+void write_word(MemoryPool& pool, uint32_t offset, uint32_t value) {
+  std::memcpy(pool.data.data() + offset, &value, sizeof value);
+}
+
+// A block is addressed by its payload; its header stands 4 bytes before it.
+uint32_t block_size(const MemoryPool& pool, uint32_t header) { return read_word(pool, header) & ~kInUse; }
+uint32_t next_free(const MemoryPool& pool, uint32_t header) { return read_word(pool, header + kHeader); }
+void set_next_free(MemoryPool& pool, uint32_t header, uint32_t next) { write_word(pool, header + kHeader, next); }
+
+void make_free(MemoryPool& pool, uint32_t header, uint32_t size, uint32_t next) {
+  write_word(pool, header, size);
+  set_next_free(pool, header, next);
+}
+
+// Links a free block in after `previous` (0: at the head) and merges it with both neighbours.
+void link_free(MemoryPool& pool, uint32_t previous, uint32_t header, uint32_t size) {
+  uint32_t next = previous ? next_free(pool, previous) : pool.first_free;
+  if (next != 0 && header + size == next) {
+    size += block_size(pool, next);
+    next = next_free(pool, next);
+  }
+  if (previous != 0 && previous + block_size(pool, previous) == header) {
+    make_free(pool, previous, block_size(pool, previous) + size, next);
+    return;
+  }
+  make_free(pool, header, size, next);
+  if (previous) set_next_free(pool, previous, header);
+  else pool.first_free = header;
+}
+
+uint32_t round_up(uint32_t n) { return (n + 3u) & ~3u; }
+
+}  // namespace
+
+void pool_init(MemoryPool& pool, uint32_t area_bytes, uint32_t start, uint32_t size) {
+  pool.data.assign(area_bytes, 0);
+  pool.start = round_up(start);
+  pool.size = (size - (pool.start - start)) & ~3u;
+  pool.first_free = 0;
+  if (pool.size < 2 * kHeader) return;
+  make_free(pool, pool.start, pool.size, 0);
+  pool.first_free = pool.start;
+}
+
+PoolRef pool_allocate(MemoryPool& pool, uint32_t n) {
+  if (n > pool.size) return 0;
+  uint32_t need = round_up(n == 0 ? 4 : n) + kHeader;
+  uint32_t previous = 0;
+  for (uint32_t header = pool.first_free; header != 0; previous = header, header = next_free(pool, header)) {
+    uint32_t size = block_size(pool, header);
+    if (size < need) continue;
+    uint32_t next = next_free(pool, header);
+    if (size - need > 6) {
+      make_free(pool, header + need, size - need, next);
+      next = header + need;
+      size = need;
+    }
+    if (previous) set_next_free(pool, previous, next);
+    else pool.first_free = next;
+    write_word(pool, header, size | kInUse);
+    return header + kHeader;
+  }
+  return 0;
+}
+
+void pool_release(MemoryPool& pool, PoolRef block) {
+  if (block == 0) return;
+  uint32_t header = block - kHeader;
+  uint32_t size = block_size(pool, header);
+  uint32_t previous = 0;
+  for (uint32_t free = pool.first_free; free != 0 && free < header; free = next_free(pool, free)) previous = free;
+  link_free(pool, previous, header, size);
+}
+
+uint32_t pool_largest_free(const MemoryPool& pool) {
+  uint32_t largest = 0;
+  for (uint32_t header = pool.first_free; header != 0; header = next_free(pool, header))
+    if (block_size(pool, header) > largest) largest = block_size(pool, header);
+  return largest;
+}
+
+void pool_shrink(MemoryPool& pool, PoolRef block, uint32_t n) {
+  uint32_t header = block - kHeader;
+  uint32_t size = block_size(pool, header);
+  uint32_t keep = round_up(n == 0 ? 4 : n) + kHeader;
+  if (keep >= size || size - keep <= 6) return;
+  write_word(pool, header, keep | kInUse);
+  uint32_t tail = header + keep;
+  write_word(pool, tail, (size - keep) | kInUse);
+  pool_release(pool, tail + kHeader);
+}
+
+uint32_t pool_block_capacity(const MemoryPool& pool, PoolRef block) {
+  return block_size(pool, block - kHeader) - kHeader;
+}
+
+uint32_t pool_free_total(const MemoryPool& pool) {
+  uint32_t total = 0;
+  for (uint32_t header = pool.first_free; header != 0; header = next_free(pool, header))
+    total += block_size(pool, header);
+  return total;
+}

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+/// A reference to a block of the pool: its offset in the data area, 0 for none.
+using PoolRef = uint32_t;
+
+/// The one heap: a first-fit pool over a region of the data area. Every block
+/// has a 4-byte header holding its size (header included) with bit 0 set while
+/// the block is in use; free blocks are chained in address order through their
+/// first payload word. Sizes are kept in multiples of 4, so blocks stay aligned.
+struct MemoryPool {
+  std::vector<uint8_t> data;  ///< the whole data area; offsets index it
+  uint32_t start = 0;         ///< first byte of the pool region
+  uint32_t size = 0;          ///< bytes in the pool region
+  PoolRef first_free = 0;     ///< header offset of the lowest free block, 0 when none
+};
+
+/// Makes the data area `area_bytes` long and sets up the pool over [start, start + size).
+void pool_init(MemoryPool& pool, uint32_t area_bytes, uint32_t start, uint32_t size);
+
+/// Takes the first free block that holds n bytes plus its header; 0 when none does.
+PoolRef pool_allocate(MemoryPool& pool, uint32_t n);
+
+/// Gives a block back and merges it with free neighbours on either side.
+void pool_release(MemoryPool& pool, PoolRef block);
+
+/// Size of the largest free block, header included; 0 when nothing is free.
+uint32_t pool_largest_free(const MemoryPool& pool);
+
+/// Keeps the first n bytes of a block and releases the tail when more than 6 bytes would be freed.
+void pool_shrink(MemoryPool& pool, PoolRef block, uint32_t n);
+
+/// Bytes a block can hold (its size without the header).
+uint32_t pool_block_capacity(const MemoryPool& pool, PoolRef block);
+
+/// Total of all free blocks, headers included (for tests and leak checks).
+uint32_t pool_free_total(const MemoryPool& pool);
+
+/// The record of type T that lives in a block. Pool records are trivially copyable
+/// and need no more than 4-byte alignment.
+template <typename T>
+T& pool_record(MemoryPool& pool, PoolRef block) {
+  static_assert(alignof(T) <= 4, "pool records are 4-byte aligned");
+  return *reinterpret_cast<T*>(pool.data.data() + block);
+}
+
+/// Takes a block for one T, value-initialised; 0 when the pool is exhausted.
+template <typename T>
+PoolRef pool_new(MemoryPool& pool) {
+  PoolRef block = pool_allocate(pool, sizeof(T));
+  if (block != 0) new (pool.data.data() + block) T{};
+  return block;
+}
+
+/// A 64-bit count kept as two 32-bit halves, so records holding it need only 4-byte alignment.
+struct Word64 {
+  uint32_t low = 0;
+  uint32_t high = 0;
+  uint64_t value() const { return (uint64_t{high} << 32) | low; }
+  void set(uint64_t v) {
+    low = static_cast<uint32_t>(v);
+    high = static_cast<uint32_t>(v >> 32);
+  }
+};

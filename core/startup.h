@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+struct Program;
+
+constexpr uint32_t kDataAreaMax = 65536;
+constexpr uint32_t kStaticData = 7720;
+constexpr uint32_t kStackReserve = 2048;
+constexpr int32_t kPoolMinimum = 12000;
+constexpr int32_t kChildMemoryParagraphs = 2048;  ///< Execute and Shell need more than this above the data area
+
+/// How much memory the program is given.
+struct MemoryOptions {
+  uint32_t memory_bytes = 589824;  ///< DOS memory from the data area's first byte to the top of memory
+  uint32_t pool_bytes = 0;         ///< pool size in place of what the data area leaves; 0 for that
+};
+
+/// What start-up copies and decides for the whole run.
+struct Startup {
+  uint8_t command_tail[128] = {};
+  uint8_t prefix[256] = {};
+  uint8_t environment[1024] = {};
+  uint8_t transfer_area[128] = {};
+  int32_t free_paragraphs = 0;
+  uint8_t main_menu[11] = {};
+};
+
+/// The start-up: copies, menu, budget check, pool, transfer area, then the
+/// first screen and the main loop. Returns the exit code (always 0).
+int run_program(Program& program, const MemoryOptions& memory);

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/video.h"
+
+/// A key as the PC keyboard delivers it: its character, or character 0 and the scan code.
+struct KeyPress {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+};
+
+/// What shows the emulated screen and delivers keys: the terminal backend for
+/// users, the headless backend for tests. The DOS and video services are its
+/// only callers.
+struct Console {
+  virtual ~Console() = default;
+  /// Shows the current screen, then blocks until a key comes. Ends the program
+  /// (see end_program) when Ctrl-C or a terminating signal arrives meanwhile.
+  virtual KeyPress wait_key(const Video& video) = 0;
+  /// Shows the screen during long work; the backend may skip calls that come too soon.
+  virtual void show_progress(const Video& video) = 0;
+  /// Writes one byte to the console before the screen exists (standard output).
+  virtual void write_console(uint8_t ch) = 0;
+  /// Hands the terminal to a child program, and takes it back afterwards.
+  virtual void release_terminal() = 0;
+  virtual void reclaim_terminal() = 0;
+  /// True once Ctrl-C, SIGTERM or SIGHUP has been noticed.
+  virtual bool break_requested() = 0;
+  /// Ends the program with `status` (130 after Ctrl-C): restores the terminal and
+  /// leaves the process; the headless backend instead unwinds to its test runner.
+  [[noreturn]] virtual void end_program(int status) = 0;
+};

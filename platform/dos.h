@@ -1,0 +1,130 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+/// One drive of the emulated machine: a host directory shown as a DOS drive.
+struct DriveMount {
+  char letter = 'C';         ///< A to Z
+  std::string host_dir;      ///< absolute host directory that is the drive's root
+  std::string label;         ///< volume label (upper case, up to 11 characters); empty for none
+  uint32_t cluster = 0;      ///< bytes per cluster reported by 36h; 0 for the host's fragment size
+  bool fixed_free = false;   ///< true when `free_bytes` fixes the free space
+  uint64_t free_bytes = 0;   ///< free space reported by 36h and enforced on writes
+  bool readonly = false;     ///< every change fails as on a write-protected disk
+};
+
+/// How the DOS layer maps the machine: the drives and the start directory.
+struct DosConfig {
+  std::vector<DriveMount> drives;  ///< empty: C: is the host root "/"
+  std::string host_start_dir;      ///< the host's current directory at start
+  uint32_t memory_bytes = 589824;  ///< DOS memory left to the program after loading (the data area counts from its first byte)
+  std::vector<std::string> host_environment;  ///< NAME=value strings of the host
+};
+
+/// The result of 36h, get free disk space. Counts are full width: host disks pass 16 bits.
+struct DiskFree {
+  uint32_t sectors_per_cluster = 0;  ///< AX
+  uint64_t free_clusters = 0;        ///< BX
+  uint32_t bytes_per_sector = 0;     ///< CX
+  uint64_t total_clusters = 0;       ///< DX
+};
+
+/// The parameter block of 4B00h, load and execute.
+struct ExecBlock {
+  const uint8_t* environment = nullptr;  ///< NUL-terminated strings ended by an empty one
+  const uint8_t* command_tail = nullptr; ///< count byte, characters, carriage return
+  const uint8_t* fcb1 = nullptr;         ///< 16 bytes
+  const uint8_t* fcb2 = nullptr;         ///< 16 bytes
+};
+
+/// Offsets in the transfer area of a find result (4Eh/4Fh). DOS fills 43 bytes;
+/// the high half of the size follows them, since host files pass 4 GiB.
+constexpr int kFindAttribute = 0x15;
+constexpr int kFindTime = 0x16;
+constexpr int kFindDate = 0x18;
+constexpr int kFindSize = 0x1A;
+constexpr int kFindName = 0x1E;
+constexpr int kFindSizeHigh = 0x2B;
+constexpr int kTransferAreaSize = 128;
+
+/// DOS attribute bits.
+constexpr uint8_t kAttrReadOnly = 0x01;
+constexpr uint8_t kAttrHidden = 0x02;
+constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrLabel = 0x08;
+constexpr uint8_t kAttrDirectory = 0x10;
+constexpr uint8_t kAttrArchive = 0x20;
+
+struct DosHost;  // the host side, private to the platform layer
+
+/// Faults that tests inject into the real services: the Nth call of a kind
+/// (counted from 1) fails, or moves fewer bytes. 0 means never.
+struct DosFaults {
+  int fail_create_at = 0;
+  int short_write_at = 0;
+  int fail_read_at = 0;
+  int creates = 0, writes = 0, reads = 0;  ///< calls so far
+};
+
+/// The one door to DOS. Every call below is one DOS function; each reports
+/// failure by its result (the carry flag). Paths are DOS paths in the PC code
+/// page; the host behind them is invisible to the caller. Every call first looks
+/// for Ctrl-C and ends the program there, as DOS does with BREAK ON.
+struct DosServices {
+  std::unique_ptr<DosHost> host;
+  Console* console = nullptr;
+  const Video* video = nullptr;      ///< the screen the console shows while a key is awaited
+  uint8_t* transfer_area = nullptr;  ///< registered by 1Ah
+  DosFaults faults;
+  DosServices();
+  ~DosServices();
+  DosServices(DosServices&&) noexcept;
+  DosServices& operator=(DosServices&&) noexcept;
+};
+
+/// Sets up the machine: drives, current directories, environment, program prefix.
+/// False with a message in `error` when the configuration cannot be used.
+bool dos_start(DosServices& dos, const DosConfig& config, Console& console, const Video& video, std::string& error);
+
+/// Parses the value of a --drive option: L=DIR[,label=NAME][,cluster=BYTES][,free=BYTES][,readonly].
+bool parse_drive_option(const std::string& text, DriveMount& mount, std::string& error);
+
+/// The program segment prefix that DOS built for the program (256 bytes): top of
+/// memory at offset 2, environment segment at 2Ch, FCBs at 5Ch and 6Ch, command tail at 80h.
+const uint8_t* dos_program_prefix(const DosServices& dos);
+/// The environment block: NUL-terminated strings, ended by an empty one; COMSPEC first.
+const std::vector<uint8_t>& dos_environment(const DosServices& dos);
+/// Sets the command tail of the prefix (at most 126 characters are kept).
+void dos_set_command_tail(DosServices& dos, const std::string& tail);
+/// The data area's first paragraph, as the loader placed it.
+uint16_t dos_data_paragraph(const DosServices& dos);
+
+uint8_t dos_read_key(DosServices& dos);                        ///< 08h: 0 announces a scan code on the next read
+void dos_write_char(DosServices& dos, uint8_t ch);             ///< 02h
+void dos_select_drive(DosServices& dos, uint8_t drive);        ///< 0Eh: 0 for A
+uint8_t dos_current_drive(DosServices& dos);                   ///< 19h: 0 for A
+uint8_t dos_fcb_find_first(DosServices& dos, const uint8_t* extended_fcb);  ///< 11h: 0 when found
+void dos_set_transfer_area(DosServices& dos, uint8_t* area);   ///< 1Ah
+bool dos_disk_free(DosServices& dos, uint8_t drive, DiskFree& result);  ///< 36h: 0 default, 1 for A; false is AX=FFFFh
+bool dos_make_directory(DosServices& dos, const char* path);   ///< 39h
+bool dos_remove_directory(DosServices& dos, const char* path); ///< 3Ah
+bool dos_change_directory(DosServices& dos, const char* path); ///< 3Bh
+bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t& handle);  ///< 3Ch
+bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle);          ///< 3Dh
+bool dos_close(DosServices& dos, uint16_t handle);             ///< 3Eh
+bool dos_read(DosServices& dos, uint16_t handle, void* buffer, uint16_t count, uint16_t& moved);         ///< 3Fh
+bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t count, uint16_t& moved);  ///< 40h
+bool dos_delete(DosServices& dos, const char* path);           ///< 41h
+bool dos_get_attributes(DosServices& dos, const char* path, uint8_t& attributes);  ///< 4300h
+bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes);   ///< 4301h (masked with 27h)
+bool dos_current_directory(DosServices& dos, uint8_t drive, char* buffer64);       ///< 47h: 0 default, 1 for A
+bool dos_resize_memory(DosServices& dos, uint32_t paragraphs); ///< 4Ah
+bool dos_execute(DosServices& dos, const char* program, const ExecBlock& block);   ///< 4B00h
+bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask);         ///< 4Eh
+bool dos_find_next(DosServices& dos);                          ///< 4Fh
+bool dos_rename(DosServices& dos, const char* old_path, const char* new_path);     ///< 56h
+bool dos_set_file_time(DosServices& dos, uint16_t handle, uint16_t time, uint16_t date);  ///< 5701h

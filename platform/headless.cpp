@@ -1,0 +1,44 @@
+#include "platform/headless.h"
+
+#include <cstring>
+
+namespace {
+
+Snapshot take_snapshot(const Video& video) {
+  Snapshot snapshot;
+  std::memcpy(snapshot.cells, video.cells, sizeof snapshot.cells);
+  snapshot.cursor_row = video.cursor_row;
+  snapshot.cursor_column = video.cursor_column;
+  return snapshot;
+}
+
+}  // namespace
+
+KeyPress HeadlessConsole::wait_key(const Video& video) {
+  snapshots.push_back(take_snapshot(video));
+  if (break_pending || keys.empty()) end_program(130);
+  KeyPress key = keys.front();
+  keys.pop_front();
+  return key;
+}
+
+void HeadlessConsole::show_progress(const Video&) {}
+
+void HeadlessConsole::write_console(uint8_t ch) { console_output.push_back(static_cast<char>(ch)); }
+
+void HeadlessConsole::release_terminal() { ++terminal_handoffs; }
+
+void HeadlessConsole::reclaim_terminal() {}
+
+bool HeadlessConsole::break_requested() { return break_pending; }
+
+void HeadlessConsole::end_program(int status) { throw ProgramEnded{status}; }
+
+void push_key(HeadlessConsole& console, int key_code) {
+  if (key_code >= 200) console.keys.push_back(KeyPress{0, static_cast<uint8_t>(key_code - 200)});
+  else console.keys.push_back(KeyPress{static_cast<uint8_t>(key_code), 0});
+}
+
+void push_text(HeadlessConsole& console, const std::string& text) {
+  for (unsigned char ch : text) console.keys.push_back(KeyPress{ch, 0});
+}

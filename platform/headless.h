@@ -1,0 +1,42 @@
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+/// The screen as it stood when the program asked for a key.
+struct Snapshot {
+  Cell cells[kScreenRows][kScreenColumns];
+  int cursor_row = 0;
+  int cursor_column = 0;
+};
+
+/// Thrown by the headless backend's end_program so that a test can run a
+/// program that ends by Ctrl-C (or runs out of scripted keys) inside its own process.
+struct ProgramEnded {
+  int status;
+};
+
+/// The test backend: keys come from a script, every screen shown is recorded,
+/// console output is collected. A script that runs out acts as Ctrl-C.
+struct HeadlessConsole final : Console {
+  std::deque<KeyPress> keys;
+  std::vector<Snapshot> snapshots;
+  std::string console_output;
+  bool break_pending = false;
+  int terminal_handoffs = 0;
+
+  KeyPress wait_key(const Video& video) override;
+  void show_progress(const Video& video) override;
+  void write_console(uint8_t ch) override;
+  void release_terminal() override;
+  void reclaim_terminal() override;
+  bool break_requested() override;
+  [[noreturn]] void end_program(int status) override;
+};
+
+/// Queues one KeyCode: a character below 200 as itself, 200 and more as an extended key.
+void push_key(HeadlessConsole& console, int key_code);
+/// Queues each character of a text as a typed key.
+void push_text(HeadlessConsole& console, const std::string& text);

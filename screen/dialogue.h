@@ -1,0 +1,16 @@
+#pragma once
+
+struct Program;
+
+/// Longest line that ask_line takes; the next character starts the line over.
+constexpr int kLineLimit = 65;
+
+/// Shows the prompt on row 24 and reads a line into buffer (room for 66 bytes):
+/// true on Enter, false with an empty buffer on Esc.
+bool ask_line(Program& program, const char* prompt, char* buffer);
+/// Shows the question and reads one key: true only for Y or y.
+bool ask_yes_no(Program& program, const char* question);
+/// Shows the text with "  Press any key to continue  " and waits for any key.
+void show_message(Program& program, const char* text);
+/// Shows the text and returns at once.
+void show_status(Program& program, const char* text);

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+
+#include "core/pool.h"
+
+struct Program;
+
+/// One rectangle of the screen with its own frame, writing area, logical cursor
+/// and attribute. Six of them live in the pool, numbered 0 to 5.
+struct ScreenWindow {
+  int16_t outer_top = 0, outer_left = 0, outer_bottom = 0, outer_right = 0;
+  int16_t cursor_row = 0, cursor_column = 0;  ///< relative to the inner top-left corner
+  int16_t attribute = 0x07;
+  int16_t inner_top = 0, inner_left = 0, inner_bottom = 0, inner_right = 0;
+};
+
+constexpr int kScreenWindows = 6;
+constexpr int kDefaultAttribute = -1;  ///< put_char: use the window attribute
+constexpr int kDefaultBackground = -1; ///< put_char: 10h on colour, 00h on monochrome
+
+/// The screen layer's state: the window records, the colour choice and the one saved cursor.
+struct ScreenState {
+  PoolRef windows[kScreenWindows] = {};
+  bool colour_flag = true;
+  int saved_row = 0;
+  int saved_column = 0;
+};
+
+ScreenWindow& screen_window(Program& program, int w);
+
+/// Reads the equipment word: false for an 80x25 monochrome adapter.
+bool detect_colour_display(Program& program);
+/// Mode 03h when colour_flag is set, 02h otherwise.
+void set_text_mode(Program& program);
+void set_bw_text_mode(Program& program);
+/// Takes the six window records from the pool, defines window 0 as the whole screen and blanks it.
+void init_screen(Program& program);
+/// Defines window w, blanks its outer rectangle, draws the frame and sets the inner rectangle.
+void open_window(Program& program, int w, uint8_t attr, int top, int left, int bottom, int right, bool framed = true);
+/// Fills the outer rectangle with blanks in 10h (colour) or 00h; logical cursor to (0, 0).
+void blank_window(Program& program, int w);
+/// lines 1: scrolls the inner rectangle up a line; 0: clears it and homes the cursor.
+void scroll_up(Program& program, int w, int lines = 1);
+void scroll_down(Program& program, int w, int lines = 1);
+/// The whole screen blank in 07h.
+void reset_screen(Program& program);
+void move_cursor(Program& program, int w, int row, int column);
+void place_cursor(Program& program, int w);
+/// Writes ch at the logical cursor unless it lies beyond the inner width; the column always advances.
+void put_char(Program& program, int w, uint8_t ch, int attr = kDefaultAttribute, int background = kDefaultBackground);
+void erase_char(Program& program, int w);
+void put_text(Program& program, int w, const char* text, int attr = kDefaultAttribute, int background = kDefaultBackground);
+/// Writes a framed, centred line on outer row top + line; returns inner bottom - inner top.
+int put_title(Program& program, int w, const char* text, uint8_t attr, int line = 1);
+void save_cursor(Program& program);
+void restore_cursor(Program& program);

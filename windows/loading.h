@@ -1,0 +1,15 @@
+#pragma once
+#include "core/keyboard.h"
+#include "core/pool.h"
+
+struct Program;
+
+/// F5/F6: asks for a path and shows it in the left or right window.
+void load_new_path(Program& program, KeyCode key);
+/// F3/F4: shows the directory under the cursor in the left or right window.
+void open_subdirectory(Program& program, KeyCode key);
+/// Releases every entry of a table and then the table; 0 is left alone.
+void free_entries(Program& program, PoolRef table);
+/// Gives back the current window's entries, reads its directory again into its
+/// table, and leaves the fresh table grouped and unmarked (not drawn).
+void reread_window_entries(Program& program);

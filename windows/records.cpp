@@ -1,0 +1,56 @@
+#include "windows/records.h"
+
+#include "core/program.h"
+
+namespace {
+char empty_text[1] = "";
+}
+
+PoolRef new_entry_table(Program& program) {
+  PoolRef table = pool_allocate(program.pool, kTableSlots * sizeof(PoolRef));
+  if (table == 0) return 0;
+  set_table_slot(program, table, 0, 0);
+  set_table_slot(program, table, 1, 0);
+  return table;
+}
+
+PoolRef table_slot(Program& program, PoolRef table, int i) {
+  PoolRef entry;
+  std::memcpy(&entry, program.pool.data.data() + table + 4u * i, sizeof entry);
+  return entry;
+}
+
+void set_table_slot(Program& program, PoolRef table, int i, PoolRef entry) {
+  std::memcpy(program.pool.data.data() + table + 4u * i, &entry, sizeof entry);
+}
+
+int table_room(Program& program, PoolRef table) {
+  return static_cast<int>(pool_block_capacity(program.pool, table) / sizeof(PoolRef)) - 2;
+}
+
+int count_entries(Program& program, PoolRef table) {
+  int n = 0;
+  while (table_slot(program, table, n + 1) != 0) ++n;
+  return n;
+}
+
+DirEntry& entry_at(Program& program, PoolRef table, int i) {
+  return pool_record<DirEntry>(program.pool, table_slot(program, table, i));
+}
+
+DirWindow& window_record(Program& program, int window) {
+  return pool_record<DirWindow>(program.pool, program.windows.window_table[window]);
+}
+
+DirWindow& current_window_record(Program& program) { return window_record(program, program.windows.current_window); }
+
+DirWindow& other_window_record(Program& program) { return window_record(program, 3 - program.windows.current_window); }
+
+DiskSpace& disk_space_of(Program& program, DirWindow& window) {
+  return pool_record<DiskSpace>(program.pool, window.disk_space);
+}
+
+char* path_text(Program& program, PoolRef path) {
+  if (path == 0) return empty_text;
+  return reinterpret_cast<char*>(program.pool.data.data() + path);
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+
+#include "core/pool.h"
+
+struct Program;
+
+/// What a directory window shows.
+enum WindowContent : uint16_t { kListing = 0, kHelp = 1, kNotice = 2 };
+
+constexpr uint16_t kNoDrive = 0xFFFF;
+constexpr uint16_t kUnmarked = 0x07;
+constexpr uint16_t kMarked = 0x70;
+constexpr int kPathBlock = 70;    ///< bytes of a window path block
+constexpr int kTableSlots = 1027; ///< slots of a fresh entry table: slot 0 unused, 1,025 entries, the closing null
+
+/// One directory entry as the scan found it. Lives in the pool.
+struct DirEntry {
+  Word64 size;                 ///< bytes (0 for directories)
+  uint16_t time = 0;           ///< DOS time
+  uint16_t date = 0;           ///< DOS date
+  uint16_t display_attribute = kUnmarked;  ///< 07h unmarked, 70h marked
+  uint8_t attribute = 0;       ///< DOS attribute bits
+  char name[9] = {};           ///< before the first dot ("." and ".." whole)
+  char extension[4] = {};      ///< after the first dot, without it
+};
+
+/// A drive's figures as DOS last reported them. Lives in the pool.
+struct DiskSpace {
+  Word64 total_clusters;
+  Word64 free_clusters;
+  uint32_t bytes_per_cluster = 0;
+};
+
+/// One directory window. Lives in the pool.
+struct DirWindow {
+  int16_t cursor_row = 0;
+  int16_t cursor_index = 1;
+  PoolRef entries = 0;         ///< EntryTable, 0 until the window first has a directory
+  PoolRef path = 0;            ///< 70-byte block: full directory form, ending in a backslash
+  PoolRef disk_space = 0;      ///< the window's DiskSpace (windows 1 and 2)
+  uint16_t content = kListing;
+  uint16_t drive = kNoDrive;   ///< upper-case letter, kNoDrive while none
+  int16_t last_row = 19;       ///< index of the last entry row
+  Word64 dir_size;             ///< the directory's size in K at the last header refresh
+};
+
+/// The windows of the run: slots 1 (left), 2 (right) and 4 (dump view).
+struct WindowsState {
+  PoolRef window_table[5] = {};
+  int current_window = 1;
+  uint16_t start_drive = 'C';
+};
+
+/// An EntryTable is a pool block of 32-bit slots: slot 0 unused, entries from
+/// slot 1, a null slot after the last. A fresh table has kTableSlots slots; a
+/// table may be replaced by a larger one when a directory needs more room.
+PoolRef new_entry_table(Program& program);
+/// The entry reference in slot i.
+PoolRef table_slot(Program& program, PoolRef table, int i);
+void set_table_slot(Program& program, PoolRef table, int i, PoolRef entry);
+/// Entries the table can hold (its slots less the unused slot 0 and the closing null).
+int table_room(Program& program, PoolRef table);
+/// The number of entries: the index of the first null slot minus 1.
+int count_entries(Program& program, PoolRef table);
+/// The entry in slot i; the slot must hold one.
+DirEntry& entry_at(Program& program, PoolRef table, int i);
+
+DirWindow& window_record(Program& program, int window);
+DirWindow& current_window_record(Program& program);
+/// The window that is not current (3 minus the current one).
+DirWindow& other_window_record(Program& program);
+DiskSpace& disk_space_of(Program& program, DirWindow& window);
+/// The text of a path block (NUL-terminated); "" for none.
+char* path_text(Program& program, PoolRef path);

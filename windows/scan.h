@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+#include "core/pool.h"
+#include "windows/records.h"
+
+struct Program;
+
+/// The canonical path of a drive's current directory (drive 0: the default
+/// drive) into a buffer of at least 70 bytes; false when DOS refuses the drive.
+bool get_current_directory(Program& program, char* path, char drive = 0);
+/// Reads the directory `path` (ending in a backslash) into the table, in the
+/// order DOS returns the entries. The table grows inside the pool when needed,
+/// so `table` may name a new block afterwards. Empty when nothing was found or
+/// the pool ran out (then with the message shown).
+void read_directory(Program& program, const char* path, PoolRef& table);
+/// Splits a fresh entry's name into name and extension.
+void split_name(DirEntry& entry);
+/// Moves the directories to the front, keeping the order within both groups.
+void group_directories_first(Program& program, PoolRef table);
+/// Sets every entry's display attribute to unmarked.
+void unmark_all(Program& program, PoolRef table);
+/// The 35-character line of an entry into `line` (at least 36 bytes); returns line.
+char* format_entry_line(const DirEntry& entry, char* line, const DiskSpace& disk_space);
+/// The 6-character size field of a file size into `out` (at least 7 bytes).
+void format_size_k(uint64_t size, const DiskSpace& disk_space, char* out);
