@@ -9,10 +9,9 @@ constexpr uint32_t kStackReserve = 2048;
 constexpr int32_t kPoolMinimum = 12000;
 constexpr int32_t kChildMemoryParagraphs = 2048;  ///< Execute and Shell need more than this above the data area
 
-/// How much memory the program is given.
+/// A pool size in place of what the data area leaves (0: the data area decides).
 struct MemoryOptions {
-  uint32_t memory_bytes = 589824;  ///< DOS memory from the data area's first byte to the top of memory
-  uint32_t pool_bytes = 0;         ///< pool size in place of what the data area leaves; 0 for that
+  uint32_t pool_bytes = 0;
 };
 
 /// What start-up copies and decides for the whole run.

@@ -14,9 +14,9 @@ struct KeyPress {
 /// only callers.
 struct Console {
   virtual ~Console() = default;
-  /// Shows the current screen, then blocks until a key comes. Ends the program
-  /// (see end_program) when Ctrl-C or a terminating signal arrives meanwhile.
-  virtual KeyPress wait_key(const Video& video) = 0;
+  /// Shows the current screen, then blocks until a key comes; false instead when
+  /// Ctrl-C or a terminating signal arrives (the caller then ends the program).
+  virtual bool wait_key(const Video& video, KeyPress& key) = 0;
   /// Shows the screen during long work; the backend may skip calls that come too soon.
   virtual void show_progress(const Video& video) = 0;
   /// Writes one byte to the console before the screen exists (standard output).

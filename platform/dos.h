@@ -101,7 +101,12 @@ const std::vector<uint8_t>& dos_environment(const DosServices& dos);
 /// Sets the command tail of the prefix (at most 126 characters are kept).
 void dos_set_command_tail(DosServices& dos, const std::string& tail);
 /// The data area's first paragraph, as the loader placed it.
-uint16_t dos_data_paragraph(const DosServices& dos);
+uint32_t dos_data_paragraph(const DosServices& dos);
+/// The top-of-memory paragraph at full width (the prefix word at offset 2 holds
+/// its low 16 bits; a full megabyte above the data area passes them).
+uint32_t dos_memory_top(const DosServices& dos);
+/// Fills the host side of a configuration: the current directory and the environment.
+void dos_config_from_host(DosConfig& config);
 
 uint8_t dos_read_key(DosServices& dos);                        ///< 08h: 0 announces a scan code on the next read
 void dos_write_char(DosServices& dos, uint8_t ch);             ///< 02h

@@ -14,12 +14,13 @@ Snapshot take_snapshot(const Video& video) {
 
 }  // namespace
 
-KeyPress HeadlessConsole::wait_key(const Video& video) {
+bool HeadlessConsole::wait_key(const Video& video, KeyPress& key) {
   snapshots.push_back(take_snapshot(video));
-  if (break_pending || keys.empty()) end_program(130);
-  KeyPress key = keys.front();
+  if (keys.empty()) break_pending = true;
+  if (break_pending) return false;
+  key = keys.front();
   keys.pop_front();
-  return key;
+  return true;
 }
 
 void HeadlessConsole::show_progress(const Video&) {}

@@ -27,7 +27,7 @@ struct HeadlessConsole final : Console {
   bool break_pending = false;
   int terminal_handoffs = 0;
 
-  KeyPress wait_key(const Video& video) override;
+  bool wait_key(const Video& video, KeyPress& key) override;
   void show_progress(const Video& video) override;
   void write_console(uint8_t ch) override;
   void release_terminal() override;

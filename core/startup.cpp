@@ -1,0 +1,74 @@
+#include "core/startup.h"
+
+#include <cstring>
+
+#include "core/first_screen.h"
+#include "core/program.h"
+
+namespace {
+
+constexpr uint8_t kFirstMenuRow[] = {kCmdClearMarks, kCmdCopy, kCmdDelete, kCmdBackup};
+constexpr uint8_t kFullSecondRow[] = {kCmdMove, kCmdRename, kCmdExecute, kCmdShell, kCmdView, kCmdQuit};
+constexpr uint8_t kShortSecondRow[] = {kCmdMove, kCmdRename, kCmdView, kCmdQuit};
+
+void write_console_line(Program& program, const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) dos_write_char(program.dos, static_cast<uint8_t>(*c));
+  dos_write_char(program.dos, '\r');
+  dos_write_char(program.dos, '\n');
+}
+
+void choose_main_menu(Startup& startup) {
+  uint8_t* out = startup.main_menu;
+  for (uint8_t id : kFirstMenuRow) *out++ = id;
+  if (startup.free_paragraphs > kChildMemoryParagraphs)
+    for (uint8_t id : kFullSecondRow) *out++ = id;
+  else
+    for (uint8_t id : kShortSecondRow) *out++ = id;
+  *out = kCmdEnd;
+}
+
+void copy_start_data(Program& program) {
+  Startup& startup = program.startup;
+  const uint8_t* prefix = dos_program_prefix(program.dos);
+  std::memcpy(startup.prefix, prefix, sizeof startup.prefix);
+  std::memcpy(startup.command_tail, prefix + 0x80, sizeof startup.command_tail);
+  const std::vector<uint8_t>& environment = dos_environment(program.dos);
+  size_t n = std::min(environment.size(), sizeof startup.environment);
+  std::memcpy(startup.environment, environment.data(), n);
+}
+
+}  // namespace
+
+int run_program(Program& program, const MemoryOptions& memory) {
+  // The data area starts at the paragraph the loader chose; what lies between it
+  // and the top of memory is what DOS left the program.
+  int64_t top = dos_memory_top(program.dos);
+  int64_t first = dos_data_paragraph(program.dos);
+  int64_t available = (top - first) * 16;
+  uint32_t area = kDataAreaMax;
+  if (available >= kDataAreaMax) {
+    if (!dos_resize_memory(program.dos, static_cast<uint32_t>(first + kDataAreaMax / 16))) return 0;
+  } else {
+    area = static_cast<uint32_t>(available);
+  }
+
+  copy_start_data(program);
+  // Counted without a 16-bit wrap: machines with the most memory keep Execute and Shell.
+  program.startup.free_paragraphs = static_cast<int32_t>(available / 16 - kDataAreaMax / 16);
+  choose_main_menu(program.startup);
+
+  int64_t pool_size = static_cast<int64_t>(area) - kStackReserve - kStaticData;
+  if (memory.pool_bytes != 0) {
+    pool_size = memory.pool_bytes;
+    area = kStaticData + memory.pool_bytes + kStackReserve;
+  }
+  if (pool_size < kPoolMinimum) {
+    write_console_line(program, "Sorry, not enough memory to run.");
+    write_console_line(program, "This program requires, after loaded, 14k of free memory");
+    return 0;
+  }
+  pool_init(program.pool, area, kStaticData, static_cast<uint32_t>(pool_size));
+  dos_set_transfer_area(program.dos, program.startup.transfer_area);
+  run_first_screen(program);
+  return 0;
+}

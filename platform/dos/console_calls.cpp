@@ -1,0 +1,27 @@
+#include "platform/dos/host.h"
+
+void dos_check_break(DosServices& dos) {
+  if (dos.console != nullptr && dos.console->break_requested()) dos_break(dos);
+}
+
+void dos_break(DosServices& dos) { dos.console->end_program(130); }
+
+uint8_t dos_read_key(DosServices& dos) {
+  DosHost& host = *dos.host;
+  if (host.scan_pending) {
+    host.scan_pending = false;
+    return host.pending_scan;
+  }
+  KeyPress key;
+  if (!dos.console->wait_key(*dos.video, key)) dos_break(dos);
+  if (key.ch == 0) {
+    host.scan_pending = true;
+    host.pending_scan = key.scan;
+  }
+  return key.ch;
+}
+
+void dos_write_char(DosServices& dos, uint8_t ch) {
+  dos_check_break(dos);
+  dos.console->write_console(ch);
+}

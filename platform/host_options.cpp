@@ -1,0 +1,98 @@
+#include "platform/host_options.h"
+
+#include <charconv>
+
+namespace {
+
+bool parse_bytes(const std::string& text, uint32_t limit, uint32_t& value) {
+  uint64_t parsed = 0;
+  const char* end = text.data() + text.size();
+  auto [rest, failure] = std::from_chars(text.data(), end, parsed);
+  if (failure != std::errc() || rest != end || text.empty() || parsed > limit) return false;
+  value = static_cast<uint32_t>(parsed);
+  return true;
+}
+
+// The tail as DOS builds it from the arguments: each one after a blank, cut at 126 characters.
+std::string build_command_tail(int first, int argc, const char* const* argv) {
+  std::string tail;
+  for (int i = first; i < argc; ++i) tail += std::string(" ") + argv[i];
+  if (tail.size() > 126) tail.resize(126);
+  return tail;
+}
+
+bool take_value(const std::string& arg, const std::string& name, int& i, int argc, const char* const* argv,
+                std::string& value) {
+  if (arg == name && i + 1 < argc) {
+    value = argv[++i];
+    return true;
+  }
+  if (arg.rfind(name + "=", 0) == 0) {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool parse_host_options(int argc, const char* const* argv, HostOptions& options, std::string& error) {
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg.rfind("--", 0) != 0) break;
+    if (arg == "--help") {
+      options.show_help = true;
+    } else if (arg == "--version") {
+      options.show_version = true;
+    } else if (arg == "--keys") {
+      options.key_probe = true;
+    } else if (arg.rfind("--memory=", 0) == 0) {
+      if (!parse_bytes(arg.substr(9), kMemoryLimit, options.memory_bytes)) {
+        error = "--memory takes a number of bytes from 0 to 1048576";
+        return false;
+      }
+    } else if (arg.rfind("--pool=", 0) == 0) {
+      if (!parse_bytes(arg.substr(7), kPoolLimit, options.pool_bytes)) {
+        error = "--pool takes a number of bytes up to 67108864";
+        return false;
+      }
+    } else if (take_value(arg, "--drive", i, argc, argv, value)) {
+      DriveMount mount;
+      if (!parse_drive_option(value, mount, error)) return false;
+      options.drives.push_back(mount);
+    } else {
+      error = "unknown option " + arg + " (see --help)";
+      return false;
+    }
+  }
+  options.command_tail = build_command_tail(i, argc, argv);
+  return true;
+}
+
+const char* host_usage() {
+  return "Usage: brimstave [HOST OPTIONS] [--] [COMMAND TAIL]\n"
+         "\n"
+         "A two-window file manager with DOS semantics for an 80x25 text screen.\n"
+         "A letter M or m anywhere in the command tail selects monochrome attributes.\n"
+         "\n"
+         "Host options:\n"
+         "  --memory=BYTES   DOS memory left after loading, 0 to 1048576 (default 589824)\n"
+         "  --pool=BYTES     memory pool size, up to 67108864, for very large directories\n"
+         "  --drive=L=DIR[,label=NAME][,cluster=BYTES][,free=BYTES][,readonly]\n"
+         "                   show host directory DIR as drive L (repeatable);\n"
+         "                   without it, C: is the host root /\n"
+         "  --keys           show the code of each key pressed (Q twice ends)\n"
+         "  --help, --version\n"
+         "\n"
+         "Keys: cursor keys move, Left/Right switch windows, F1/F2 help, F3/F4 open\n"
+         "a directory, F5/F6 type a path, F7/F8 and Shift-F7/F8 sort, F9 mark, F10 make\n"
+         "a directory, Tab/Space/Shift-Tab and Enter use the menu, Q quits.\n";
+}
+
+const char* host_version() { return "brimstave 3.52\n"; }

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+
+/// What the host command line asks for. Host options come first, each
+/// beginning with "--"; "--" alone ends them; the rest is the DOS command tail.
+struct HostOptions {
+  uint32_t memory_bytes = 589824;
+  uint32_t pool_bytes = 0;  ///< 0: the data area decides
+  std::vector<DriveMount> drives;
+  bool show_help = false;
+  bool show_version = false;
+  bool key_probe = false;
+  std::string command_tail;  ///< as DOS builds it: a leading blank, arguments joined by blanks, at most 126 characters
+};
+
+constexpr uint32_t kMemoryLimit = 1048576;
+constexpr uint32_t kPoolLimit = 64u * 1024 * 1024;
+
+/// False with a message in `error` for an unknown option or a value out of range.
+bool parse_host_options(int argc, const char* const* argv, HostOptions& options, std::string& error);
+/// The text of --help.
+const char* host_usage();
+/// The text of --version.
+const char* host_version();
