@@ -11,12 +11,6 @@ constexpr uint8_t kFirstMenuRow[] = {kCmdClearMarks, kCmdCopy, kCmdDelete, kCmdB
 constexpr uint8_t kFullSecondRow[] = {kCmdMove, kCmdRename, kCmdExecute, kCmdShell, kCmdView, kCmdQuit};
 constexpr uint8_t kShortSecondRow[] = {kCmdMove, kCmdRename, kCmdView, kCmdQuit};
 
-void write_console_line(Program& program, const char* text) {
-  for (const char* c = text; *c != '\0'; ++c) dos_write_char(program.dos, static_cast<uint8_t>(*c));
-  dos_write_char(program.dos, '\r');
-  dos_write_char(program.dos, '\n');
-}
-
 void choose_main_menu(Startup& startup) {
   uint8_t* out = startup.main_menu;
   for (uint8_t id : kFirstMenuRow) *out++ = id;
@@ -38,6 +32,12 @@ void copy_start_data(Program& program) {
 }
 
 }  // namespace
+
+void write_console_line(Program& program, const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) dos_write_char(program.dos, static_cast<uint8_t>(*c));
+  dos_write_char(program.dos, '\r');
+  dos_write_char(program.dos, '\n');
+}
 
 int run_program(Program& program, const MemoryOptions& memory) {
   // The data area starts at the paragraph the loader chose; what lies between it

@@ -1,0 +1,144 @@
+#include "core/first_screen.h"
+
+#include <cstring>
+
+#include "core/main_loop.h"
+#include "core/program.h"
+#include "help/help.h"
+#include "windows/display.h"
+#include "windows/scan.h"
+
+namespace {
+
+constexpr uint16_t kStdErr = 2;
+constexpr uint16_t kScanMask = 0x16;
+
+/// A letter M or m anywhere in the command tail asks for monochrome.
+bool tail_asks_monochrome(const Startup& startup) {
+  int count = startup.command_tail[0];
+  if (count > static_cast<int>(sizeof startup.command_tail) - 1) count = sizeof startup.command_tail - 1;
+  for (int i = 1; i <= count; ++i)
+    if (startup.command_tail[i] == 'M' || startup.command_tail[i] == 'm') return true;
+  return false;
+}
+
+/// True when DOS finds an entry in the directory, so that an empty table means the pool ran out.
+bool directory_has_entries(Program& program, const char* path) {
+  char pattern[85];
+  std::strncpy(pattern, path, sizeof pattern - 13);
+  pattern[sizeof pattern - 13] = '\0';
+  std::strcat(pattern, "????????.???");
+  return dos_find_first(program.dos, pattern, kScanMask);
+}
+
+/// The start directory gave no entries: the console says so before the screen
+/// exists. When the pool ran out, the scan's message comes first and standard
+/// error names the host option that gives a larger pool.
+void report_unreadable_start(Program& program, const char* path) {
+  bool out_of_memory = directory_has_entries(program, path);
+  if (out_of_memory) write_console_line(program, "Out of memory, directory not read. ");
+  write_console_line(program, "Either the current directory is empty or we ran out of memory");
+  if (!out_of_memory) return;
+  static const char kHint[] = "brimstave: the directory needs a larger pool; try --pool=BYTES (up to 67108864)\r\n";
+  uint16_t moved = 0;
+  dos_write(program.dos, kStdErr, kHint, sizeof kHint - 1, moved);
+}
+
+void open_screen_windows(Program& program) {
+  open_window(program, 1, 0x07, 0, 0, 22, 38);
+  open_window(program, 2, 0x07, 0, 41, 22, 79);
+  open_window(program, 3, 0x07, 23, 0, 24, 79, false);
+}
+
+/// Title, entries and header of a window that has a directory.
+void redraw_listed_window(Program& program, int window) {
+  program.windows.current_window = window;
+  DirWindow& record = window_record(program, window);
+  record.content = kListing;
+  write_path_title(program, window);
+  draw_window(program, record.entries, record.cursor_index, record.cursor_row);
+  refresh_window_header(program);
+}
+
+}  // namespace
+
+void write_path_title(Program& program, int window) {
+  DirWindow& record = window_record(program, window);
+  char title[kPathBlock];
+  std::strncpy(title, path_text(program, record.path), sizeof title - 1);
+  title[sizeof title - 1] = '\0';
+  size_t length = std::strlen(title);
+  if (length > 0) title[length - 1] = '\0';
+  record.last_row = static_cast<int16_t>(put_title(program, window, title, 0x70));
+}
+
+void write_product_frame(Program& program) {
+  window_record(program, 2).last_row = static_cast<int16_t>(put_title(program, 2, kProductTitle, 0x70));
+  put_title(program, 2, kMakerLine, 0x70, 22);
+}
+
+void run_first_screen(Program& program) {
+  program.screen.colour_flag = detect_colour_display(program);
+  if (tail_asks_monochrome(program.startup)) program.screen.colour_flag = false;
+  init_command_labels(program);
+
+  WindowsState& windows = program.windows;
+  for (int w : {1, 2, 4}) windows.window_table[w] = pool_new<DirWindow>(program.pool);
+  for (int w : {1, 2}) window_record(program, w).disk_space = pool_new<DiskSpace>(program.pool);
+
+  PoolRef path = pool_allocate(program.pool, kPathBlock);
+  PoolRef table = new_entry_table(program);
+  char* path_buffer = path_text(program, path);
+  get_current_directory(program, path_buffer);
+  windows.start_drive = static_cast<uint8_t>(path_buffer[0]);
+
+  read_directory(program, path_buffer, table);
+  if (count_entries(program, table) == 0) {
+    report_unreadable_start(program, path_buffer);
+    return;
+  }
+  group_directories_first(program, table);
+  unmark_all(program, table);
+
+  DirWindow& left = window_record(program, 1);
+  left.drive = windows.start_drive;
+  left.entries = table;
+  left.path = path;
+  left.content = kListing;
+  DirWindow& right = window_record(program, 2);
+  right.cursor_row = 0;
+  right.cursor_index = 1;
+  right.entries = 0;
+  right.path = 0;
+  right.content = kNotice;
+
+  init_screen(program);
+  open_screen_windows(program);
+  write_product_frame(program);
+  show_notice(program);
+
+  windows.current_window = 1;
+  write_path_title(program, 1);
+  refresh_window_header(program);
+  draw_window(program, left.entries, 1);
+  show_menu(program, program.startup.main_menu);
+  place_cursor(program, 1);
+
+  run_main_loop(program);
+}
+
+void redraw_screen(Program& program) {
+  int remembered = program.windows.current_window;
+  blank_window(program, 0);
+  open_screen_windows(program);
+  redraw_listed_window(program, 1);
+  if (window_record(program, 2).entries == 0) {
+    program.windows.current_window = 2;
+    write_product_frame(program);
+    window_record(program, 2).content = kNotice;
+    help_flip(program, 2);
+  } else {
+    redraw_listed_window(program, 2);
+  }
+  program.windows.current_window = remembered;
+}

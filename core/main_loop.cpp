@@ -1,0 +1,161 @@
+#include "core/main_loop.h"
+
+#include <cstring>
+
+#include "core/first_screen.h"
+#include "core/program.h"
+#include "help/help.h"
+#include "windows/cursor.h"
+#include "windows/display.h"
+
+namespace {
+
+/// What the loop does once a key's command has returned.
+enum Afterwards : uint8_t {
+  kNothing = 0,
+  kMenu = 1,    ///< the main menu again, its first item selected
+  kCursor = 2,  ///< the current window's logical cursor to column 0 of its cursor row
+  kPlace = 4,   ///< the hardware cursor to the current window's logical cursor
+  kDos = 8,     ///< the current window's directory becomes the DOS current directory
+};
+
+using KeyAction = void (*)(Program&, KeyCode);
+
+/// One row of the key table: the codes from `first` to `last`, their command and its afterwards steps.
+struct KeyRow {
+  KeyCode first;
+  KeyCode last;
+  KeyAction action;
+  uint8_t afterwards;
+};
+
+/// One menu command that Enter can run.
+struct CommandRow {
+  uint8_t id;
+  void (*run)(Program&);
+};
+
+void put_cursor_in_current_window(Program& program) {
+  int current = program.windows.current_window;
+  move_cursor(program, current, current_window_record(program).cursor_row, 0);
+  place_cursor(program, current);
+}
+
+void switch_window(Program& program, KeyCode key) {
+  int wanted = key == kKeyLeft ? 1 : 2;
+  if (window_record(program, wanted).entries == 0) wanted = 3 - wanted;
+  program.windows.current_window = wanted;
+  restore_listing(program, wanted);
+  put_cursor_in_current_window(program);
+  enter_window_directory(program, wanted);
+}
+
+void restore_both_listings(Program& program, KeyCode) {
+  restore_listing(program, 1);
+  restore_listing(program, 2);
+  // Only the window that is not current can show the help text, and drawing it
+  // moved the hardware cursor there; it belongs beside the current window's pointer.
+  put_cursor_in_current_window(program);
+}
+
+void redraw_keys(Program& program, KeyCode) { redraw_screen(program); }
+
+void help_keys(Program& program, KeyCode key) { help_flip(program, key == function_key(1) ? 1 : 2); }
+
+constexpr KeyRow kKeyTable[] = {
+    {kKeyHome, kKeyPgUp, move_entry_cursor, kNothing},
+    {kKeyEnd, kKeyPgDn, move_entry_cursor, kNothing},
+    {kKeyCtrlEnd, kKeyCtrlEnd, move_entry_cursor, kNothing},
+    {kKeyCtrlHome, kKeyCtrlHome, move_entry_cursor, kNothing},
+    {kKeyEscape, kKeyEscape, restore_both_listings, kNothing},
+    {kKeyLeft, kKeyLeft, switch_window, kNothing},
+    {kKeyRight, kKeyRight, switch_window, kNothing},
+    {shift_function_key(1), shift_function_key(2), redraw_keys, kMenu | kPlace},
+    {shift_function_key(9), shift_function_key(10), redraw_keys, kMenu | kPlace},
+    {function_key(1), function_key(2), help_keys, kMenu | kPlace | kDos},
+    {kKeyTab, kKeyTab, step_menu, kNothing},
+    {kKeySpace, kKeySpace, step_menu, kNothing},
+    {kKeyShiftTab, kKeyShiftTab, step_menu, kNothing},
+};
+
+/// The menu commands Enter runs; Quit is the loop's own.
+constexpr CommandRow kCommandTable[] = {
+    {kCmdEnd, nullptr},
+};
+
+const KeyRow* find_key_row(KeyCode key) {
+  for (const KeyRow& row : kKeyTable)
+    if (key >= row.first && key <= row.last) return &row;
+  return nullptr;
+}
+
+const CommandRow* find_command_row(uint8_t id) {
+  for (const CommandRow& row : kCommandTable)
+    if (row.id == id && row.run != nullptr) return &row;
+  return nullptr;
+}
+
+void finish_command(Program& program, uint8_t afterwards) {
+  int current = program.windows.current_window;
+  if (afterwards & kMenu) show_menu(program, program.startup.main_menu);
+  if (afterwards & kCursor) move_cursor(program, current, current_window_record(program).cursor_row, 0);
+  if (afterwards & kPlace) place_cursor(program, current);
+  if (afterwards & kDos) enter_window_directory(program, current);
+}
+
+void quit(Program& program) {
+  reset_screen(program);
+  move_cursor(program, 0, 0, 0);
+  place_cursor(program, 0);
+}
+
+/// Letters act alike in both cases.
+KeyCode upper_case_letter(KeyCode key) { return key >= 'a' && key <= 'z' ? static_cast<KeyCode>(key - 32) : key; }
+
+}  // namespace
+
+void run_main_loop(Program& program) {
+  for (;;) {
+    KeyCode key = upper_case_letter(read_key(program));
+    if (key == kKeyEsc) key = kKeyEscape;
+    if (key == 'Q') break;
+    if (key == kKeyEnter) {
+      uint8_t id = selected_command(program);
+      if (id == kCmdQuit) break;
+      const CommandRow* command = find_command_row(id);
+      if (command == nullptr) continue;
+      command->run(program);
+      finish_command(program, kMenu | kCursor | kPlace);
+      continue;
+    }
+    const KeyRow* row = find_key_row(key);
+    if (row == nullptr) continue;
+    row->action(program, key);
+    finish_command(program, row->afterwards);
+  }
+  quit(program);
+}
+
+void restore_listing(Program& program, int window) {
+  DirWindow& record = window_record(program, window);
+  if (record.content != kHelp || record.entries == 0) return;
+  int remembered = program.windows.current_window;
+  program.windows.current_window = window;
+  record.content = kListing;
+  draw_window(program, record.entries, record.cursor_index, record.cursor_row);
+  program.windows.current_window = remembered;
+}
+
+void enter_window_directory(Program& program, int window) {
+  DirWindow& record = window_record(program, window);
+  if (record.path == 0) return;
+  char directory[kPathBlock];
+  std::strncpy(directory, path_text(program, record.path), sizeof directory - 1);
+  directory[sizeof directory - 1] = '\0';
+  size_t length = std::strlen(directory);
+  if (length == 0) return;
+  // Without its closing backslash, except for a root, which keeps it.
+  if (length > 3 && directory[length - 1] == '\\') directory[length - 1] = '\0';
+  dos_select_drive(program.dos, static_cast<uint8_t>(directory[0] - 'A'));
+  dos_change_directory(program.dos, directory);
+}
