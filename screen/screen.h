@@ -15,6 +15,7 @@ struct ScreenWindow {
 };
 
 constexpr int kScreenWindows = 6;
+constexpr int kMessageWindow = 3;      ///< rows 23 and 24: the command menu and the dialogue
 constexpr int kDefaultAttribute = -1;  ///< put_char: use the window attribute
 constexpr int kDefaultBackground = -1; ///< put_char: 10h on colour, 00h on monochrome
 

@@ -6,18 +6,6 @@
 
 namespace {
 
-// A screen with the two directory windows and the message area opened as at start-up.
-std::unique_ptr<Machine> screen_machine(bool colour) {
-  auto machine = bare_machine();
-  Program& program = machine->program;
-  program.screen.colour_flag = colour;
-  init_screen(program);
-  open_window(program, 1, 0x07, 0, 0, 22, 38);
-  open_window(program, 2, 0x07, 0, 41, 22, 79);
-  open_window(program, 3, 0x07, 23, 0, 24, 79, false);
-  return machine;
-}
-
 const Cell& cell(const Program& program, int row, int column) { return program.video.cells[row][column]; }
 
 std::string blanks(int n) { return std::string(n, ' '); }

@@ -15,6 +15,10 @@ struct Machine {
 /// with no drives: for tests of the screen, dialogue and records.
 std::unique_ptr<Machine> bare_machine(uint32_t pool_bytes = 55768);
 
+/// A bare machine with the screen as start-up leaves it: windows 1, 2 and 3 open
+/// and blank, the command labels filled, nothing drawn in them.
+std::unique_ptr<Machine> screen_machine(bool colour = true);
+
 /// A machine whose DOS layer is started with `config`; nothing of the program has run.
 std::unique_ptr<Machine> dos_machine(const DosConfig& config);
 

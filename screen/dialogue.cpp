@@ -1,0 +1,74 @@
+#include "screen/dialogue.h"
+
+#include <cstring>
+
+#include "core/keyboard.h"
+#include "core/program.h"
+#include "screen/screen.h"
+
+namespace {
+
+constexpr int kMessageLine = 160;  // the message and the key prompt together
+constexpr int kMessageText = 130;  // longest message text kept in that line; the rest is cut
+constexpr char kPressAnyKey[] = "  Press any key to continue  ";
+static_assert(kMessageText + sizeof kPressAnyKey <= kMessageLine);
+
+// Clears both bottom rows and writes the text on row 24 from column 1.
+void show_text(Program& program, const char* text) {
+  scroll_up(program, kMessageWindow, 0);
+  move_cursor(program, kMessageWindow, 1, 1);
+  put_text(program, kMessageWindow, text);
+}
+
+}  // namespace
+
+bool ask_line(Program& program, const char* prompt, char* buffer) {
+  save_cursor(program);
+  for (;;) {
+    show_text(program, prompt);
+    int count = 0;
+    while (count <= kLineLimit) {
+      KeyCode key = read_key(program);
+      if (key == kKeyBackspace) {
+        if (count > 0) {
+          --count;
+          erase_char(program, kMessageWindow);
+        }
+      } else if (key == kKeyEnter) {
+        buffer[count] = '\0';
+        return true;
+      } else if (key == kKeyEsc) {
+        buffer[0] = '\0';
+        restore_cursor(program);
+        return false;
+      } else if (key >= 32 && key <= 127) {
+        buffer[count++] = static_cast<char>(key);
+        put_char(program, kMessageWindow, static_cast<uint8_t>(key));
+      }
+    }
+  }
+}
+
+bool ask_yes_no(Program& program, const char* question) {
+  save_cursor(program);
+  show_text(program, question);
+  KeyCode key = read_key(program);
+  restore_cursor(program);
+  return key == 'Y' || key == 'y';
+}
+
+void show_message(Program& program, const char* text) {
+  char line[kMessageLine];
+  int kept = 0;
+  for (; kept < kMessageText && text[kept] != '\0'; ++kept) line[kept] = text[kept];
+  std::strcpy(line + kept, kPressAnyKey);
+  save_cursor(program);
+  show_text(program, line);
+  read_key(program);
+  restore_cursor(program);
+}
+
+void show_status(Program& program, const char* text) {
+  show_text(program, text);
+  program.console->show_progress(program.video);
+}

@@ -1,0 +1,100 @@
+#include "screen/menu.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/program.h"
+#include "screen/screen.h"
+
+namespace {
+
+constexpr int kMenuRow = 1;
+constexpr int kMenuWidth = 76;  // columns the labels and their blanks share
+constexpr int kLongestRun = 14; // no run of blanks is longer
+constexpr int kMenuText = 90;   // the laid-out row (89 characters at most) and its NUL
+constexpr uint8_t kPlain = 0x07;
+constexpr uint8_t kHighlight = 0x70;
+
+constexpr const char* kLabels[21] = {
+    nullptr,        "Copy",    "Delete",     "Marked entries", "Current entry", "Hide",     "Un_hide",
+    "Mark",         "Protect", "Clear_marks", "Move",          "Un_protect",    "Backup",   "Rename",
+    "View",         "Shell",   "Execute",    "Quit",           "Hex Dump",      "Text Dump", "All",
+};
+
+// Appends to a NUL-terminated text of `room` bytes; what does not fit is cut.
+void append(char* text, int room, const char* tail, int count) {
+  int length = static_cast<int>(std::strlen(text));
+  count = std::min(count, room - 1 - length);
+  if (count <= 0) return;
+  std::memcpy(text + length, tail, count);
+  text[length + count] = '\0';
+}
+
+void append_blanks(char* text, int room, int count) {
+  char run[kLongestRun];
+  std::memset(run, ' ', sizeof run);
+  append(text, room, run, std::clamp(count, 0, kLongestRun));
+}
+
+int list_length(const uint8_t* list) {
+  int n = 0;
+  while (n < kMenuRoom - 1 && list[n] != kCmdEnd) ++n;
+  return n;
+}
+
+}  // namespace
+
+void init_command_labels(Program& program) {
+  std::copy(std::begin(kLabels), std::end(kLabels), program.menu.command_labels);
+}
+
+void show_menu(Program& program, const uint8_t* list) {
+  MenuState& menu = program.menu;
+  int n = list_length(list);
+  int total = 0;
+  for (int i = 0; i < n; ++i) total += static_cast<int>(std::strlen(menu.command_labels[list[i]]));
+  int free = kMenuWidth - total;
+  int gap = free / n;
+  int lead = (free - (gap * n - 1)) / 4;
+
+  char text[kMenuText] = {};
+  append_blanks(text, sizeof text, lead);
+  for (int i = 0; i < n; ++i) {
+    const char* label = menu.command_labels[list[i]];
+    menu.menu_columns[i] = static_cast<int>(std::strlen(text));
+    append(text, sizeof text, label, static_cast<int>(std::strlen(label)));
+    append_blanks(text, sizeof text, gap);
+  }
+
+  save_cursor(program);
+  scroll_up(program, kMessageWindow, 0);
+  move_cursor(program, kMessageWindow, kMenuRow, 1);
+  put_text(program, kMessageWindow, text, kPlain);
+  restore_cursor(program);
+
+  std::copy(list, list + n, menu.menu_list);
+  menu.menu_list[n] = kCmdEnd;
+  menu.menu_selection = 0;
+  paint_menu_item(program, kHighlight);
+}
+
+void step_menu(Program& program, KeyCode key) {
+  MenuState& menu = program.menu;
+  paint_menu_item(program, kPlain);
+  if (key == kKeyTab || key == kKeySpace) ++menu.menu_selection;
+  if (key == kKeyShiftTab) --menu.menu_selection;
+  int n = list_length(menu.menu_list);
+  if (menu.menu_selection < 0) menu.menu_selection = n - 1;
+  if (menu.menu_selection >= n) menu.menu_selection = 0;
+  paint_menu_item(program, kHighlight);
+}
+
+void paint_menu_item(Program& program, uint8_t attr) {
+  const MenuState& menu = program.menu;
+  save_cursor(program);
+  move_cursor(program, kMessageWindow, kMenuRow, menu.menu_columns[menu.menu_selection] + 1);
+  put_text(program, kMessageWindow, menu.command_labels[selected_command(program)], attr);
+  restore_cursor(program);
+}
+
+uint8_t selected_command(const Program& program) { return program.menu.menu_list[program.menu.menu_selection]; }
