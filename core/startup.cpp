@@ -42,19 +42,17 @@ void write_console_line(Program& program, const char* text) {
 int run_program(Program& program, const MemoryOptions& memory) {
   // The data area starts at the paragraph the loader chose; what lies between it
   // and the top of memory is what DOS left the program.
-  int64_t top = dos_memory_top(program.dos);
-  int64_t first = dos_data_paragraph(program.dos);
-  int64_t available = (top - first) * 16;
+  int64_t paragraphs = int64_t{dos_memory_top(program.dos)} - dos_data_paragraph(program.dos);
   uint32_t area = kDataAreaMax;
-  if (available >= kDataAreaMax) {
-    if (!dos_resize_memory(program.dos, static_cast<uint32_t>(first + kDataAreaMax / 16))) return 0;
+  if (paragraphs >= kDataAreaMax / 16) {
+    if (!dos_resize_memory(program.dos, dos_data_paragraph(program.dos) + kDataAreaMax / 16)) return 0;
   } else {
-    area = static_cast<uint32_t>(available);
+    area = program.dos.memory_bytes;  // below 64 KB the data area is all that DOS left, to the byte
   }
 
   copy_start_data(program);
   // Counted without a 16-bit wrap: machines with the most memory keep Execute and Shell.
-  program.startup.free_paragraphs = static_cast<int32_t>(available / 16 - kDataAreaMax / 16);
+  program.startup.free_paragraphs = static_cast<int32_t>(paragraphs - kDataAreaMax / 16);
   choose_main_menu(program.startup);
 
   int64_t pool_size = static_cast<int64_t>(area) - kStackReserve - kStaticData;

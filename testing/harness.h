@@ -1,7 +1,12 @@
 #pragma once
 // Test machines: a Program on the headless console, driven by scripted keys.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "platform/headless.h"
@@ -29,3 +34,56 @@ int run_machine(Machine& machine, const MemoryOptions& memory = {});
 /// Characters of a screen row from column `left` to `right`, as raw code-page bytes.
 std::string row_text(const Video& video, int row, int left = 0, int right = 79);
 std::string row_text(const Snapshot& snapshot, int row, int left = 0, int right = 79);
+
+/// A temporary host directory that tests fill with real files; removed with
+/// everything in it when the object goes.
+struct HostTree {
+  std::filesystem::path root;
+  HostTree();
+  ~HostTree();
+  HostTree(const HostTree&) = delete;
+  HostTree& operator=(const HostTree&) = delete;
+};
+
+/// A local date and time for a file's modification stamp.
+struct Stamp {
+  int year = 1988, month = 3, day = 15, hour = 9, minute = 5;
+};
+
+/// Creates a file of `size` bytes (its parent directories as needed) stamped `when`.
+void make_file(const HostTree& tree, const std::string& name, uint64_t size, Stamp when = {});
+/// Creates a directory (and its parents) stamped `when`.
+void make_directory_at(const HostTree& tree, const std::string& name, Stamp when = {});
+
+/// How a whole-program test machine is set up: drive C is the tree's root.
+struct RunSetup {
+  std::string start = "";          ///< start directory below the root ("" for the root)
+  uint32_t memory_bytes = 589824;  ///< DOS memory left after loading
+  uint32_t cluster = 2048;         ///< bytes per cluster of drive C
+  uint64_t free_bytes = 4 * 1024 * 1024;
+  std::string label = "";          ///< volume label of drive C, "" for none
+  std::string command_tail = "";   ///< as DOS builds it, e.g. " m"
+  bool monochrome_adapter = false; ///< the equipment word reports a monochrome adapter
+};
+
+/// A machine whose DOS layer is started on `tree` as `setup` says; nothing has run.
+std::unique_ptr<Machine> program_machine(const HostTree& tree, const RunSetup& setup = {});
+
+/// Queues the keys (KeyCodes) and runs the whole program; returns its exit code
+/// (130 when the keys ran out before Quit).
+int run_keys(Machine& machine, const std::vector<int>& keys, const MemoryOptions& memory = {});
+
+/// The screen as it stood when the program last waited for a key.
+const Snapshot& last_screen(const Machine& machine);
+
+/// Success when `text` stands at row, column and, unless attr is -1, every one of its cells has attribute attr.
+testing::AssertionResult shows(const Snapshot& screen, int row, int column, const std::string& text, int attr = -1);
+testing::AssertionResult shows(const Video& screen, int row, int column, const std::string& text, int attr = -1);
+
+/// Cells whose character or attribute differ between two screens.
+int changed_cells(const Snapshot& before, const Snapshot& after);
+/// Success when two screens agree in every cell and in the cursor position.
+testing::AssertionResult same_screen(const Snapshot& before, const Snapshot& after);
+
+/// The DOS current drive and directory, as "C:\WORK" (the root as "C:\").
+std::string dos_current_path(Machine& machine);

@@ -1,0 +1,47 @@
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <random>
+
+#include "testing/harness.h"
+
+namespace {
+
+std::filesystem::file_time_type file_time(Stamp when) {
+  std::tm local = {};
+  local.tm_year = when.year - 1900;
+  local.tm_mon = when.month - 1;
+  local.tm_mday = when.day;
+  local.tm_hour = when.hour;
+  local.tm_min = when.minute;
+  local.tm_isdst = -1;
+  auto system = std::chrono::system_clock::from_time_t(std::mktime(&local));
+  return std::chrono::file_clock::from_sys(system);
+}
+
+}  // namespace
+
+HostTree::HostTree() {
+  std::random_device seed;
+  root = std::filesystem::temp_directory_path() / ("brimstave-" + std::to_string(seed()));
+  std::filesystem::create_directories(root);
+}
+
+HostTree::~HostTree() {
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+}
+
+void make_file(const HostTree& tree, const std::string& name, uint64_t size, Stamp when) {
+  std::filesystem::path path = tree.root / name;
+  std::filesystem::create_directories(path.parent_path());
+  { std::ofstream(path, std::ios::binary).put('\0'); }
+  std::filesystem::resize_file(path, size);
+  std::filesystem::last_write_time(path, file_time(when));
+}
+
+void make_directory_at(const HostTree& tree, const std::string& name, Stamp when) {
+  std::filesystem::path path = tree.root / name;
+  std::filesystem::create_directories(path);
+  std::filesystem::last_write_time(path, file_time(when));
+}

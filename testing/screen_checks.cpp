@@ -1,0 +1,55 @@
+#include <cstdio>
+
+#include "testing/harness.h"
+
+namespace {
+
+template <typename Screen>
+testing::AssertionResult cells_show(const Screen& screen, int row, int column, const std::string& text, int attr) {
+  std::string seen;
+  std::string attributes;
+  bool same = true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    int c = column + static_cast<int>(i);
+    if (c >= kScreenColumns) return testing::AssertionFailure() << "text runs past column 79";
+    const Cell& cell = screen.cells[row][c];
+    seen.push_back(static_cast<char>(cell.ch));
+    char hex[4];
+    std::snprintf(hex, sizeof hex, " %02X", cell.attr);
+    attributes += hex;
+    if (cell.ch != static_cast<uint8_t>(text[i]) || (attr >= 0 && cell.attr != attr)) same = false;
+  }
+  if (same) return testing::AssertionSuccess();
+  testing::AssertionResult failure = testing::AssertionFailure();
+  failure << "row " << row << " column " << column << " shows \"" << seen << "\" in" << attributes;
+  failure << ", not \"" << text << "\"";
+  if (attr >= 0) failure << " in " << std::hex << attr;
+  return failure;
+}
+
+}  // namespace
+
+testing::AssertionResult shows(const Snapshot& screen, int row, int column, const std::string& text, int attr) {
+  return cells_show(screen, row, column, text, attr);
+}
+
+testing::AssertionResult shows(const Video& screen, int row, int column, const std::string& text, int attr) {
+  return cells_show(screen, row, column, text, attr);
+}
+
+int changed_cells(const Snapshot& before, const Snapshot& after) {
+  int changed = 0;
+  for (int row = 0; row < kScreenRows; ++row)
+    for (int column = 0; column < kScreenColumns; ++column)
+      if (!(before.cells[row][column] == after.cells[row][column])) ++changed;
+  return changed;
+}
+
+testing::AssertionResult same_screen(const Snapshot& before, const Snapshot& after) {
+  int changed = changed_cells(before, after);
+  if (changed == 0 && before.cursor_row == after.cursor_row && before.cursor_column == after.cursor_column)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << changed << " cells changed; cursor " << before.cursor_row << ","
+                                     << before.cursor_column << " then " << after.cursor_row << ","
+                                     << after.cursor_column;
+}
