@@ -1,10 +1,24 @@
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "platform/dos/host.h"
 
 void dos_check_break(DosServices& dos) {
   if (dos.console != nullptr && dos.console->break_requested()) dos_break(dos);
 }
 
-void dos_break(DosServices& dos) { dos.console->end_program(130); }
+// No half-written copy may remain: every file the layer created and still holds open goes.
+void dos_break(DosServices& dos) {
+  for (OpenFile& file : dos.host->files) {
+    if (file.fd < 0) continue;
+    close(file.fd);
+    if (file.created) unlink(file.host_path.c_str());
+    file = OpenFile{};
+  }
+  dos.console->end_program(130);
+  std::abort();  // end_program does not return
+}
 
 uint8_t dos_read_key(DosServices& dos) {
   DosHost& host = *dos.host;
@@ -21,6 +35,7 @@ uint8_t dos_read_key(DosServices& dos) {
   return key.ch;
 }
 
+// 02h writes to standard output, as DOS does before the screen exists.
 void dos_write_char(DosServices& dos, uint8_t ch) {
   dos_check_break(dos);
   dos.console->write_console(ch);

@@ -2,12 +2,68 @@
 // The host side of the DOS layer: private to platform/dos.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos/name_table.h"
+#include "platform/dos/names.h"
+
+/// One drive letter of the machine.
+struct Drive {
+  bool mounted = false;
+  DriveMount mount;
+  std::vector<std::string> cwd;  ///< the DOS names of the current directory, from the root
+  std::string recent_dir;        ///< host directory most recently named on the drive (36h reports its file system)
+  int64_t free_left = 0;         ///< with `fixed_free`: the bytes writes may still add
+};
+
+/// One entry of a search in progress.
+struct FoundName {
+  std::string host;  ///< empty for "." and ".."
+  std::string dos;
+};
+
+/// The state of find first / find next.
+struct FindState {
+  bool active = false;
+  std::string host_dir;
+  std::vector<FoundName> names;  ///< candidates in listing order
+  size_t next = 0;
+  NamePattern pattern;
+  uint16_t mask = 0;
+};
+
+/// A handle the layer holds open.
+struct OpenFile {
+  int fd = -1;
+  std::string host_path;
+  std::string dos_name;  ///< the last element of the DOS name it was opened under
+  bool created = false;  ///< made by 3Ch: deleted if the program is ended while it is open
+  bool can_read = false;
+  bool can_write = false;
+  bool written = false;
+  uint64_t device = 0, inode = 0;
+  int drive = 0;
+};
+
+constexpr int kFirstFileHandle = 5;  ///< 0 to 4 are the standard handles
 
 struct DosHost {
   uint8_t pending_scan = 0;   ///< scan code owed by 08h after it returned 0
   bool scan_pending = false;
+  Drive drives[26];
+  int default_drive = 2;
+  NameTables names;
+  FindState find;
+  std::vector<OpenFile> files;  ///< indexed by handle
+  uint8_t prefix[256] = {};
+  std::vector<uint8_t> environment;
+  uint32_t data_paragraph = 0;
+  uint32_t memory_top = 0;
+  std::vector<std::string> host_environment;
+  std::string shell_host;  ///< the host program COMSPEC names
+  std::string comspec;     ///< COMSPEC's value
 };
 
 /// Ends the program after Ctrl-C or a terminating signal, as DOS does: files the

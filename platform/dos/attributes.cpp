@@ -1,0 +1,173 @@
+#include "platform/dos/attributes.h"
+
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos.h"
+
+namespace {
+
+constexpr const char* kDosAttrib = "user.DOSATTRIB";
+// Modification time and size of a file when its archive bit was last cleared:
+// a file changed since shows the archive bit again, whoever changed it.
+constexpr const char* kArchiveRecord = "user.brimstave.archived";
+
+constexpr uint8_t kStoredBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+
+bool read_xattr(const std::string& path, const char* name, std::string& value) {
+  char buffer[256];
+  ssize_t n = getxattr(path.c_str(), name, buffer, sizeof buffer);
+  if (n < 0) return false;
+  value.assign(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+uint32_t read_le32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(s[at + i]);
+  return v;
+}
+
+// The offset of the attribute field of a versioned value, or 0 when there is none.
+// Layout (NDR): the hex string with its NUL, aligned to 2; the version (16 bits);
+// the union's switch (16 bits), aligned to 4; version 1 starts with the attribute,
+// versions 2 to 5 with a flags word before it.
+size_t versioned_field(const std::string& value) {
+  size_t nul = value.find('\0');
+  if (nul == std::string::npos) return 0;
+  size_t at = (nul + 2) & ~size_t{1};
+  if (at + 4 > value.size()) return 0;
+  uint32_t version = static_cast<uint8_t>(value[at]) | static_cast<uint8_t>(value[at + 1]) << 8;
+  at = (at + 4 + 3) & ~size_t{3};
+  if (version >= 2 && version <= 5) at += 4;
+  else if (version != 1) return 0;
+  return at + 4 <= value.size() ? at : 0;
+}
+
+std::string archive_record(const struct stat& st) {
+  return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+         std::to_string(st.st_size);
+}
+
+bool owner_may_write(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+
+// Linux refuses user extended attributes on a file its owner may not write:
+// the owner's write permission is lifted for the moment of the change.
+bool change_xattr(const std::string& path, const char* name, const std::string* value) {
+  auto apply = [&] {
+    return value != nullptr ? setxattr(path.c_str(), name, value->data(), value->size(), 0) == 0
+                            : removexattr(path.c_str(), name) == 0 || errno == ENODATA;
+  };
+  if (apply()) return true;
+  if (errno != EACCES && errno != EPERM) return false;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || owner_may_write(st)) return false;
+  if (chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) return false;
+  bool done = apply();
+  int saved = errno;
+  chmod(path.c_str(), st.st_mode & 07777);
+  errno = saved;
+  return done;
+}
+
+mode_t process_umask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+bool decode_dos_attrib(const std::string& value, uint32_t& attributes) {
+  size_t field = versioned_field(value);
+  if (field != 0) {
+    attributes = read_le32(value, field);
+    return true;
+  }
+  std::string hex = value.substr(0, value.find('\0'));
+  if (hex.size() < 3 || hex.size() > 10 || hex[0] != '0' || (hex[1] != 'x' && hex[1] != 'X')) return false;
+  char* end = nullptr;
+  unsigned long parsed = std::strtoul(hex.c_str() + 2, &end, 16);
+  if (*end != '\0') return false;
+  attributes = static_cast<uint32_t>(parsed);
+  return true;
+}
+
+std::string encode_dos_attrib(const std::string& existing, uint32_t attributes) {
+  size_t field = versioned_field(existing);
+  if (field != 0) {
+    std::string value = existing;
+    for (int i = 0; i < 4; ++i) value[field + i] = static_cast<char>((attributes >> (8 * i)) & 0xFF);
+    return value;
+  }
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%x", attributes);
+  return std::string(hex, std::strlen(hex) + 1);
+}
+
+bool is_read_only(const std::string& path, const struct stat& st) {
+  return (read_attributes(path, st, false) & kAttrReadOnly) != 0;
+}
+
+uint8_t read_attributes(const std::string& path, const struct stat& st, bool dot_name) {
+  bool directory = S_ISDIR(st.st_mode);
+  uint8_t attributes = directory ? kAttrDirectory : 0;
+  if (!directory && !S_ISREG(st.st_mode)) attributes |= kAttrSystem;
+  std::string value;
+  uint32_t stored = 0;
+  if (read_xattr(path, kDosAttrib, value) && decode_dos_attrib(value, stored)) {
+    attributes |= static_cast<uint8_t>(stored & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive));
+    std::string record;
+    if (!directory && (stored & kAttrArchive) == 0 && read_xattr(path, kArchiveRecord, record) &&
+        record != archive_record(st))
+      attributes |= kAttrArchive;
+  } else if (!directory) {
+    attributes |= kAttrArchive;
+  }
+  if (dot_name) attributes |= kAttrHidden;
+  if (!directory && !owner_may_write(st)) attributes |= kAttrReadOnly;
+  return attributes;
+}
+
+bool write_attributes(const std::string& path, uint8_t attributes, bool dot_name) {
+  attributes &= kStoredBits;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  bool directory = S_ISDIR(st.st_mode);
+  if (!directory) {
+    mode_t mode = st.st_mode & 07777;
+    if ((attributes & kAttrReadOnly) != 0) {
+      mode &= ~static_cast<mode_t>(0222);
+    } else if (!owner_may_write(st)) {
+      mode |= (0222 & ~process_umask()) | S_IWUSR;
+    }
+    if (mode != (st.st_mode & 07777) && chmod(path.c_str(), mode) != 0) return false;
+    if (stat(path.c_str(), &st) != 0) return false;
+  }
+  std::string existing;
+  if (!read_xattr(path, kDosAttrib, existing)) existing.clear();
+  std::string value = encode_dos_attrib(existing, attributes | (directory ? kAttrDirectory : 0));
+  bool stored = change_xattr(path, kDosAttrib, &value);
+  if (stored && !directory) {
+    std::string record = archive_record(st);
+    change_xattr(path, kArchiveRecord, (attributes & kAttrArchive) != 0 ? nullptr : &record);
+  }
+  uint8_t now = read_attributes(path, st, dot_name) & kStoredBits;
+  return now == attributes;
+}
+
+void set_archive(int fd) {
+  char buffer[256];
+  ssize_t n = fgetxattr(fd, kDosAttrib, buffer, sizeof buffer);
+  if (n < 0) return;  // nothing stored: the file shows archive
+  uint32_t stored = 0;
+  std::string existing(buffer, static_cast<size_t>(n));
+  if (!decode_dos_attrib(existing, stored) || (stored & kAttrArchive) != 0) return;
+  std::string value = encode_dos_attrib(existing, stored | kAttrArchive);
+  fsetxattr(fd, kDosAttrib, value.data(), value.size(), 0);
+  fremovexattr(fd, kArchiveRecord);
+}

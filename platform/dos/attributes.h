@@ -1,0 +1,26 @@
+#pragma once
+// DOS attributes over host files: read-only through the permissions, hidden,
+// system and archive in the extended attribute that Samba uses.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+/// The attribute value stored in a user.DOSATTRIB value: Samba's bare hex string
+/// (with or without its NUL) or its versioned form. False when it is neither.
+bool decode_dos_attrib(const std::string& value, uint32_t& attributes);
+/// The user.DOSATTRIB value that stores `attributes`: `existing` with only its
+/// attribute field changed when it is a versioned form, else "0xNN" and a NUL.
+std::string encode_dos_attrib(const std::string& existing, uint32_t attributes);
+
+/// The DOS attributes of the host entry at `path` whose stat (links followed) is `st`.
+/// Reading never writes anything.
+uint8_t read_attributes(const std::string& path, const struct stat& st, bool dot_name);
+/// 4301h: sets the read-only, hidden, system and archive bits of `attributes`.
+/// False when the entry keeps other attributes than asked (a file system without
+/// extended attributes cannot store hidden, system or a cleared archive bit).
+bool write_attributes(const std::string& path, uint8_t attributes, bool dot_name);
+/// A file created or written through the layer shows the archive bit again.
+void set_archive(int fd);
+/// True when the file is read-only for DOS (owner write permission off or the stored bit).
+bool is_read_only(const std::string& path, const struct stat& st);

@@ -1,0 +1,63 @@
+// Directories and names: 39h make directory, 3Ah remove directory, 56h rename.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/dos/host.h"
+#include "platform/dos/paths.h"
+
+namespace {
+
+bool starts_with(const std::vector<std::string>& names, const std::vector<std::string>& prefix) {
+  return names.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), names.begin());
+}
+
+// Renames without ever replacing an existing entry.
+bool rename_no_replace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat st;
+  return lstat(to.c_str(), &st) != 0 && errno == ENOENT && rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+bool dos_make_directory(DosServices& dos, const char* path) {
+  dos_check_break(dos);
+  DosPath target;
+  if (!resolve_changeable(*dos.host, path, target) || target.found) return false;
+  return mkdir(target.host.c_str(), 0777) == 0;
+}
+
+bool dos_remove_directory(DosServices& dos, const char* path) {
+  dos_check_break(dos);
+  DosHost& host = *dos.host;
+  DosPath target;
+  if (!resolve_changeable(host, path, target) || !target.found) return false;
+  if (starts_with(host.drives[target.drive].cwd, target.names)) return false;  // DOS keeps the current directory
+  struct stat st;
+  if (lstat(target.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return rmdir(target.host.c_str()) == 0;
+}
+
+bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
+  dos_check_break(dos);
+  DosHost& host = *dos.host;
+  DosPath from, to;
+  if (!resolve_changeable(host, old_path, from) || !from.found || !resolve_changeable(host, new_path, to) || from.drive != to.drive)
+    return false;
+  struct stat st;
+  if (lstat(from.host.c_str(), &st) != 0) return false;
+  bool moved = to.host_dir != from.host_dir;
+  if (S_ISDIR(st.st_mode) && moved) return false;  // a directory is renamed in its parent only
+  if (starts_with(host.drives[from.drive].cwd, from.names)) return false;
+  std::string target = to.host;
+  if (moved && to.names.back() == from.names.back()) {
+    target = host_join(to.host_dir, from.host_name);  // Move keeps the user's long name
+  } else if (to.found) {
+    return false;
+  }
+  return rename_no_replace(from.host, target);
+}

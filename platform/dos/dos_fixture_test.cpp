@@ -1,0 +1,69 @@
+#include "platform/dos/dos_fixture.h"
+
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/dos_test.XXXXXX";
+  path = mkdtemp(pattern);
+}
+
+TempDir::~TempDir() {
+  // Write permission back first, so that read-only test files can go.
+  nftw(path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return chmod(p, 0755), 0; }, 16,
+       FTW_PHYS);
+  nftw(path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p), 0; }, 16,
+       FTW_DEPTH | FTW_PHYS);
+}
+
+DosConfig drive_config(const std::string& dir, char letter) {
+  DosConfig config;
+  DriveMount mount;
+  mount.letter = letter;
+  mount.host_dir = dir;
+  config.drives.push_back(mount);
+  config.host_start_dir = dir;
+  config.host_environment = {"HOME=/root", "SHELL=/bin/sh", "PATH=/usr/bin:/bin"};
+  return config;
+}
+
+std::unique_ptr<DosMachine> start_machine(const DosConfig& config) {
+  auto machine = std::make_unique<DosMachine>();
+  std::string error;
+  if (!dos_start(machine->dos, config, machine->console, machine->video, error)) return nullptr;
+  dos_set_transfer_area(machine->dos, machine->area);
+  return machine;
+}
+
+void write_host_file(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+std::string read_host_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool host_exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> found_names(DosMachine& machine, const std::string& pattern, uint16_t mask) {
+  std::vector<std::string> names;
+  for (bool found = dos_find_first(machine.dos, pattern.c_str(), mask); found; found = dos_find_next(machine.dos))
+    names.push_back(reinterpret_cast<const char*>(machine.area + kFindName));
+  return names;
+}
+
+int found_attributes(DosMachine& machine, const std::string& path) {
+  if (!dos_find_first(machine.dos, path.c_str(), 0x16)) return -1;
+  return machine.area[kFindAttribute];
+}

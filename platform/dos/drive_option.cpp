@@ -1,0 +1,83 @@
+#include <cctype>
+#include <charconv>
+
+#include "platform/dos.h"
+
+namespace {
+
+// A number of bytes, plain or with K or M.
+bool parse_size(const std::string& text, uint64_t& value) {
+  uint64_t scale = 1;
+  std::string digits = text;
+  if (!digits.empty() && (digits.back() == 'K' || digits.back() == 'k')) scale = 1024;
+  if (!digits.empty() && (digits.back() == 'M' || digits.back() == 'm')) scale = 1024 * 1024;
+  if (scale != 1) digits.pop_back();
+  const char* end = digits.data() + digits.size();
+  auto [rest, failure] = std::from_chars(digits.data(), end, value);
+  if (digits.empty() || failure != std::errc() || rest != end || value > (UINT64_MAX / scale)) return false;
+  value *= scale;
+  return true;
+}
+
+bool parse_setting(const std::string& item, DriveMount& mount, std::string& error) {
+  size_t equals = item.find('=');
+  std::string key = item.substr(0, equals);
+  std::string value = equals == std::string::npos ? "" : item.substr(equals + 1);
+  if (item == "readonly") {
+    mount.readonly = true;
+  } else if (key == "label" && equals != std::string::npos) {
+    if (value.size() > 11) {
+      error = "--drive label takes at most 11 characters";
+      return false;
+    }
+    for (char& c : value) {
+      if (static_cast<unsigned char>(c) < 0x20 || std::string("*?/\\|.,;:+=<>[]\"").find(c) != std::string::npos) {
+        error = "--drive label holds a character a volume label cannot have";
+        return false;
+      }
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    mount.label = value;
+  } else if (key == "cluster" && equals != std::string::npos) {
+    uint64_t bytes = 0;
+    if (!parse_size(value, bytes) || bytes < 512 || bytes > 32768 || (bytes & (bytes - 1)) != 0) {
+      error = "--drive cluster takes a power of two from 512 to 32768 bytes";
+      return false;
+    }
+    mount.cluster = static_cast<uint32_t>(bytes);
+  } else if (key == "free" && equals != std::string::npos) {
+    if (!parse_size(value, mount.free_bytes)) {
+      error = "--drive free takes a number of bytes (with K or M)";
+      return false;
+    }
+    mount.fixed_free = true;
+  } else {
+    error = "--drive does not know the setting " + item;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parse_drive_option(const std::string& text, DriveMount& mount, std::string& error) {
+  mount = DriveMount{};
+  if (text.size() < 3 || text[1] != '=' || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+    error = "--drive takes L=DIR[,label=NAME][,cluster=BYTES][,free=BYTES][,readonly]";
+    return false;
+  }
+  mount.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  std::string rest = text.substr(2);
+  size_t comma = rest.find(',');
+  mount.host_dir = rest.substr(0, comma);
+  if (mount.host_dir.empty()) {
+    error = "--drive needs a directory after " + text.substr(0, 2);
+    return false;
+  }
+  while (comma != std::string::npos) {
+    size_t next = rest.find(',', comma + 1);
+    if (!parse_setting(rest.substr(comma + 1, next - comma - 1), mount, error)) return false;
+    comma = next;
+  }
+  return true;
+}

@@ -1,0 +1,255 @@
+// Files and handles: 3Ch create, 3Dh open, 3Eh close, 3Fh read, 40h write,
+// 41h delete, 4300h/4301h attributes, 5701h date and time.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/dos/attributes.h"
+#include "platform/dos/host.h"
+#include "platform/dos/paths.h"
+
+namespace {
+
+OpenFile* open_file(DosHost& host, uint16_t handle) {
+  if (handle < kFirstFileHandle || handle >= host.files.size() || host.files[handle].fd < 0) return nullptr;
+  return &host.files[handle];
+}
+
+uint16_t new_handle(DosHost& host, const OpenFile& file) {
+  if (host.files.size() < kFirstFileHandle) host.files.resize(kFirstFileHandle);
+  for (size_t h = kFirstFileHandle; h < host.files.size(); ++h) {
+    if (host.files[h].fd < 0) {
+      host.files[h] = file;
+      return static_cast<uint16_t>(h);
+    }
+  }
+  host.files.push_back(file);
+  return static_cast<uint16_t>(host.files.size() - 1);
+}
+
+bool held_open(const DosHost& host, const struct stat& st) {
+  for (const OpenFile& file : host.files)
+    if (file.fd >= 0 && file.device == st.st_dev && file.inode == st.st_ino) return true;
+  return false;
+}
+
+// Opens a host file without ever blocking: only a regular file is kept open.
+int open_regular(const std::string& path, int flags, mode_t mode, struct stat& st) {
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  if (fd < 0) return -1;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool drive_writable(const DosHost& host, int drive) { return !host.drives[drive].mount.readonly; }
+
+// Where 3Ch puts the file. Copy and Backup create a file under the name of the
+// file they hold open for reading: the copy then keeps that file's host name.
+// Otherwise the DOS name decides: its host file is replaced, a new name is
+// spelt as DOS spells it.
+bool create_target(const DosHost& host, const DosPath& path, std::string& target, bool& replace) {
+  for (const OpenFile& file : host.files) {
+    if (file.fd < 0 || !file.can_read || file.can_write || file.dos_name != path.names.back()) continue;
+    target = host_join(path.host_dir, file.host_path.substr(file.host_path.rfind('/') + 1));
+    struct stat st;
+    replace = lstat(target.c_str(), &st) == 0;
+    return true;
+  }
+  target = path.host;
+  replace = path.found;
+  return true;
+}
+
+void charge_free_space(DosHost& host, int drive, int64_t bytes) {
+  Drive& d = host.drives[drive];
+  if (d.mount.fixed_free) d.free_left -= bytes;
+}
+
+}  // namespace
+
+bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t& handle) {
+  dos_check_break(dos);
+  DosHost& host = *dos.host;
+  ++dos.faults.creates;
+  if (dos.faults.creates == dos.faults.fail_create_at) return false;
+  DosPath target;
+  if (!resolve_changeable(host, path, target)) return false;
+  std::string host_path;
+  bool replace = false;
+  create_target(host, target, host_path, replace);
+  struct stat st;
+  int64_t old_size = 0;
+  if (replace) {
+    if (stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || is_read_only(host_path, st) ||
+        held_open(host, st))
+      return false;
+    old_size = st.st_size;
+  }
+  int fd = open_regular(host_path, O_RDWR | O_CREAT | (replace ? O_TRUNC : O_EXCL), 0666, st);
+  if (fd < 0) return false;
+  charge_free_space(host, target.drive, -old_size);
+  if (replace) set_archive(fd);
+  OpenFile file;
+  file.fd = fd;
+  file.host_path = host_path;
+  file.dos_name = target.names.back();
+  file.created = true;
+  file.can_read = file.can_write = true;
+  file.device = st.st_dev;
+  file.inode = st.st_ino;
+  file.drive = target.drive;
+  handle = new_handle(host, file);
+  if ((attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem)) != 0)
+    write_attributes(host_path, attributes | kAttrArchive, false);
+  return true;
+}
+
+bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle) {
+  dos_check_break(dos);
+  DosHost& host = *dos.host;
+  DosPath target;
+  int access = mode & 3;
+  if (access == 3 || !resolve_dos_path(host, path, target) || !target.found || target.names.empty()) return false;
+  bool writing = access != 0;
+  struct stat st;
+  if (writing) {
+    if (!drive_writable(host, target.drive) || stat(target.host.c_str(), &st) != 0 ||
+        is_read_only(target.host, st))
+      return false;
+  }
+  int fd = open_regular(target.host, access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR, 0, st);
+  if (fd < 0) return false;
+  OpenFile file;
+  file.fd = fd;
+  file.host_path = target.host;
+  file.dos_name = target.names.back();
+  file.can_read = access != 1;
+  file.can_write = writing;
+  file.device = st.st_dev;
+  file.inode = st.st_ino;
+  file.drive = target.drive;
+  handle = new_handle(host, file);
+  return true;
+}
+
+bool dos_close(DosServices& dos, uint16_t handle) {
+  dos_check_break(dos);
+  if (handle < kFirstFileHandle) return true;
+  OpenFile* file = open_file(*dos.host, handle);
+  if (file == nullptr) return false;
+  bool closed = close(file->fd) == 0;
+  *file = OpenFile{};
+  return closed;
+}
+
+bool dos_read(DosServices& dos, uint16_t handle, void* buffer, uint16_t count, uint16_t& moved) {
+  dos_check_break(dos);
+  moved = 0;
+  ++dos.faults.reads;
+  if (dos.faults.reads == dos.faults.fail_read_at) return false;
+  int fd = handle == 0 ? 0 : -1;
+  if (OpenFile* file = open_file(*dos.host, handle)) fd = file->can_read ? file->fd : -1;
+  if (fd < 0) return false;
+  ssize_t n;
+  do n = read(fd, buffer, count);
+  while (n < 0 && errno == EINTR && !dos.console->break_requested());
+  if (n < 0) return false;
+  moved = static_cast<uint16_t>(n);
+  return true;
+}
+
+bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t count, uint16_t& moved) {
+  dos_check_break(dos);
+  DosHost& host = *dos.host;
+  moved = 0;
+  ++dos.faults.writes;
+  size_t wanted = count;
+  if (dos.faults.writes == dos.faults.short_write_at) wanted = count / 2;
+  OpenFile* file = open_file(host, handle);
+  int fd = handle == 1 || handle == 2 ? handle : -1;
+  struct stat before;
+  if (file != nullptr) {
+    if (!file->can_write || fstat(file->fd, &before) != 0) return false;
+    fd = file->fd;
+    const Drive& drive = host.drives[file->drive];
+    if (drive.mount.fixed_free) {
+      // A disk of fixed free space: only so many bytes may grow the file.
+      off_t position = lseek(fd, 0, SEEK_CUR);
+      int64_t in_place = std::max<int64_t>(0, std::min<int64_t>(wanted, before.st_size - position));
+      wanted = static_cast<size_t>(std::min<int64_t>(wanted, in_place + std::max<int64_t>(drive.free_left, 0)));
+    }
+    if (!file->written) set_archive(fd);
+    file->written = true;
+  }
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < wanted) {
+    ssize_t n = write(fd, static_cast<const char*>(buffer) + done, wanted - done);
+    if (n < 0 && errno == EINTR && !dos.console->break_requested()) continue;
+    if (n <= 0) break;  // a full disk: DOS reports the bytes that were moved
+    done += static_cast<size_t>(n);
+  }
+  moved = static_cast<uint16_t>(done);
+  struct stat after;
+  if (file != nullptr && fstat(fd, &after) == 0) charge_free_space(host, file->drive, after.st_size - before.st_size);
+  return true;
+}
+
+bool dos_delete(DosServices& dos, const char* path) {
+  dos_check_break(dos);
+  DosHost& host = *dos.host;
+  DosPath target;
+  if (!resolve_changeable(host, path, target) || !target.found) return false;
+  struct stat link, st;
+  if (lstat(target.host.c_str(), &link) != 0 || S_ISDIR(link.st_mode)) return false;
+  if (stat(target.host.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode) || is_read_only(target.host, st)) return false;
+  }
+  if (unlink(target.host.c_str()) != 0) return false;
+  if (S_ISREG(link.st_mode)) charge_free_space(host, target.drive, -link.st_size);
+  return true;
+}
+
+bool dos_get_attributes(DosServices& dos, const char* path, uint8_t& attributes) {
+  dos_check_break(dos);
+  DosPath target;
+  struct stat st;
+  if (!resolve_dos_path(*dos.host, path, target) || !target.found || target.names.empty() || names_dots(target) ||
+      stat(target.host.c_str(), &st) != 0)
+    return false;
+  attributes = read_attributes(target.host, st, target.host_name[0] == '.');
+  return true;
+}
+
+bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes) {
+  dos_check_break(dos);
+  DosHost& host = *dos.host;
+  DosPath target;
+  if (!resolve_changeable(host, path, target) || !target.found) return false;
+  return write_attributes(target.host, attributes & 0x27, target.host_name[0] == '.');
+}
+
+bool dos_set_file_time(DosServices& dos, uint16_t handle, uint16_t time, uint16_t date) {
+  dos_check_break(dos);
+  OpenFile* file = open_file(*dos.host, handle);
+  if (file == nullptr) return false;
+  struct tm local = {};
+  local.tm_year = 80 + (date >> 9);
+  local.tm_mon = ((date >> 5) & 15) - 1;
+  local.tm_mday = date & 31;
+  local.tm_hour = time >> 11;
+  local.tm_min = (time >> 5) & 63;
+  local.tm_sec = (time & 31) * 2;
+  local.tm_isdst = -1;
+  time_t stamp = mktime(&local);
+  if (stamp == static_cast<time_t>(-1)) return false;
+  struct timespec times[2] = {{0, UTIME_OMIT}, {stamp, 0}};
+  return futimens(file->fd, times) == 0;
+}

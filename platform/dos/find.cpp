@@ -1,0 +1,118 @@
+// Find first / find next (4Eh, 4Fh) and the transfer area they fill (1Ah).
+#include <sys/stat.h>
+
+#include <cstring>
+#include <ctime>
+
+#include "platform/dos/attributes.h"
+#include "platform/dos/host.h"
+#include "platform/dos/paths.h"
+
+namespace {
+
+constexpr uint8_t kSearchable = kAttrHidden | kAttrSystem | kAttrDirectory;
+
+// DOS date and time of a host time: local time, kept within 1980 to 2107.
+void dos_stamp(int64_t seconds, uint16_t& date, uint16_t& time) {
+  time_t t = static_cast<time_t>(seconds);
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr || local.tm_year < 80) {
+    date = (1 << 5) | 1;
+    time = 0;
+    return;
+  }
+  if (local.tm_year > 207) {
+    date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
+    time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
+    return;
+  }
+  date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+}
+
+void put16(uint8_t* at, uint32_t v) {
+  at[0] = static_cast<uint8_t>(v);
+  at[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void put32(uint8_t* at, uint32_t v) {
+  put16(at, v & 0xFFFF);
+  put16(at + 2, v >> 16);
+}
+
+void fill_result(uint8_t* area, const FindState& find, const std::string& name, uint8_t attributes,
+                 const struct stat& st) {
+  std::memset(area, 0, 0x2F);
+  std::memcpy(area + 1, find.pattern.field, 11);
+  area[kFindAttribute] = attributes;
+  uint16_t date = 0, time = 0;
+  dos_stamp(st.st_mtim.tv_sec, date, time);
+  put16(area + kFindTime, time);
+  put16(area + kFindDate, date);
+  uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  put32(area + kFindSize, static_cast<uint32_t>(size));
+  put32(area + kFindSizeHigh, static_cast<uint32_t>(size >> 32));
+  std::memcpy(area + kFindName, name.data(), std::min<size_t>(12, name.size()));
+}
+
+// The next candidate that matches the pattern and the mask, into the transfer area.
+bool next_match(DosServices& dos) {
+  FindState& find = dos.host->find;
+  while (find.active && find.next < find.names.size()) {
+    const FoundName& candidate = find.names[find.next++];
+    if (!pattern_matches(find.pattern, candidate.dos)) continue;
+    std::string path = candidate.host.empty() ? (candidate.dos == "." ? find.host_dir : host_join(find.host_dir, ".."))
+                                              : host_join(find.host_dir, candidate.host);
+    struct stat st;
+    bool dot_name = !candidate.host.empty() && candidate.host[0] == '.';
+    uint8_t attributes = 0;
+    if (stat(path.c_str(), &st) == 0) {
+      attributes = read_attributes(path, st, dot_name);
+    } else if (lstat(path.c_str(), &st) == 0) {
+      attributes = kAttrSystem | (dot_name ? kAttrHidden : 0);  // a dangling link or a loop
+      st.st_mode = S_IFLNK;
+    } else {
+      continue;  // gone since the directory was read
+    }
+    if ((attributes & kSearchable & ~find.mask) != 0) continue;
+    fill_result(dos.transfer_area, find, candidate.dos, attributes, st);
+    return true;
+  }
+  find.active = false;
+  return false;
+}
+
+}  // namespace
+
+void dos_set_transfer_area(DosServices& dos, uint8_t* area) { dos.transfer_area = area; }
+
+bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
+  dos_check_break(dos);
+  DosHost& host = *dos.host;
+  FindState& find = host.find;
+  find = FindState{};
+  DosPath path;
+  if (dos.transfer_area == nullptr || !resolve_dos_path(host, pattern, path, true) || path.last_typed.empty() ||
+      path.names.empty() || !make_pattern(path.names.back(), find.pattern))
+    return false;
+  find.host_dir = path.host_dir;
+  find.mask = mask;
+  if (path.names.size() > 1) {
+    find.names.push_back({"", "."});
+    find.names.push_back({"", ".."});
+  }
+  if (find.pattern.wild) {
+    NameTable* table = directory_names(host.names, path.host_dir, true);
+    if (table == nullptr) return false;
+    for (const NameEntry& entry : table->entries) find.names.push_back({entry.host, entry.dos});
+  } else if (const NameEntry* entry = find_dos_name(host.names, path.host_dir, path.names.back())) {
+    find.names.push_back({entry->host, entry->dos});
+  }
+  find.active = true;
+  return next_match(dos);
+}
+
+bool dos_find_next(DosServices& dos) {
+  dos_check_break(dos);
+  return dos.transfer_area != nullptr && next_match(dos);
+}

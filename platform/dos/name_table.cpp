@@ -1,0 +1,150 @@
+#include "platform/dos/name_table.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos/names.h"
+
+namespace {
+
+std::string table_key(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+void read_birth(int dir_fd, NameEntry& entry) {
+  struct statx sx;
+  if (statx(dir_fd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_BTIME, &sx) == 0 &&
+      (sx.stx_mask & STATX_BTIME) != 0) {
+    entry.birth_sec = sx.stx_btime.tv_sec;
+    entry.birth_nsec = sx.stx_btime.tv_nsec;
+  }
+}
+
+bool own_form(const std::string& host, std::string& folded) {
+  bool lossy = false;
+  folded = fold_host_name(host, lossy);
+  return !lossy && is_valid_dos_name(folded);
+}
+
+void index_table(NameTable& table) {
+  std::sort(table.entries.begin(), table.entries.end(), [](const NameEntry& a, const NameEntry& b) {
+    if (a.birth_sec != b.birth_sec) return a.birth_sec < b.birth_sec;
+    if (a.birth_nsec != b.birth_nsec) return a.birth_nsec < b.birth_nsec;
+    return a.host < b.host;
+  });
+  table.by_dos.clear();
+  table.by_host.clear();
+  for (size_t i = 0; i < table.entries.size(); ++i) {
+    table.by_dos[table.entries[i].dos] = i;
+    table.by_host[table.entries[i].host] = i;
+  }
+}
+
+// Gives the new entries their DOS names: first every name that is its own
+// valid 8.3 form (the exact upper-case spelling first, then byte order), then
+// aliases with the lowest free tail, in host-name order.
+void name_new_entries(NameTable& table, std::vector<NameEntry>& fresh) {
+  std::sort(fresh.begin(), fresh.end(), [](const NameEntry& a, const NameEntry& b) { return a.host < b.host; });
+  std::vector<std::pair<bool, size_t>> order;  // (not its exact upper case, index)
+  std::vector<std::string> folded(fresh.size());
+  std::vector<bool> own(fresh.size());
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    own[i] = own_form(fresh[i].host, folded[i]);
+    if (own[i]) order.push_back({folded[i] != fresh[i].host, i});
+  }
+  std::stable_sort(order.begin(), order.end());
+  for (const auto& [not_exact, i] : order) {
+    if (table.by_dos.count(folded[i]) != 0) continue;
+    fresh[i].dos = folded[i];
+    table.by_dos[folded[i]] = SIZE_MAX;
+  }
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    if (!fresh[i].dos.empty()) continue;
+    std::string base, extension;
+    alias_basis(folded[i], base, extension);
+    for (int tail = 1;; ++tail) {
+      std::string alias = alias_with_tail(base, extension, tail);
+      if (table.by_dos.count(alias) != 0) continue;
+      fresh[i].dos = alias;
+      table.by_dos[alias] = SIZE_MAX;
+      break;
+    }
+  }
+}
+
+// Brings a table up to date with the host names now in its directory.
+void merge_host_names(NameTable& table, const std::string& dir, const std::vector<std::pair<std::string, uint64_t>>& names) {
+  std::unordered_map<std::string, uint64_t> present(names.begin(), names.end());
+  std::vector<NameEntry> kept;
+  for (NameEntry& entry : table.entries) {
+    auto found = present.find(entry.host);
+    if (found != present.end() && found->second == entry.inode) {
+      kept.push_back(std::move(entry));
+      present.erase(found);
+    }
+  }
+  table.entries = std::move(kept);
+  table.by_dos.clear();
+  for (const NameEntry& entry : table.entries) table.by_dos[entry.dos] = 0;
+  if (!present.empty()) {
+    int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::vector<NameEntry> fresh;
+    for (const auto& [host, inode] : present) {
+      NameEntry entry;
+      entry.host = host;
+      entry.inode = inode;
+      if (dir_fd >= 0) read_birth(dir_fd, entry);
+      fresh.push_back(std::move(entry));
+    }
+    if (dir_fd >= 0) close(dir_fd);
+    name_new_entries(table, fresh);
+    for (NameEntry& entry : fresh) table.entries.push_back(std::move(entry));
+  }
+  index_table(table);
+}
+
+}  // namespace
+
+NameTable* directory_names(NameTables& tables, const std::string& dir, bool fresh) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  NameTable& table = tables.by_directory[table_key(st)];
+  if (!fresh && table.mtime_sec == st.st_mtim.tv_sec && table.mtime_nsec == st.st_mtim.tv_nsec) return &table;
+  DIR* handle = opendir(dir.c_str());
+  if (handle == nullptr) return nullptr;
+  std::vector<std::pair<std::string, uint64_t>> names;
+  while (struct dirent* d = readdir(handle)) {
+    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    names.emplace_back(d->d_name, d->d_ino);
+  }
+  closedir(handle);
+  merge_host_names(table, dir, names);
+  table.mtime_sec = st.st_mtim.tv_sec;
+  table.mtime_nsec = st.st_mtim.tv_nsec;
+  return &table;
+}
+
+const NameEntry* find_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name) {
+  for (bool fresh : {false, true}) {
+    NameTable* table = directory_names(tables, dir, fresh);
+    if (table == nullptr) return nullptr;
+    auto found = table->by_dos.find(dos_name);
+    if (found != table->by_dos.end()) return &table->entries[found->second];
+  }
+  return nullptr;
+}
+
+std::string dos_name_of(NameTables& tables, const std::string& dir, const std::string& host) {
+  for (bool fresh : {false, true}) {
+    NameTable* table = directory_names(tables, dir, fresh);
+    if (table == nullptr) return "";
+    auto found = table->by_host.find(host);
+    if (found != table->by_host.end()) return table->entries[found->second].dos;
+  }
+  return "";
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The DOS names of one host directory: every entry's 8.3 name or alias, in
+// the order the entries were created, kept stable for the whole run.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct NameEntry {
+  std::string host;  ///< the host name
+  std::string dos;   ///< its DOS name in the PC code page (NAME.EXT, no trailing dot)
+  uint64_t inode = 0;
+  int64_t birth_sec = 0;  ///< creation time; 0 where the file system keeps none
+  uint32_t birth_nsec = 0;
+};
+
+struct NameTable {
+  std::vector<NameEntry> entries;  ///< in creation order, ties by host name
+  std::unordered_map<std::string, size_t> by_dos;
+  std::unordered_map<std::string, size_t> by_host;
+  int64_t mtime_sec = -1;  ///< the directory's modification time at the last reading
+  int64_t mtime_nsec = 0;
+};
+
+/// The tables of every host directory seen, keyed by device and inode, so that
+/// two paths to one directory share its aliases.
+struct NameTables {
+  std::unordered_map<std::string, NameTable> by_directory;
+};
+
+/// The table of host directory `dir`, read again when `fresh` is set or the
+/// directory changed since the last reading; null when it cannot be read.
+NameTable* directory_names(NameTables& tables, const std::string& dir, bool fresh);
+/// The entry of a DOS name in host directory `dir` (case-blind), read again once
+/// when the name is not there; null when there is none.
+const NameEntry* find_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name);
+/// The DOS name of host entry `host` in host directory `dir`; empty when there is none.
+std::string dos_name_of(NameTables& tables, const std::string& dir, const std::string& host);

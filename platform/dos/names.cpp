@@ -1,0 +1,205 @@
+#include "platform/dos/names.h"
+
+#include <cstring>
+
+namespace {
+
+// Unicode code points of the PC code page 437, characters 80h to FFh.
+constexpr uint16_t kUpperHalf[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+// Code page letters with a capital in the code page: small, capital.
+constexpr uint8_t kCapitals[][2] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+                                    {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+
+uint8_t upper_char(uint8_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
+  for (const auto& pair : kCapitals)
+    if (pair[0] == c) return pair[1];
+  return c;
+}
+
+int code_page_char(uint32_t code_point) {
+  if (code_point < 0x80) return static_cast<int>(code_point);
+  for (int i = 0; i < 128; ++i)
+    if (kUpperHalf[i] == code_point) return 0x80 + i;
+  return -1;
+}
+
+// Decodes one UTF-8 sequence at `i`; -1 (and one byte consumed) when it is not UTF-8.
+int64_t decode_utf8(const std::string& s, size_t& i) {
+  uint8_t c = static_cast<uint8_t>(s[i]);
+  int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (length == 0 || i + length > s.size()) {
+    ++i;
+    return -1;
+  }
+  if (length == 1) return s[i++];
+  uint32_t value = c & (0x7F >> length);
+  for (int k = 1; k < length; ++k) {
+    uint8_t next = static_cast<uint8_t>(s[i + k]);
+    if ((next & 0xC0) != 0x80) {
+      ++i;
+      return -1;
+    }
+    value = (value << 6) | (next & 0x3F);
+  }
+  i += length;
+  return value;
+}
+
+void append_utf8(std::string& out, uint32_t code_point) {
+  if (code_point < 0x80) {
+    out.push_back(static_cast<char>(code_point));
+  } else if (code_point < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+}
+
+bool allowed_char(uint8_t c) {
+  if (c >= 0x80) return true;
+  if (c >= 'A' && c <= 'Z') return true;
+  if (c >= '0' && c <= '9') return true;
+  return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
+}
+
+std::string replace_disallowed(const std::string& text, size_t limit) {
+  std::string out;
+  for (char c : text) {
+    if (out.size() == limit) break;
+    out.push_back(allowed_char(static_cast<uint8_t>(c)) ? c : '_');
+  }
+  return out;
+}
+
+bool fill_field(const std::string& text, char* field, int width) {
+  int n = 0;
+  for (char c : text) {
+    if (c == '*') {
+      while (n < width) field[n++] = '?';
+      return true;
+    }
+    if (n == width) return false;
+    if (c != '?' && !allowed_char(static_cast<uint8_t>(c))) return false;
+    field[n++] = c;
+  }
+  while (n < width) field[n++] = ' ';
+  return true;
+}
+
+}  // namespace
+
+std::string fold_host_name(const std::string& host, bool& lossy) {
+  std::string out;
+  lossy = false;
+  for (size_t i = 0; i < host.size();) {
+    int64_t code_point = decode_utf8(host, i);
+    int c = code_point < 0 ? -1 : code_page_char(static_cast<uint32_t>(code_point));
+    if (c < 0 || c == 0) {
+      lossy = true;
+      out.push_back('_');
+    } else {
+      out.push_back(static_cast<char>(upper_char(static_cast<uint8_t>(c))));
+    }
+  }
+  return out;
+}
+
+std::string host_spelling(const std::string& dos) {
+  std::string out;
+  for (char ch : dos) {
+    uint8_t c = static_cast<uint8_t>(ch);
+    append_utf8(out, c < 0x80 ? c : kUpperHalf[c - 0x80]);
+  }
+  return out;
+}
+
+std::string dos_upper(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) c = static_cast<char>(upper_char(static_cast<uint8_t>(c)));
+  return out;
+}
+
+bool is_device_name(const std::string& name) {
+  std::string base = name.substr(0, name.find('.'));
+  if (base == "CON" || base == "NUL" || base == "PRN" || base == "AUX" || base == "CLOCK$") return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
+         base[3] <= '9';
+}
+
+bool is_valid_dos_name(const std::string& name) {
+  size_t dot = name.find('.');
+  std::string base = name.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+  if (dot != std::string::npos && extension.empty()) return false;
+  for (char c : base + extension)
+    if (!allowed_char(static_cast<uint8_t>(c))) return false;
+  return !is_device_name(name);
+}
+
+void alias_basis(const std::string& folded, std::string& base, std::string& extension) {
+  std::string text;
+  for (char c : folded)
+    if (c != ' ') text.push_back(c);
+  size_t first = text.find_first_not_of('.');
+  text = first == std::string::npos ? "" : text.substr(first);
+  size_t dot = text.rfind('.');
+  std::string stem = dot == std::string::npos ? text : text.substr(0, dot);
+  extension = dot == std::string::npos ? "" : replace_disallowed(text.substr(dot + 1), 3);
+  std::string without_dots;
+  for (char c : stem)
+    if (c != '.') without_dots.push_back(c);
+  base = replace_disallowed(without_dots, 8);
+  if (base.empty()) base = "_";
+}
+
+std::string alias_with_tail(const std::string& base, const std::string& extension, int tail) {
+  std::string suffix = "~" + std::to_string(tail);
+  std::string name = base.substr(0, 8 - std::min<size_t>(8, suffix.size())) + suffix;
+  return extension.empty() ? name : name + "." + extension;
+}
+
+bool make_pattern(const std::string& text, NamePattern& pattern) {
+  pattern.wild = text.find_first_of("?*") != std::string::npos;
+  if (text == "." || text == "..") {
+    std::memset(pattern.field, ' ', sizeof pattern.field);
+    std::memcpy(pattern.field, text.data(), text.size());
+    return true;
+  }
+  size_t dot = text.find('.');
+  std::string base = text.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : text.substr(dot + 1);
+  if (base.empty() || extension.find('.') != std::string::npos) return false;
+  return fill_field(base, pattern.field, 8) && fill_field(extension, pattern.field + 8, 3);
+}
+
+bool pattern_matches(const NamePattern& pattern, const std::string& name) {
+  char field[11];
+  std::memset(field, ' ', sizeof field);
+  if (name == "." || name == "..") {
+    std::memcpy(field, name.data(), name.size());
+  } else {
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    std::memcpy(field, base.data(), std::min<size_t>(8, base.size()));
+    if (dot != std::string::npos) std::memcpy(field + 8, name.data() + dot + 1, std::min<size_t>(3, name.size() - dot - 1));
+  }
+  for (int i = 0; i < 11; ++i)
+    if (pattern.field[i] != '?' && pattern.field[i] != field[i]) return false;
+  return true;
+}

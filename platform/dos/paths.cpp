@@ -1,0 +1,133 @@
+#include "platform/dos/paths.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool only_dots(const std::string& name) { return !name.empty() && name.find_first_not_of('.') == std::string::npos; }
+
+// "README." names README: DOS drops a dot that ends a name without extension.
+std::string drop_final_dot(const std::string& name) {
+  if (name.size() > 1 && name.back() == '.' && !only_dots(name) && name.find('.') == name.size() - 1)
+    return name.substr(0, name.size() - 1);
+  return name;
+}
+
+}  // namespace
+
+std::string host_join(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+std::string dos_path_text(const std::vector<std::string>& names) {
+  if (names.empty()) return "\\";
+  std::string text;
+  for (const std::string& name : names) text += "\\" + name;
+  return text;
+}
+
+bool names_dots(const DosPath& path) { return only_dots(path.last_typed); }
+
+bool host_directory(DosHost& host, int drive, const std::vector<std::string>& names, std::string& dir) {
+  dir = host.drives[drive].mount.host_dir;
+  for (const std::string& name : names) {
+    const NameEntry* entry = find_dos_name(host.names, dir, name);
+    if (entry == nullptr) return false;
+    dir = host_join(dir, entry->host);
+    if (!is_directory(dir)) return false;
+  }
+  return true;
+}
+
+bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, bool wild_last) {
+  std::string text = dos_upper(path);
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  out = DosPath{};
+  out.drive = host.default_drive;
+  if (text.size() >= 2 && text[1] == ':') {
+    if (text[0] < 'A' || text[0] > 'Z') return false;
+    out.drive = text[0] - 'A';
+    text = text.substr(2);
+  }
+  Drive& drive = host.drives[out.drive];
+  if (!drive.mounted) return false;
+  std::vector<std::string> names;
+  if (text.empty() || text[0] != '\\') names = drive.cwd;
+  std::vector<std::string> elements;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\\', start);
+    if (end == std::string::npos) end = text.size();
+    elements.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const std::string& element = elements[i];
+    bool last = i + 1 == elements.size();
+    if (last) out.last_typed = element;
+    if (element.empty()) {
+      if (last || i == 0) continue;
+      return false;  // "A\\B"
+    }
+    if (element == ".") continue;
+    if (element == "..") {
+      if (names.empty()) return false;
+      names.pop_back();
+      continue;
+    }
+    std::string name = drop_final_dot(element);
+    if (last && wild_last) {
+      NamePattern pattern;
+      if (!make_pattern(name, pattern)) return false;
+    } else if (!is_valid_dos_name(name)) {
+      return false;
+    }
+    names.push_back(name);
+  }
+  out.names = names;
+  if (names.empty()) {
+    out.host_dir = out.host = drive.mount.host_dir;
+    out.found = true;
+    drive.recent_dir = out.host_dir;
+    return true;
+  }
+  std::vector<std::string> parents(names.begin(), names.end() - 1);
+  if (!host_directory(host, out.drive, parents, out.host_dir)) return false;
+  drive.recent_dir = out.host_dir;
+  const NameEntry* entry = wild_last ? nullptr : find_dos_name(host.names, out.host_dir, names.back());
+  out.found = entry != nullptr;
+  out.host_name = entry != nullptr ? entry->host : host_spelling(names.back());
+  out.host = host_join(out.host_dir, out.host_name);
+  return true;
+}
+
+bool resolve_changeable(DosHost& host, const char* path, DosPath& out) {
+  return resolve_dos_path(host, path, out) && !out.names.empty() && !names_dots(out) &&
+         !host.drives[out.drive].mount.readonly;
+}
+
+bool dos_names_of_host_dir(DosHost& host, int drive, const std::string& dir, std::vector<std::string>& names) {
+  std::string root = host.drives[drive].mount.host_dir;
+  names.clear();
+  if (dir == root) return true;
+  std::string rest = root == "/" ? dir.substr(1) : dir.substr(root.size() + 1);
+  std::string current = root;
+  size_t start = 0;
+  while (start < rest.size()) {
+    size_t end = rest.find('/', start);
+    if (end == std::string::npos) end = rest.size();
+    std::string element = rest.substr(start, end - start);
+    std::string dos = dos_name_of(host.names, current, element);
+    if (dos.empty()) return false;
+    names.push_back(dos);
+    current = host_join(current, element);
+    start = end + 1;
+  }
+  return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// DOS paths mapped onto the host: drive, DOS names from the root, host path.
+#include <string>
+#include <vector>
+
+#include "platform/dos/host.h"
+
+/// A DOS path resolved on its drive. ".." and "." are resolved on the DOS
+/// names, never on the host path, and never lead out of the drive.
+struct DosPath {
+  int drive = 0;                   ///< 0 for A
+  std::vector<std::string> names;  ///< DOS names from the root; the last is the path's target
+  std::string host_dir;            ///< host directory that holds the target (the root for a root)
+  std::string host_name;           ///< host name of the target; its DOS spelling when it does not exist
+  std::string host;                ///< host path of the target
+  std::string last_typed;          ///< the last element as typed, upper case
+  bool found = false;              ///< the target exists (always true for a root)
+};
+
+/// Resolves `path`; false when the drive is not mounted, a directory on the way
+/// does not exist, ".." passes the root, or a name is not a valid DOS name.
+/// With `wild_last` the last element may be a pattern and is not looked up.
+bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, bool wild_last = false);
+/// Resolves a path that a call may change: not a root, not a name of dots, on a
+/// drive that is not read-only.
+bool resolve_changeable(DosHost& host, const char* path, DosPath& out);
+/// True when the typed last element is "." or ".." or another name of dots only:
+/// DOS gives such names no attributes and no command may act through them.
+bool names_dots(const DosPath& path);
+/// The DOS form of a path's names from the root backslash: "\" or "\DOS\UTIL".
+std::string dos_path_text(const std::vector<std::string>& names);
+/// Joins a host directory and a host name.
+std::string host_join(const std::string& dir, const std::string& name);
+/// The host directory of a drive's DOS names; false when one does not exist.
+bool host_directory(DosHost& host, int drive, const std::vector<std::string>& names, std::string& dir);
+/// The DOS names of host directory `dir` below the root of `drive`; false when a
+/// directory on the way cannot be read.
+bool dos_names_of_host_dir(DosHost& host, int drive, const std::string& dir, std::vector<std::string>& names);
