@@ -1,0 +1,98 @@
+#include "platform/signals.h"
+
+#include <signal.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <initializer_list>
+
+namespace {
+
+// Signal state: written by the handlers or before the terminal is set up.
+volatile sig_atomic_t g_break_signal = 0;
+volatile sig_atomic_t g_restore_armed = 0;
+int g_restore_fd = -1;
+struct termios g_restore_modes;
+char g_restore_bytes[256];
+size_t g_restore_length = 0;
+
+constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+void on_break(int signal_number) {
+  if (g_break_signal == 0) g_break_signal = signal_number;
+}
+
+// Only async-signal-safe calls: write, tcsetattr, sigaction, raise.
+void on_fatal(int signal_number) {
+  if (g_restore_armed) {
+    g_restore_armed = 0;
+    size_t done = 0;
+    while (done < g_restore_length) {
+      ssize_t n = write(g_restore_fd, g_restore_bytes + done, g_restore_length - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    tcsetattr(g_restore_fd, TCSANOW, &g_restore_modes);
+  }
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  raise(signal_number);
+}
+
+void set_handler(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace
+
+void install_signal_handlers() {
+  // SA_RESTART: the host calls of the DOS layer need not expect EINTR; the
+  // console polls the flag between short key waits.
+  for (int s : kBreakSignals) set_handler(s, on_break, SA_RESTART);
+  // SA_NODEFER lets the handler re-raise the signal it is handling.
+  for (int s : kFatalSignals) set_handler(s, on_fatal, SA_NODEFER);
+}
+
+int break_signal() { return g_break_signal; }
+
+void remember_terminal_modes(int fd) {
+  g_restore_armed = 0;
+  g_restore_fd = tcgetattr(fd, &g_restore_modes) == 0 ? fd : -1;
+}
+
+void arm_terminal_restore(const char* reset) {
+  g_restore_armed = 0;
+  if (g_restore_fd < 0) return;
+  g_restore_length = strnlen(reset, sizeof g_restore_bytes - 1);
+  memcpy(g_restore_bytes, reset, g_restore_length);
+  g_restore_armed = 1;
+}
+
+void disarm_terminal_restore() { g_restore_armed = 0; }
+
+void begin_child_wait() {
+  set_handler(SIGINT, SIG_IGN, 0);
+  set_handler(SIGQUIT, SIG_IGN, 0);
+}
+
+void prepare_child_signals() {
+  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) set_handler(s, SIG_DFL, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void end_child_wait() {
+  set_handler(SIGINT, on_break, SA_RESTART);
+  set_handler(SIGQUIT, on_fatal, SA_NODEFER);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Signal handling of the whole process. Ctrl-C (SIGINT), SIGTERM and SIGHUP
+// only set a flag, which the console notices at the next key read or DOS call;
+// fatal signals put the terminal back as the shell left it and then end the
+// process as the signal would have.
+
+/// Installs the handlers; harmless to call more than once.
+void install_signal_handlers();
+
+/// The first of SIGINT, SIGTERM or SIGHUP received since install, or 0.
+int break_signal();
+
+/// Remembers the modes of terminal `fd` as they are now: called before the
+/// screen is set up, while they are as the shell left them.
+void remember_terminal_modes(int fd);
+/// From now on a fatal signal writes `reset` (at most 255 bytes; copied), the
+/// bytes that leave full-screen mode, and puts the remembered modes back
+/// before the process dies.
+void arm_terminal_restore(const char* reset);
+/// The terminal is in its ordinary state again: fatal signals leave it alone.
+void disarm_terminal_restore();
+
+/// For running a child program (DOS 4B00h), in this order:
+///   begin_child_wait();            // this process ignores SIGINT and SIGQUIT
+///   pid = fork();
+///   child:  prepare_child_signals(); exec...
+///   parent: waitpid (retry on EINTR); end_child_wait();
+/// Ctrl-C then ends or interrupts only the child, as DOS gives Ctrl-C to the
+/// running program, and sets no break flag here. SIGTERM and SIGHUP still set
+/// the flag while the child runs.
+void begin_child_wait();
+/// In the forked child before exec: default handling of SIGINT, SIGQUIT,
+/// SIGTERM and SIGHUP and an empty signal mask.
+void prepare_child_signals();
+/// After the child has ended: Ctrl-C sets the break flag again.
+void end_child_wait();

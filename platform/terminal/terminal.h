@@ -1,0 +1,55 @@
+#pragma once
+// One terminal driven through ncursesw: the emulated screen drawn on it, keys
+// read from it. The console backend owns one; tests open one on a pseudo-terminal.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+struct screen;  // ncurses' SCREEN
+
+/// A terminal key code of ncurses and the PC key it stands for.
+struct KeyBinding {
+  int code = 0;
+  KeyPress key;
+};
+
+struct Terminal {
+  screen* handle = nullptr;
+  std::vector<KeyBinding> keys;
+  bool colour = false;      ///< drawn in the CGA palette, else plain, bold and reverse
+  int colours = 0;          ///< the terminal's number of colours
+  short pairs[16 * 8] = {}; ///< colour pair for foreground * 8 + background; 0 not made yet
+  short next_pair = 1;
+  char32_t glyphs[256] = {};          ///< what shows each code-page character
+  Cell shown[kScreenRows][kScreenColumns];  ///< what the terminal shows now
+  bool shown_valid = false; ///< false: the next show repaints every cell
+  bool too_small = false;   ///< showing the notice instead of the screen
+};
+
+/// Sets up the terminal `term_name` (the TERM variable when null) on the two
+/// streams: locale, full-screen mode, colours, keys. False with a message in
+/// `error` when the terminal cannot be driven.
+bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* term_name, std::string& error);
+/// Leaves full-screen mode, restoring the terminal as the shell had it
+/// (before a child program runs, and at the end); the next show resumes it.
+void suspend_terminal(Terminal& terminal);
+/// Leaves full-screen mode for good and frees the terminal.
+void close_terminal(Terminal& terminal);
+
+/// Brings the terminal up to date with the screen: only the cells that
+/// changed, then the hardware cursor. A terminal smaller than 80x25 shows a
+/// short notice instead; a larger one shows the screen at its top left.
+void show_screen(Terminal& terminal, const Video& video);
+
+/// What one read brought: a key, nothing within the time, a new terminal size,
+/// or input that is no key of the PC keyboard (dropped).
+enum class TerminalInput { key, nothing, resized, ignored };
+/// Waits up to `timeout_ms` for a key. Unknown escape sequences are dropped
+/// whole, so that none of their characters acts as a key.
+TerminalInput read_terminal_key(Terminal& terminal, KeyPress& key, int timeout_ms);
+
+/// Binds the ncurses key codes, terminfo capabilities and the extra
+/// sequences of kKnownSequences to PC keys (after the terminal is set up).
+void bind_terminal_keys(Terminal& terminal, const char* term_name);

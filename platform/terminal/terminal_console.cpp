@@ -1,0 +1,97 @@
+#include "platform/terminal/terminal_console.h"
+
+#include <errno.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/signals.h"
+#include "platform/terminal/terminal.h"
+
+namespace {
+
+constexpr int kKeyPollMs = 50;           // how soon a break flag is noticed while waiting
+constexpr long kProgressIntervalMs = 100;  // long work shows the screen at most this often
+
+long now_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+struct TerminalConsole final : Console {
+  Terminal terminal;
+  bool started = false;
+  long last_progress_ms = 0;
+
+  ~TerminalConsole() override { close_terminal(terminal); }
+
+  // The terminal is set up on first use, so that console messages before the
+  // screen exists (and a program that ends before it) leave it untouched.
+  void start() {
+    if (started) return;
+    std::string error;
+    if (!open_terminal(terminal, stdin, stdout, nullptr, error)) {
+      std::fprintf(stderr, "brimstave: %s\n", error.c_str());
+      std::exit(2);
+    }
+    started = true;
+  }
+
+  bool wait_key(const Video& video, KeyPress& key) override {
+    if (break_signal() != 0) return false;
+    start();
+    show_screen(terminal, video);
+    while (break_signal() == 0) {
+      KeyPress got;
+      TerminalInput input = read_terminal_key(terminal, got, kKeyPollMs);
+      if (input == TerminalInput::resized) show_screen(terminal, video);
+      // Keys are not taken while the screen cannot be seen.
+      if (input == TerminalInput::key && !terminal.too_small) {
+        key = got;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void show_progress(const Video& video) override {
+    long now = now_ms();
+    if (started && now - last_progress_ms < kProgressIntervalMs) return;
+    last_progress_ms = now;
+    start();
+    show_screen(terminal, video);
+  }
+
+  void write_console(uint8_t ch) override {
+    while (write(STDOUT_FILENO, &ch, 1) < 0 && errno == EINTR) {
+    }
+    // Written over the screen: the next show repaints it whole.
+    terminal.shown_valid = false;
+  }
+
+  void release_terminal() override {
+    if (started) suspend_terminal(terminal);
+  }
+
+  // The next show resumes full-screen mode and repaints every cell.
+  void reclaim_terminal() override { terminal.shown_valid = false; }
+
+  bool break_requested() override { return break_signal() != 0; }
+
+  [[noreturn]] void end_program(int status) override {
+    close_terminal(terminal);
+    std::fflush(stdout);
+    std::exit(status);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Console> make_terminal_console() {
+  install_signal_handlers();
+  return std::make_unique<TerminalConsole>();
+}

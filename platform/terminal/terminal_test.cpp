@@ -1,0 +1,224 @@
+// The terminal backend on a pseudo-terminal: real ncurses, real terminfo
+// entries, bytes in as a terminal sends them, bytes out as it would show them.
+#include "platform/terminal/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/keyboard.h"
+#include "platform/terminal/key_decoder.h"
+
+namespace {
+
+struct PtyTerminal {
+  int master = -1;
+  FILE* input = nullptr;
+  FILE* output = nullptr;
+  Terminal terminal;
+};
+
+void set_size(int fd, int rows, int columns) {
+  struct winsize size = {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(fd, TIOCSWINSZ, &size);
+}
+
+// Opens terminal type `term` of 80x25 on a fresh pseudo-terminal.
+std::unique_ptr<PtyTerminal> open_pty_terminal(const char* term) {
+  auto pty = std::make_unique<PtyTerminal>();
+  pty->master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (pty->master < 0 || grantpt(pty->master) != 0 || unlockpt(pty->master) != 0) return nullptr;
+  int slave = open(ptsname(pty->master), O_RDWR | O_NOCTTY);
+  if (slave < 0) return nullptr;
+  set_size(slave, kScreenRows, kScreenColumns);
+  pty->input = fdopen(slave, "r");
+  pty->output = fdopen(dup(slave), "w");
+  std::string error;
+  if (!open_terminal(pty->terminal, pty->input, pty->output, term, error)) return nullptr;
+  return pty;
+}
+
+void close_pty_terminal(PtyTerminal& pty) {
+  close_terminal(pty.terminal);
+  fclose(pty.input);
+  fclose(pty.output);
+  close(pty.master);
+}
+
+// Everything the terminal wrote so far.
+std::string drain(int master) {
+  std::string out;
+  char buffer[4096];
+  struct pollfd p = {master, POLLIN, 0};
+  while (poll(&p, 1, 50) > 0) {
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+// The KeyCodes read after the terminal sent `bytes`, until nothing comes within 100 ms.
+std::vector<int> keys_after(PtyTerminal& pty, const std::string& bytes) {
+  EXPECT_EQ(write(pty.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  std::vector<int> codes;
+  for (;;) {
+    KeyPress key;
+    TerminalInput input = read_terminal_key(pty.terminal, key, 100);
+    if (input == TerminalInput::nothing) break;
+    if (input == TerminalInput::key) codes.push_back(key_code_of(key));
+  }
+  return codes;
+}
+
+struct SequenceCase {
+  const char* term;
+  const char* bytes;
+  int key_code;
+};
+
+TEST(TerminalKeys, SequencesOfEachTerminalFamily) {
+  const SequenceCase cases[] = {
+      // xterm and tmux: Shift-F1 is kf13, Ctrl-Home the extended kHOM5
+      {"xterm-256color", "\033OP", kKeyF1},
+      {"xterm-256color", "\033[1;2P", kKeyShiftF1},
+      {"xterm-256color", "\033[21;2~", shift_function_key(10)},
+      {"xterm-256color", "\033[1;5H", kKeyCtrlHome},
+      {"xterm-256color", "\033[1;5F", kKeyCtrlEnd},
+      {"xterm-256color", "\033[Z", kKeyShiftTab},
+      {"xterm-256color", "\033[H", kKeyHome},
+      {"xterm-256color", "\033[6~", kKeyPgDn},
+      {"tmux-256color", "\033[1;2P", kKeyShiftF1},
+      {"tmux-256color", "\033[1;5H", kKeyCtrlHome},
+      // screen's entry has no Shift or Ctrl keys: tmux in front of it sends xterm's
+      {"screen", "\033[1;2P", kKeyShiftF1},
+      {"screen", "\033[15;2~", shift_function_key(5)},
+      {"screen", "\033[1;5H", kKeyCtrlHome},
+      {"screen", "\033[1~", kKeyHome},
+      // the Linux console: Shift-F1 is sent as F11 is (kf11), F1 as ESC [ [ A
+      {"linux", "\033[[A", kKeyF1},
+      {"linux", "\033[23~", kKeyShiftF1},
+      {"linux", "\033[34~", shift_function_key(10)},
+      {"linux", "\033[4~", kKeyEnd},
+      // rxvt: kf11 for Shift-F1 too, Ctrl-Home as ESC [ 7 ^
+      {"rxvt", "\033[11~", kKeyF1},
+      {"rxvt", "\033[23~", kKeyShiftF1},
+      {"rxvt", "\033[7^", kKeyCtrlHome},
+      {"rxvt", "\033[8^", kKeyCtrlEnd},
+  };
+  std::string open_term;
+  std::unique_ptr<PtyTerminal> pty;
+  for (const SequenceCase& c : cases) {
+    if (open_term != c.term) {
+      if (pty) close_pty_terminal(*pty);
+      pty = open_pty_terminal(c.term);
+      ASSERT_TRUE(pty) << c.term;
+      open_term = c.term;
+    }
+    EXPECT_EQ(keys_after(*pty, c.bytes), std::vector<int>{c.key_code}) << c.term << " " << c.bytes + 1;
+  }
+  close_pty_terminal(*pty);
+}
+
+TEST(TerminalKeys, EscAloneUnknownSequencesAndTypedText) {
+  auto pty = open_pty_terminal("xterm-256color");
+  ASSERT_TRUE(pty);
+  EXPECT_EQ(keys_after(*pty, "\033"), std::vector<int>{kKeyEsc});
+  // Sequences that are no key of the PC keyboard are dropped whole, so that
+  // the "C" of Ctrl-Right (which terminfo knows) or of one that nothing
+  // knows is no Copy.
+  EXPECT_EQ(keys_after(*pty, "\033[1;5Cx"), std::vector<int>{'x'});
+  EXPECT_EQ(keys_after(*pty, "\033[99;9Cx"), std::vector<int>{'x'});
+  EXPECT_EQ(keys_after(*pty, "\033Ox"), std::vector<int>{});
+  EXPECT_EQ(keys_after(*pty, "\033c"), std::vector<int>{200 + 0x2E});  // Alt-C
+  EXPECT_EQ(keys_after(*pty, "q\r\t\x7F"), (std::vector<int>{'q', kKeyEnter, kKeyTab, kKeyBackspace}));
+  close_pty_terminal(*pty);
+}
+
+TEST(TerminalKeys, UnicodeTypedInAUtf8LocaleBecomesTheCodePageCharacter) {
+  if (setenv("LC_ALL", "C.UTF-8", 1) != 0) GTEST_SKIP();
+  auto pty = open_pty_terminal("xterm-256color");
+  unsetenv("LC_ALL");
+  ASSERT_TRUE(pty);
+  EXPECT_EQ(keys_after(*pty, "\xC3\xA9"), std::vector<int>{0x82});  // é
+  close_pty_terminal(*pty);
+}
+
+// Opens the terminal in locale `locale` (LC_ALL for the time of the set-up).
+std::unique_ptr<PtyTerminal> open_in_locale(const char* term, const char* locale) {
+  setenv("LC_ALL", locale, 1);
+  auto pty = open_pty_terminal(term);
+  unsetenv("LC_ALL");
+  return pty;
+}
+
+TEST(TerminalScreen, DrawsCodePageGlyphsInTheCgaPaletteThenOnlyWhatChanged) {
+  auto pty = open_in_locale("xterm-256color", "C.UTF-8");
+  ASSERT_TRUE(pty);
+  Video video;
+  for (auto& row : video.cells)
+    for (Cell& cell : row) cell = Cell{'W', 0x1F};
+  video.cells[3][5] = Cell{0xDB, 0x17};
+  show_screen(pty->terminal, video);
+  std::string first = drain(pty->master);
+  EXPECT_NE(first.find("\xE2\x96\x88"), std::string::npos);  // U+2588 full block
+  EXPECT_NE(first.find("\033[44m"), std::string::npos);        // blue background
+  EXPECT_NE(first.find("\033[97m"), std::string::npos);        // bright white
+
+  video.cells[20][70] = Cell{'Z', 0x07};
+  show_screen(pty->terminal, video);
+  std::string second = drain(pty->master);
+  EXPECT_NE(second.find('Z'), std::string::npos);
+  EXPECT_EQ(second.find('W'), std::string::npos);
+  EXPECT_LT(second.size(), 60u) << second;
+  close_pty_terminal(*pty);
+}
+
+TEST(TerminalScreen, AsciiStandInsWhenTheLocaleCannotShowTheGlyphs) {
+  auto pty = open_in_locale("xterm", "C");
+  ASSERT_TRUE(pty);
+  Video video;
+  video.cells[0][0] = Cell{0xDB, 0x07};
+  video.cells[0][1] = Cell{0x10, 0x07};
+  show_screen(pty->terminal, video);
+  std::string out = drain(pty->master);
+  EXPECT_NE(out.find("#>"), std::string::npos);
+  EXPECT_EQ(out.find('\xE2'), std::string::npos);
+  close_pty_terminal(*pty);
+}
+
+TEST(TerminalScreen, SmallTerminalShowsANoticeUntilResizedThenRepaints) {
+  auto pty = open_pty_terminal("xterm-256color");
+  ASSERT_TRUE(pty);
+  Video video;
+  video.cells[12][40] = Cell{'M', 0x07};
+  show_screen(pty->terminal, video);
+  drain(pty->master);
+
+  set_size(fileno(pty->output), 20, 60);
+  raise(SIGWINCH);
+  KeyPress key;
+  EXPECT_EQ(read_terminal_key(pty->terminal, key, 300), TerminalInput::resized);
+  show_screen(pty->terminal, video);
+  std::string notice = drain(pty->master);
+  EXPECT_NE(notice.find("80 columns by 25 rows"), std::string::npos);
+  EXPECT_TRUE(pty->terminal.too_small);
+
+  set_size(fileno(pty->output), 30, 100);
+  raise(SIGWINCH);
+  EXPECT_EQ(read_terminal_key(pty->terminal, key, 300), TerminalInput::resized);
+  show_screen(pty->terminal, video);
+  EXPECT_NE(drain(pty->master).find('M'), std::string::npos);  // every cell again, not only changes
+  EXPECT_FALSE(pty->terminal.too_small);
+  close_pty_terminal(*pty);
+}
+
+}  // namespace
