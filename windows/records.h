@@ -35,7 +35,7 @@ struct DiskSpace {
 /// One directory window. Lives in the pool.
 struct DirWindow {
   int16_t cursor_row = 0;
-  int16_t cursor_index = 1;
+  int32_t cursor_index = 1;   ///< 32-bit: a grown table can pass 32,767 entries
   PoolRef entries = 0;         ///< EntryTable, 0 until the window first has a directory
   PoolRef path = 0;            ///< 70-byte block: full directory form, ending in a backslash
   PoolRef disk_space = 0;      ///< the window's DiskSpace (windows 1 and 2)

@@ -1,0 +1,111 @@
+#include "screen/header.h"
+
+#include <cstring>
+
+#include "core/program.h"
+#include "windows/sizes.h"
+
+namespace {
+
+uint8_t drive_number(uint16_t drive) {
+  if (drive == 0) return 0;
+  if (drive >= 'a' && drive <= 'z') return static_cast<uint8_t>(drive - 'a' + 1);
+  return static_cast<uint8_t>(drive - 'A' + 1);
+}
+
+// Sum of the entries' allocated sizes in K: in whole K above 512-byte
+// clusters, otherwise in half-K units rounded up once at the end.
+uint64_t total_k(Program& program, PoolRef table, uint32_t cluster, bool marked_only) {
+  uint64_t sum = 0;
+  for (int i = 1; table_slot(program, table, i) != 0; ++i) {
+    const DirEntry& entry = entry_at(program, table, i);
+    if (marked_only && entry.display_attribute != kMarked) continue;
+    uint64_t allocated = allocated_size(entry.size.value(), cluster);
+    sum += cluster > 512 ? allocated / 1024 : allocated / 512;
+  }
+  return cluster > 512 ? sum : (sum + 1) / 2;
+}
+
+uint64_t disk_left_k(const DiskSpace& disk) {
+  uint64_t free_clusters = disk.free_clusters.value();
+  if (disk.bytes_per_cluster > 512) return free_clusters * (disk.bytes_per_cluster / 1024);
+  return free_clusters / 2;
+}
+
+void write_status_line(Program& program, int w, uint64_t dir_k, uint64_t disk_left, uint64_t marked) {
+  char line[38];
+  std::memcpy(line, "dir. size:", 10);
+  format_k_field(dir_k, line + 10);
+  if (marked == 0) {
+    std::memcpy(line + 16, "     disk left:", 15);
+    format_k_field(disk_left, line + 31);
+  } else {
+    std::memcpy(line + 16, "        marked:", 15);
+    format_k_field(marked, line + 31);
+  }
+  put_title(program, w, line, 0x70, 22);
+}
+
+// The current window's totals: its marked total and the disk left are kept,
+// the directory size is returned.
+uint64_t compute_totals(Program& program) {
+  int w = program.windows.current_window;
+  DirWindow& window = current_window_record(program);
+  const DiskSpace& disk = disk_space_of(program, window);
+  program.header.disk_left_k = disk_left_k(disk);
+  program.header.marked_k[w] = total_k(program, window.entries, disk.bytes_per_cluster, true);
+  return total_k(program, window.entries, disk.bytes_per_cluster, false);
+}
+
+// The current window's status row, and the other window's when both show the same drive.
+void draw_status_rows(Program& program, uint64_t dir_k) {
+  int w = program.windows.current_window;
+  const HeaderState& header = program.header;
+  write_status_line(program, w, dir_k, header.disk_left_k, header.marked_k[w]);
+  DirWindow& other = other_window_record(program);
+  if (other.drive == current_window_record(program).drive)
+    write_status_line(program, 3 - w, other.dir_size.value(), header.disk_left_k, header.marked_k[3 - w]);
+}
+
+}  // namespace
+
+void refresh_window_header(Program& program) {
+  DirWindow& window = current_window_record(program);
+  read_disk_space(program, window.drive, disk_space_of(program, window));
+  char label[12];
+  read_volume_label(program, window.drive, label);
+  uint64_t dir_k = compute_totals(program);
+  window.dir_size.set(dir_k);
+  if (label[0] == '\0') {
+    std::strcpy(label, "drive  ");
+    label[6] = static_cast<char>(window.drive);
+  }
+  put_title(program, program.windows.current_window, label, 0x0F, 0);
+  draw_status_rows(program, dir_k);
+}
+
+void update_window_totals(Program& program) { draw_status_rows(program, compute_totals(program)); }
+
+bool read_disk_space(Program& program, uint16_t drive, DiskSpace& disk_space) {
+  DiskFree result;
+  if (!dos_disk_free(program.dos, drive_number(drive), result)) return false;
+  disk_space.total_clusters.set(result.total_clusters);
+  disk_space.free_clusters.set(result.free_clusters);
+  disk_space.bytes_per_cluster = result.sectors_per_cluster * result.bytes_per_sector;
+  return true;
+}
+
+void read_volume_label(Program& program, uint16_t drive, char* label) {
+  uint8_t fcb[50] = {};
+  fcb[0] = 0xFF;
+  std::memset(fcb + 1, 0x20, 5);
+  fcb[6] = kAttrLabel;
+  fcb[7] = drive_number(drive);
+  std::memset(fcb + 8, '?', 11);
+  label[0] = '\0';
+  if (dos_fcb_find_first(program.dos, fcb) != 0) return;
+  std::memcpy(label, program.dos.transfer_area + 8, 11);
+  int length = 11;
+  while (length > 0 && label[length - 1] == ' ') --length;
+  label[length] = '\0';
+}

@@ -1,0 +1,50 @@
+#include "windows/display.h"
+
+#include "core/program.h"
+#include "windows/scan.h"
+
+namespace {
+
+constexpr uint8_t kPointer = 0x10;
+constexpr uint8_t kPointerAttribute = 0x0F;
+
+}  // namespace
+
+void draw_window(Program& program, PoolRef table, int index, int row) {
+  int w = program.windows.current_window;
+  DirWindow& window = current_window_record(program);
+  scroll_up(program, w, 0);
+  int first = index - row;
+  if (first < 1) {
+    first = 1;
+    row = index - 1;
+  }
+  int room = table_room(program, table);
+  for (int r = 0, i = first; i <= room && table_slot(program, table, i) != 0 && r <= window.last_row; ++r, ++i)
+    draw_entry_line(program, r, entry_at(program, table, i));
+  show_pointer(program, row);
+  move_cursor(program, w, row, 0);
+  place_cursor(program, w);
+  window.cursor_row = static_cast<int16_t>(row);
+  window.cursor_index = index;
+}
+
+void draw_entry_line(Program& program, int row, const DirEntry& entry) {
+  int w = program.windows.current_window;
+  char line[36];
+  move_cursor(program, w, row, 2);
+  format_entry_line(entry, line, disk_space_of(program, current_window_record(program)));
+  put_text(program, w, line, entry.display_attribute);
+}
+
+void show_pointer(Program& program, int row) {
+  int w = program.windows.current_window;
+  move_cursor(program, w, row, 1);
+  put_char(program, w, kPointer, kPointerAttribute);
+}
+
+void hide_pointer(Program& program, int row) {
+  int w = program.windows.current_window;
+  move_cursor(program, w, row, 1);
+  put_char(program, w, ' ');
+}

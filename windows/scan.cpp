@@ -1,0 +1,194 @@
+#include "windows/scan.h"
+
+#include <cstring>
+
+#include "core/program.h"
+#include "screen/dialogue.h"
+#include "windows/sizes.h"
+
+namespace {
+
+constexpr uint16_t kFindMask = kAttrHidden | kAttrSystem | kAttrDirectory;
+constexpr char kOutOfMemory[] = "Out of memory, directory not read. ";
+
+uint32_t read_little_endian(const uint8_t* bytes, int count) {
+  uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+char upper_case(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Copies at most `room` characters of text up to `end` (exclusive) or its NUL.
+void copy_part(char* out, int room, const char* text, const char* end) {
+  int n = 0;
+  while (n < room && text + n != end && text[n] != '\0') {
+    out[n] = text[n];
+    ++n;
+  }
+  out[n] = '\0';
+}
+
+// Before the screen exists (start-up) the message goes to the DOS console.
+void report_out_of_memory(Program& program) {
+  if (program.screen.windows[3] != 0) {
+    show_message(program, kOutOfMemory);
+    return;
+  }
+  for (const char* c = kOutOfMemory; *c != '\0'; ++c) dos_write_char(program.dos, static_cast<uint8_t>(*c));
+  dos_write_char(program.dos, '\r');
+  dos_write_char(program.dos, '\n');
+}
+
+// Replaces the table by one with twice the slots, the entries copied over; false
+// when the pool has no room for it (the old table then stays).
+bool grow_table(Program& program, PoolRef& table) {
+  uint32_t bytes = pool_block_capacity(program.pool, table);
+  PoolRef larger = pool_allocate(program.pool, 2 * bytes);
+  if (larger == 0) return false;
+  uint8_t* data = program.pool.data.data();
+  std::memcpy(data + larger, data + table, bytes);
+  pool_release(program.pool, table);
+  table = larger;
+  return true;
+}
+
+void release_entries(Program& program, PoolRef table, int count) {
+  for (int i = 1; i <= count; ++i) pool_release(program.pool, table_slot(program, table, i));
+}
+
+// Fills a fresh entry from the find result in the transfer area.
+void take_find_result(const uint8_t* area, DirEntry& entry) {
+  entry.attribute = area[kFindAttribute];
+  entry.time = static_cast<uint16_t>(read_little_endian(area + kFindTime, 2));
+  entry.date = static_cast<uint16_t>(read_little_endian(area + kFindDate, 2));
+  entry.size.low = read_little_endian(area + kFindSize, 4);
+  entry.size.high = read_little_endian(area + kFindSizeHigh, 4);
+  char found[14];
+  std::memcpy(found, area + kFindName, 13);
+  found[13] = '\0';
+  split_name(entry, found);
+}
+
+// Writes a number of `width` digits with leading zeros, or leading blanks when `blank_pad`.
+void put_number(char* out, int width, unsigned value, bool blank_pad) {
+  for (int column = width - 1; column >= 0; --column) {
+    bool leading = column < width - 1 && value == 0;
+    out[column] = (leading && blank_pad) ? ' ' : static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
+void put_padded(char* out, int width, const char* text) {
+  int n = 0;
+  for (; n < width && text[n] != '\0'; ++n) out[n] = text[n];
+  for (; n < width; ++n) out[n] = ' ';
+}
+
+}  // namespace
+
+bool get_current_directory(Program& program, char* path, char drive) {
+  char letter = drive == 0 ? static_cast<char>('A' + dos_current_drive(program.dos)) : upper_case(drive);
+  path[0] = letter;
+  path[1] = ':';
+  path[2] = '\\';
+  path[3] = '\0';
+  if (!dos_current_directory(program.dos, static_cast<uint8_t>(letter - 'A' + 1), path + 3)) return false;
+  size_t length = std::strlen(path);
+  if (length > 3) {
+    path[length] = '\\';
+    path[length + 1] = '\0';
+  }
+  for (char* c = path + 3; *c != '\0'; ++c) *c = upper_case(*c);
+  return true;
+}
+
+bool read_directory(Program& program, const char* path, PoolRef& table) {
+  char pattern[85];
+  copy_part(pattern, 72, path, nullptr);
+  std::strcat(pattern, "????????.???");
+  const uint8_t* area = program.dos.transfer_area;
+  int count = 0;
+  bool grown = false;
+  bool found = dos_find_first(program.dos, pattern, kFindMask);
+  while (found) {
+    PoolRef entry = pool_new<DirEntry>(program.pool);
+    if (entry != 0 && count + 1 > table_room(program, table)) {
+      grown = grow_table(program, table);
+      if (!grown) {
+        pool_release(program.pool, entry);
+        entry = 0;
+      }
+    }
+    if (entry == 0) {
+      report_out_of_memory(program);
+      release_entries(program, table, count);
+      set_table_slot(program, table, 1, 0);
+      return false;
+    }
+    take_find_result(area, pool_record<DirEntry>(program.pool, entry));
+    set_table_slot(program, table, ++count, entry);
+    found = dos_find_next(program.dos);
+  }
+  set_table_slot(program, table, count + 1, 0);
+  // A grown table keeps only the slots it needs.
+  if (grown) pool_shrink(program.pool, table, static_cast<uint32_t>(count + 2) * sizeof(PoolRef));
+  return true;
+}
+
+void split_name(DirEntry& entry, const char* found) {
+  const char* dot = std::strchr(found, '.');
+  bool keep_whole = ((entry.attribute & kAttrDirectory) != 0 && found[0] == '.') || dot == nullptr || dot == found;
+  if (keep_whole) {
+    copy_part(entry.name, 8, found, nullptr);
+    entry.extension[0] = '\0';
+    return;
+  }
+  copy_part(entry.name, 8, found, dot);
+  copy_part(entry.extension, 3, dot + 1, nullptr);
+}
+
+void group_directories_first(Program& program, PoolRef table) {
+  uint8_t* slots = program.pool.data.data() + table;
+  int directories = 0;
+  for (int i = 1; table_slot(program, table, i) != 0; ++i) {
+    if ((entry_at(program, table, i).attribute & kAttrDirectory) == 0) continue;
+    ++directories;
+    if (i == directories) continue;
+    PoolRef entry = table_slot(program, table, i);
+    std::memmove(slots + 4u * (directories + 1), slots + 4u * directories, 4u * (i - directories));
+    set_table_slot(program, table, directories, entry);
+  }
+}
+
+void unmark_all(Program& program, PoolRef table) {
+  for (int i = 1; table_slot(program, table, i) != 0; ++i) entry_at(program, table, i).display_attribute = kUnmarked;
+}
+
+char* format_entry_line(const DirEntry& entry, char* line, const DiskSpace& disk_space) {
+  put_padded(line, 9, entry.name);
+  put_padded(line + 9, 4, entry.extension);
+  if ((entry.attribute & kAttrDirectory) != 0) {
+    put_padded(line + 13, 7, "<DIR>");
+  } else {
+    format_size_k(entry.size.value(), disk_space, line + 13);
+    line[19] = ' ';
+  }
+  put_number(line + 20, 2, (entry.date >> 5) & 0x0F, false);
+  put_number(line + 22, 2, entry.date & 0x1F, false);
+  put_number(line + 24, 2, (80 + (entry.date >> 9)) % 100, false);
+  line[26] = ' ';
+  put_number(line + 27, 2, entry.time >> 11, true);
+  line[29] = ':';
+  put_number(line + 30, 2, (entry.time >> 5) & 0x3F, false);
+  line[32] = (entry.attribute & kAttrSystem) != 0 ? 'S' : ' ';
+  line[33] = (entry.attribute & kAttrHidden) != 0 ? 'H' : ' ';
+  line[34] = (entry.attribute & kAttrReadOnly) != 0 ? 'R' : ' ';
+  line[35] = '\0';
+  return line;
+}
+
+void format_size_k(uint64_t size, const DiskSpace& disk_space, char* out) {
+  uint64_t allocated = allocated_size(size, disk_space.bytes_per_cluster);
+  format_k_field((allocated + 1023) / 1024, out);
+}
