@@ -87,3 +87,12 @@ testing::AssertionResult same_screen(const Snapshot& before, const Snapshot& aft
 
 /// The DOS current drive and directory, as "C:\WORK" (the root as "C:\").
 std::string dos_current_path(Machine& machine);
+
+/// A bare machine with the screen as the first screen opens it (windows 1, 2 and 3,
+/// in colour or monochrome), the window and disk records in the pool, window 1
+/// current and no window listing anything yet.
+std::unique_ptr<Machine> window_machine(bool colour = true, uint32_t pool_bytes = 55768);
+/// Gives window w a listing of n made-up files F0001.DAT, F0002.DAT, ... of
+/// `size` bytes each on drive C (2,048-byte clusters unless the test sets its
+/// DiskSpace), the cursor on entry 1 at row 0; nothing is drawn.
+void give_listing(Program& program, int w, int n, uint64_t size = 100);

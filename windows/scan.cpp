@@ -29,15 +29,10 @@ void copy_part(char* out, int room, const char* text, const char* end) {
   out[n] = '\0';
 }
 
-// Before the screen exists (start-up) the message goes to the DOS console.
+// Before the screen exists (start-up) there is nowhere to show the message;
+// the caller reports the empty table on the console then.
 void report_out_of_memory(Program& program) {
-  if (program.screen.windows[3] != 0) {
-    show_message(program, kOutOfMemory);
-    return;
-  }
-  for (const char* c = kOutOfMemory; *c != '\0'; ++c) dos_write_char(program.dos, static_cast<uint8_t>(*c));
-  dos_write_char(program.dos, '\r');
-  dos_write_char(program.dos, '\n');
+  if (program.screen.windows[3] != 0) show_message(program, kOutOfMemory);
 }
 
 // Replaces the table by one with twice the slots, the entries copied over; false

@@ -12,8 +12,8 @@ bool get_current_directory(Program& program, char* path, char drive = 0);
 /// Reads the directory `path` (ending in a backslash) into the table, in the
 /// order DOS returns the entries. The table grows inside the pool when needed,
 /// so `table` may name a new block afterwards. Empty when nothing was found or
-/// the pool ran out; false only for the latter, after its message (on the DOS
-/// console while the screen does not exist yet).
+/// the pool ran out; false only for the latter, after its message (none while
+/// the screen does not exist yet: the caller reports it then).
 bool read_directory(Program& program, const char* path, PoolRef& table);
 /// Splits the name of a find result (up to 13 bytes) into the entry's name and
 /// extension; the entry's attribute must already be set.

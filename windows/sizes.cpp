@@ -14,7 +14,7 @@ void format_k_field(uint64_t kilobytes, char* out) {
   uint64_t figure = kilobytes;
   int unit = 0;
   while (figure > 99999 && kUnits[unit + 1] != '\0') {
-    figure = (figure + 1023) / 1024;
+    figure = figure / 1024 + (figure % 1024 != 0);
     ++unit;
   }
   for (int column = 4; column >= 0; --column) {
