@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/dos/attributes.h"
+#include "platform/dos/dos_fixture.h"
+
+namespace {
+
+std::string stored_value(const std::string& path) {
+  char buffer[256];
+  ssize_t n = getxattr(path.c_str(), "user.DOSATTRIB", buffer, sizeof buffer);
+  return n < 0 ? "(none)" : std::string(buffer, static_cast<size_t>(n));
+}
+
+// Samba's versioned form: hex string, version, switch, then the version's fields.
+std::string versioned(const std::string& hex, uint16_t version, uint32_t attributes) {
+  std::string value = hex + '\0';
+  if (value.size() % 2 != 0) value += '\0';
+  value += std::string{static_cast<char>(version), 0, static_cast<char>(version), 0};
+  while (value.size() % 4 != 0) value += '\0';
+  if (version != 1) value += std::string(4, '\x01');  // valid flags
+  for (int i = 0; i < 4; ++i) value += static_cast<char>((attributes >> (8 * i)) & 0xFF);
+  value += std::string(24, '\x07');
+  return value;
+}
+
+}  // namespace
+
+TEST(DosAttributes, SambaFormsDecode) {
+  struct Case {
+    std::string value;
+    bool ok;
+    uint32_t attributes;
+  };
+  const Case cases[] = {
+      {"0x22", true, 0x22},
+      {std::string("0x27\0", 5), true, 0x27},
+      {versioned("0x23", 3, 0x23), true, 0x23},
+      {versioned("", 4, 0x06), true, 0x06},
+      {versioned("", 5, 0x20), true, 0x20},
+      {versioned("0x1234", 3, 0x2004), true, 0x2004},
+      {versioned("", 1, 0x01), true, 0x01},
+      {"junk", false, 0},
+      {"0x", false, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t attributes = 0;
+    EXPECT_EQ(decode_dos_attrib(c.value, attributes), c.ok) << c.value;
+    if (c.ok) EXPECT_EQ(attributes, c.attributes) << c.value;
+  }
+  // A versioned form keeps everything but its attribute field.
+  std::string old = versioned("", 4, 0x26);
+  std::string updated = encode_dos_attrib(old, 0x20);
+  uint32_t attributes = 0;
+  ASSERT_TRUE(decode_dos_attrib(updated, attributes));
+  EXPECT_EQ(attributes, 0x20u);
+  EXPECT_EQ(updated.size(), old.size());
+  EXPECT_EQ(encode_dos_attrib("", 0x22), std::string("0x22\0", 5));
+}
+
+TEST(DosAttributes, PersistAcrossRunsAndAgreeWithSamba) {
+  TempDir dir;
+  write_host_file(dir.path + "/file", "x");
+  write_host_file(dir.path + "/samba", "x");
+  setxattr((dir.path + "/samba").c_str(), "user.DOSATTRIB", "0x6", 3, 0);  // Samba: hidden, system, archive cleared
+  {
+    auto machine = start_machine(drive_config(dir.path));
+    EXPECT_TRUE(dos_set_attributes(machine->dos, "C:\\FILE", 0x26));
+    EXPECT_EQ(stored_value(dir.path + "/file"), std::string("0x26\0", 5));
+  }
+  auto machine = start_machine(drive_config(dir.path));
+  EXPECT_EQ(found_attributes(*machine, "C:\\FILE"), 0x26);
+  EXPECT_EQ(found_attributes(*machine, "C:\\SAMBA"), 0x06);
+  uint8_t attributes = 0;
+  ASSERT_TRUE(dos_get_attributes(machine->dos, "C:\\SAMBA", attributes));
+  EXPECT_EQ(attributes, 0x06);
+  EXPECT_EQ(stored_value(dir.path + "/samba"), "0x6");  // reading writes nothing
+}
+
+TEST(DosAttributes, ArchiveShowsEveryChangeSinceItWasCleared) {
+  TempDir dir;
+  std::string file = dir.path + "/data";
+  write_host_file(file, "one");
+  auto machine = start_machine(drive_config(dir.path));
+  EXPECT_EQ(found_attributes(*machine, "C:\\DATA"), 0x20);  // nothing stored: archive
+  ASSERT_TRUE(dos_set_attributes(machine->dos, "C:\\DATA", 0x00));
+  EXPECT_EQ(found_attributes(*machine, "C:\\DATA"), 0x00);
+  ASSERT_TRUE(dos_rename(machine->dos, "C:\\DATA", "C:\\RENAMED"));  // a rename changes no attribute
+  EXPECT_EQ(found_attributes(*machine, "C:\\RENAMED"), 0x00);
+  write_host_file(dir.path + "/RENAMED", "changed by another program");
+  EXPECT_EQ(found_attributes(*machine, "C:\\RENAMED"), 0x20);
+
+  ASSERT_TRUE(dos_set_attributes(machine->dos, "C:\\RENAMED", 0x00));
+  uint16_t handle = 0, moved = 0;
+  ASSERT_TRUE(dos_open(machine->dos, "C:\\RENAMED", 2, handle));
+  dos_write(machine->dos, handle, "x", 1, moved);
+  dos_close(machine->dos, handle);
+  EXPECT_EQ(found_attributes(*machine, "C:\\RENAMED"), 0x20);
+  EXPECT_EQ(stored_value(dir.path + "/RENAMED"), std::string("0x20\0", 5));  // written through the layer
+}
+
+TEST(DosAttributes, ReadOnlyThroughPermissions) {
+  TempDir dir;
+  std::string file = dir.path + "/shared";
+  write_host_file(file, "x");
+  chmod(file.c_str(), 0664);
+  mkdir((dir.path + "/sub").c_str(), 0755);
+  auto machine = start_machine(drive_config(dir.path));
+  mode_t old_mask = umask(002);
+  ASSERT_TRUE(dos_set_attributes(machine->dos, "C:\\SHARED", 0x21));
+  struct stat st;
+  stat(file.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  ASSERT_TRUE(dos_set_attributes(machine->dos, "C:\\SHARED", 0x20));
+  stat(file.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);  // as chmod +w under the umask
+  umask(old_mask);
+
+  ASSERT_TRUE(dos_set_attributes(machine->dos, "C:\\SUB", 0x11));  // the directory bit is masked off
+  stat((dir.path + "/sub").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);  // a directory keeps its permissions
+  EXPECT_EQ(found_attributes(*machine, "C:\\SUB"), 0x11);
+  for (const char* dots : {"C:\\SUB\\.", "C:\\SUB\\..", "C:\\...", "C:\\"})
+    EXPECT_FALSE(dos_set_attributes(machine->dos, dots, 0x02)) << dots;
+  EXPECT_EQ(found_attributes(*machine, "C:\\SUB"), 0x11);
+}
+
+// Linux refuses user extended attributes on a file its owner may not write,
+// except to root: an ordinary owner must still be able to hide a protected file.
+TEST(DosAttributes, TheOwnerStoresAttributesOnAReadOnlyFile) {
+  TempDir dir;
+  chmod(dir.path.c_str(), 0777);
+  pid_t child = fork();
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    std::string file = dir.path + "/mine";
+    write_host_file(file, "x");
+    chmod(file.c_str(), 0444);
+    auto machine = start_machine(drive_config(dir.path));
+    bool stored = dos_set_attributes(machine->dos, "C:\\MINE", 0x23);
+    struct stat st;
+    stat(file.c_str(), &st);
+    _exit(stored && found_attributes(*machine, "C:\\MINE") == 0x23 && (st.st_mode & 0777) == 0444 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}

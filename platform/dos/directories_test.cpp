@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos/dos_fixture.h"
+
+TEST(DosDirectories, MakeAndRemove) {
+  TempDir dir;
+  mkdir((dir.path + "/full").c_str(), 0755);
+  write_host_file(dir.path + "/full/file", "");
+  mkdir((dir.path + "/real").c_str(), 0755);
+  symlink("real", (dir.path + "/link").c_str());
+  auto machine = start_machine(drive_config(dir.path));
+  EXPECT_TRUE(dos_make_directory(machine->dos, "newdir"));
+  EXPECT_TRUE(host_exists(dir.path + "/NEWDIR"));
+  EXPECT_FALSE(dos_make_directory(machine->dos, "C:\\NEWDIR"));      // exists
+  EXPECT_FALSE(dos_make_directory(machine->dos, "C:\\NONE\\SUB"));   // no parent
+  EXPECT_FALSE(dos_make_directory(machine->dos, "C:\\BAD NAME"));
+  EXPECT_TRUE(dos_change_directory(machine->dos, "NEWDIR"));
+  EXPECT_FALSE(dos_remove_directory(machine->dos, "C:\\NEWDIR"));   // the current directory stays
+  EXPECT_TRUE(dos_change_directory(machine->dos, "\\"));
+  EXPECT_TRUE(dos_remove_directory(machine->dos, "C:\\NEWDIR"));
+  EXPECT_FALSE(host_exists(dir.path + "/NEWDIR"));
+  EXPECT_FALSE(dos_remove_directory(machine->dos, "C:\\FULL"));     // not empty
+  EXPECT_FALSE(dos_remove_directory(machine->dos, "C:\\LINK"));     // a link is not followed
+  EXPECT_TRUE(host_exists(dir.path + "/real"));
+  for (const char* dots : {"C:\\FULL\\.", "C:\\FULL\\..", "C:\\", "\\", "C:\\REAL\\..."})
+    EXPECT_FALSE(dos_remove_directory(machine->dos, dots)) << dots;
+  EXPECT_TRUE(host_exists(dir.path + "/full"));
+}
+
+TEST(DosDirectories, RenameAndMoveWithinADrive) {
+  TempDir dir;
+  write_host_file(dir.path + "/Annual Report.docx", "report");
+  write_host_file(dir.path + "/a.txt", "a");
+  write_host_file(dir.path + "/b.txt", "b");
+  mkdir((dir.path + "/archive").c_str(), 0755);
+  write_host_file(dir.path + "/archive/Annual Budget.docx", "budget");
+  mkdir((dir.path + "/folder").c_str(), 0755);
+  write_host_file(dir.path + "/target", "t");
+  symlink("target", (dir.path + "/link").c_str());
+  DosConfig config = drive_config(dir.path);
+  DriveMount other = config.drives[0];
+  other.letter = 'D';
+  config.drives.push_back(other);
+  auto machine = start_machine(config);
+
+  EXPECT_FALSE(dos_rename(machine->dos, "C:\\A.TXT", "C:\\B.TXT"));  // never overwrites
+  EXPECT_EQ(read_host_file(dir.path + "/b.txt"), "b");
+  EXPECT_TRUE(dos_rename(machine->dos, "C:\\A.TXT", "c:\\c.txt"));
+  EXPECT_EQ(read_host_file(dir.path + "/C.TXT"), "a");
+  // Moved under its own 8.3 name, the file keeps its long host name, beside another of that alias.
+  EXPECT_TRUE(dos_rename(machine->dos, "C:\\ANNUAL~1.DOC", "C:\\ARCHIVE\\ANNUAL~1.DOC"));
+  EXPECT_EQ(read_host_file(dir.path + "/archive/Annual Report.docx"), "report");
+  EXPECT_EQ(read_host_file(dir.path + "/archive/Annual Budget.docx"), "budget");
+  EXPECT_FALSE(dos_rename(machine->dos, "C:\\C.TXT", "D:\\C.TXT"));           // another drive
+  EXPECT_FALSE(dos_rename(machine->dos, "C:\\FOLDER", "C:\\ARCHIVE\\FOLDER"));  // a directory stays in its parent
+  EXPECT_TRUE(dos_rename(machine->dos, "C:\\FOLDER", "C:\\FILES"));
+  EXPECT_TRUE(host_exists(dir.path + "/FILES"));
+  EXPECT_FALSE(dos_rename(machine->dos, "C:\\C.TXT", "C:\\CON"));
+  EXPECT_FALSE(dos_rename(machine->dos, "C:\\C.TXT", "C:\\NUL.TXT"));
+  EXPECT_FALSE(dos_rename(machine->dos, "C:\\NONE", "C:\\OTHER"));
+  EXPECT_TRUE(dos_rename(machine->dos, "C:\\LINK", "C:\\ARCHIVE\\LINK"));  // the link moves, not its target
+  EXPECT_EQ(read_host_file(dir.path + "/target"), "t");
+  struct stat st;
+  EXPECT_EQ(lstat((dir.path + "/archive/link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}

@@ -1,0 +1,162 @@
+// 4B00h: starts a host program as the DOS child, with the terminal handed to it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos/host.h"
+#include "platform/dos/paths.h"
+
+namespace {
+
+std::vector<std::string> tail_arguments(const uint8_t* tail) {
+  std::vector<std::string> arguments;
+  if (tail == nullptr) return arguments;
+  std::string text(reinterpret_cast<const char*>(tail + 1), std::min<size_t>(tail[0], 126));
+  text = text.substr(0, text.find('\r'));
+  size_t start = text.find_first_not_of(' ');
+  while (start != std::string::npos) {
+    size_t end = text.find(' ', start);
+    arguments.push_back(text.substr(start, end - start));
+    start = text.find_first_not_of(' ', end);
+  }
+  return arguments;
+}
+
+// The host directories of a DOS PATH value; directories that do not resolve are left out.
+std::string host_path_list(DosHost& host, const std::string& value) {
+  std::string list;
+  size_t start = 0;
+  while (start <= value.size()) {
+    size_t end = std::min(value.find(';', start), value.size());
+    std::string element = value.substr(start, end - start);
+    DosPath dir;
+    std::string host_dir;
+    if (!element.empty() && resolve_dos_path(host, element.c_str(), dir) &&
+        host_directory(host, dir.drive, dir.names, host_dir))
+      list += (list.empty() ? "" : ":") + host_dir;
+    start = end + 1;
+  }
+  return list;
+}
+
+void set_variable(std::vector<std::string>& environment, const std::string& variable) {
+  std::string name = variable.substr(0, variable.find('=') + 1);
+  for (std::string& existing : environment) {
+    if (existing.compare(0, name.size(), name) == 0) {
+      existing = variable;
+      return;
+    }
+  }
+  environment.push_back(variable);
+}
+
+// The child's environment: the whole host environment with the block's variables
+// set over it; a PATH of the block, in host form, goes in front of the host's.
+std::vector<std::string> child_environment(DosHost& host, const uint8_t* block) {
+  std::vector<std::string> environment = host.host_environment;
+  std::string host_path;
+  for (const std::string& variable : environment)
+    if (variable.compare(0, 5, "PATH=") == 0) host_path = variable.substr(5);
+  for (const uint8_t* at = block; at != nullptr && *at != 0; at += std::strlen(reinterpret_cast<const char*>(at)) + 1) {
+    std::string variable = reinterpret_cast<const char*>(at);
+    if (variable.find('=') == std::string::npos) continue;
+    if (variable.compare(0, 5, "PATH=") == 0) {
+      std::string dos_dirs = host_path_list(host, variable.substr(5));
+      variable = "PATH=" + dos_dirs + (dos_dirs.empty() || host_path.empty() ? "" : ":") + host_path;
+    }
+    set_variable(environment, variable);
+  }
+  return environment;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> list;
+  for (std::string& s : strings) list.push_back(s.data());
+  list.push_back(nullptr);
+  return list;
+}
+
+bool program_file(DosHost& host, const std::string& program, std::string& file) {
+  if (dos_upper(program) == dos_upper(host.comspec)) {
+    file = host.shell_host;
+    return true;
+  }
+  DosPath path;
+  if (!resolve_dos_path(host, program.c_str(), path) || !path.found || path.names.empty()) return false;
+  file = path.host;
+  return true;
+}
+
+// The child: default signal handling, the DOS current directory, the program.
+// A file the host cannot execute as it is (a script without its #! line) runs through sh.
+[[noreturn]] void run_child(const std::string& dir, std::vector<std::string>& argv, std::vector<std::string>& env,
+                            int report) {
+  signal(SIGINT, SIG_DFL);
+  signal(SIGQUIT, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  std::vector<char*> args = pointers(argv), vars = pointers(env);
+  if (chdir(dir.c_str()) == 0) {
+    execve(args[0], args.data(), vars.data());
+    if (errno == ENOEXEC) {
+      std::vector<std::string> shell_argv = {"/bin/sh"};
+      shell_argv.insert(shell_argv.end(), argv.begin(), argv.end());
+      std::vector<char*> shell_args = pointers(shell_argv);
+      execve("/bin/sh", shell_args.data(), vars.data());
+    }
+  }
+  int failure = errno;
+  ssize_t ignored = write(report, &failure, sizeof failure);
+  (void)ignored;
+  _exit(127);
+}
+
+}  // namespace
+
+bool dos_execute(DosServices& dos, const char* program, const ExecBlock& block) {
+  dos_check_break(dos);
+  DosHost& host = *dos.host;
+  std::string name = program;
+  name.erase(name.find_last_not_of(' ') + 1);  // the blanks that follow the name are not part of it
+  std::string file, dir;
+  Drive& drive = host.drives[host.default_drive];
+  if (!program_file(host, name, file) || access(file.c_str(), X_OK) != 0 ||
+      !host_directory(host, host.default_drive, drive.cwd, dir))
+    return false;
+  std::vector<std::string> argv = {file};
+  for (const std::string& argument : tail_arguments(block.command_tail)) argv.push_back(argument);
+  std::vector<std::string> env = child_environment(host, block.environment);
+
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return false;
+  // Ctrl-C at the keyboard is the child's: this program must not die of it meanwhile.
+  struct sigaction ignore = {}, old_int, old_quit;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  dos.console->release_terminal();
+  pid_t child = fork();
+  if (child == 0) run_child(dir, argv, env, report[1]);
+  close(report[1]);
+  int failure = 0;
+  bool started = child > 0;
+  if (started) {
+    ssize_t n;
+    do n = read(report[0], &failure, sizeof failure);
+    while (n < 0 && errno == EINTR);
+    started = n == 0;
+    int status;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  close(report[0]);
+  dos.console->reclaim_terminal();
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  return started;
+}

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "platform/dos/dos_fixture.h"
+
+namespace {
+
+// A DOS parameter block's environment: NUL-terminated strings and an empty one.
+std::vector<uint8_t> environment_block(const std::vector<std::string>& variables) {
+  std::vector<uint8_t> block;
+  for (const std::string& v : variables) {
+    block.insert(block.end(), v.begin(), v.end());
+    block.push_back(0);
+  }
+  block.push_back(0);
+  return block;
+}
+
+std::vector<uint8_t> command_tail(const std::string& text) {
+  std::vector<uint8_t> tail(128, 0);
+  tail[0] = static_cast<uint8_t>(text.size());
+  std::memcpy(tail.data() + 1, text.data(), text.size());
+  tail[1 + text.size()] = '\r';
+  return tail;
+}
+
+}  // namespace
+
+TEST(DosExecute, AScriptGetsItsArgumentsEnvironmentAndDirectory) {
+  TempDir dir;
+  mkdir((dir.path + "/tools").c_str(), 0755);
+  mkdir((dir.path + "/work").c_str(), 0755);
+  std::string script = dir.path + "/tools/RUN.COM";
+  write_host_file(script,
+                  "#!/bin/sh\n"
+                  "{ echo \"args:$#:$1:$2\"; echo \"dir:$(pwd)\"; echo \"home:$HOME\"; echo \"extra:$EXTRA\";"
+                  " echo \"path:$PATH\"; } > \"$(pwd)/out.txt\"\n");
+  chmod(script.c_str(), 0755);
+  DosConfig config = drive_config(dir.path);
+  auto machine = start_machine(config);
+  ASSERT_TRUE(dos_change_directory(machine->dos, "C:\\WORK"));
+  std::vector<uint8_t> env = environment_block({"COMSPEC=C:\\SH", "EXTRA=set by the block", "PATH=C:\\TOOLS\\;C:\\"});
+  std::vector<uint8_t> tail = command_tail(" a:/s  second");
+  ExecBlock block{env.data(), tail.data(), nullptr, nullptr};
+  EXPECT_TRUE(dos_execute(machine->dos, "C:\\TOOLS\\RUN.COM        ", block));
+  std::string out = read_host_file(dir.path + "/work/out.txt");
+  EXPECT_NE(out.find("args:2:a:/s:second\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("dir:" + dir.path + "/work\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("home:/root\n"), std::string::npos) << out;  // the host environment stays whole
+  EXPECT_NE(out.find("extra:set by the block\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("path:" + dir.path + "/tools:" + dir.path + ":/usr/bin:/bin\n"), std::string::npos) << out;
+  EXPECT_EQ(machine->console.terminal_handoffs, 1);
+}
+
+TEST(DosExecute, AProgramThatCannotStartReturnsAtOnce) {
+  TempDir dir;
+  write_host_file(dir.path + "/PLAIN.COM", "not a program");
+  auto machine = start_machine(drive_config(dir.path));
+  std::vector<uint8_t> env = environment_block({});
+  std::vector<uint8_t> tail = command_tail("");
+  ExecBlock block{env.data(), tail.data(), nullptr, nullptr};
+  EXPECT_FALSE(dos_execute(machine->dos, "C:\\NONE.COM", block));
+  EXPECT_FALSE(dos_execute(machine->dos, "C:\\PLAIN.COM", block));  // not executable on the host
+}
+
+TEST(DosExecute, ComspecNamesTheHostShell) {
+  TempDir dir;
+  DosConfig config;
+  config.host_start_dir = dir.path;
+  config.host_environment = {"SHELL=/bin/sh", "HOME=/root"};
+  auto machine = start_machine(config);
+  const std::vector<uint8_t>& env = dos_environment(machine->dos);
+  std::string first(reinterpret_cast<const char*>(env.data()));
+  EXPECT_EQ(first.substr(0, 8), "COMSPEC=");
+  EXPECT_EQ(first.substr(8), "C:\\BIN\\SH");
+  std::vector<uint8_t> no_env = environment_block({});
+  std::vector<uint8_t> script_tail = command_tail(" -c true");
+  ExecBlock block{no_env.data(), script_tail.data(), nullptr, nullptr};
+  EXPECT_TRUE(dos_execute(machine->dos, first.substr(8).c_str(), block));
+}

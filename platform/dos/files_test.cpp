@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/dos/dos_fixture.h"
+
+namespace {
+
+bool write_text(DosMachine& machine, uint16_t handle, const std::string& text) {
+  uint16_t moved = 0;
+  return dos_write(machine.dos, handle, text.data(), static_cast<uint16_t>(text.size()), moved) && moved == text.size();
+}
+
+std::string read_all(DosMachine& machine, const std::string& path) {
+  uint16_t handle = 0;
+  if (!dos_open(machine.dos, path.c_str(), 0, handle)) return "(cannot open)";
+  std::string text;
+  char buffer[7];
+  uint16_t moved = 0;
+  while (dos_read(machine.dos, handle, buffer, sizeof buffer, moved) && moved > 0) text.append(buffer, moved);
+  dos_close(machine.dos, handle);
+  return text;
+}
+
+// Copies as the copy engine does: the source open for reading while the destination is created.
+bool copy_through(DosMachine& machine, const std::string& from, const std::string& to) {
+  uint16_t in = 0, out = 0;
+  if (!dos_open(machine.dos, from.c_str(), 0, in)) return false;
+  bool created = dos_create(machine.dos, to.c_str(), 0, out);
+  if (created) {
+    write_text(machine, out, read_all(machine, from));
+    dos_close(machine.dos, out);
+  }
+  dos_close(machine.dos, in);
+  return created;
+}
+
+}  // namespace
+
+TEST(DosFiles, CreateWriteReadAndStamp) {
+  TempDir dir;
+  auto machine = start_machine(drive_config(dir.path));
+  uint16_t handle = 0;
+  ASSERT_TRUE(dos_create(machine->dos, "c:new.txt", 0, handle));
+  EXPECT_GE(handle, 5);
+  EXPECT_TRUE(write_text(*machine, handle, "hello, world"));
+  EXPECT_TRUE(dos_set_file_time(machine->dos, handle, (9 << 11) | (5 << 5), (8 << 9) | (3 << 5) | 15));
+  EXPECT_TRUE(dos_close(machine->dos, handle));
+  EXPECT_FALSE(dos_close(machine->dos, handle));
+  EXPECT_EQ(read_host_file(dir.path + "/NEW.TXT"), "hello, world");  // DOS spells new names in upper case
+  EXPECT_EQ(read_all(*machine, "C:\\NEW.TXT"), "hello, world");
+  ASSERT_TRUE(dos_find_first(machine->dos, "C:\\NEW.TXT", 0));
+  EXPECT_EQ(machine->area[kFindDate] | machine->area[kFindDate + 1] << 8, (8 << 9) | (3 << 5) | 15);
+  EXPECT_EQ(machine->area[kFindTime] | machine->area[kFindTime + 1] << 8, (9 << 11) | (5 << 5));
+  EXPECT_FALSE(dos_open(machine->dos, "C:\\NONE.TXT", 0, handle));
+  EXPECT_FALSE(dos_open(machine->dos, "C:\\NEW.TXT", 3, handle));
+}
+
+TEST(DosFiles, CopiesKeepTheSourceHostNameAndReplaceOnlyThatName) {
+  TempDir src, dst;
+  write_host_file(src.path + "/README.md", "readme");
+  write_host_file(src.path + "/Annual Budget.docx", "budget");
+  write_host_file(dst.path + "/Annual Report.docx", "report");
+  write_host_file(dst.path + "/CMakeLists.txt", "old lists");
+  write_host_file(src.path + "/CMakeLists.txt", "new lists");
+  mkdir((dst.path + "/Taken.txt").c_str(), 0755);
+  write_host_file(src.path + "/Taken.txt", "x");
+  DosConfig config = drive_config(src.path);
+  DriveMount d = config.drives[0];
+  d.letter = 'D';
+  d.host_dir = dst.path;
+  config.drives.push_back(d);
+  auto machine = start_machine(config);
+
+  EXPECT_TRUE(copy_through(*machine, "C:\\README.MD", "D:\\README.MD"));
+  EXPECT_EQ(read_host_file(dst.path + "/README.md"), "readme");
+  EXPECT_TRUE(copy_through(*machine, "C:\\ANNUAL~1.DOC", "D:\\ANNUAL~1.DOC"));
+  EXPECT_EQ(read_host_file(dst.path + "/Annual Budget.docx"), "budget");
+  EXPECT_EQ(read_host_file(dst.path + "/Annual Report.docx"), "report");  // the other file of that alias stays
+  EXPECT_TRUE(copy_through(*machine, "C:\\CMAKEL~1.TXT", "D:\\CMAKEL~1.TXT"));
+  EXPECT_EQ(read_host_file(dst.path + "/CMakeLists.txt"), "new lists");  // the very host name is replaced
+  EXPECT_FALSE(copy_through(*machine, "C:\\TAKEN~1.TXT", "D:\\TAKEN~1.TXT"));  // a directory holds that name
+  std::vector<std::string> names = found_names(*machine, "D:\\*.*", 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ANNUAL~1.DOC", "ANNUAL~2.DOC", "CMAKEL~1.TXT", "README.MD"}));
+}
+
+TEST(DosFiles, ACreateNeverTruncatesTheFileOpenForReading) {
+  TempDir dir;
+  write_host_file(dir.path + "/source.txt", "precious");
+  symlink("source.txt", (dir.path + "/alias.txt").c_str());
+  DosConfig config = drive_config(dir.path);
+  DriveMount second = config.drives[0];
+  second.letter = 'D';
+  config.drives.push_back(second);
+  auto machine = start_machine(config);
+  for (const char* target : {"C:\\SOURCE.TXT", "D:\\SOURCE.TXT", "C:\\ALIAS.TXT"}) {
+    EXPECT_FALSE(copy_through(*machine, "C:\\SOURCE.TXT", target)) << target;
+    EXPECT_EQ(read_host_file(dir.path + "/source.txt"), "precious") << target;
+  }
+}
+
+TEST(DosFiles, ReadOnlyFilesResistDeleteCreateAndWritingEvenForRoot) {
+  TempDir dir;
+  write_host_file(dir.path + "/locked.txt", "keep");
+  chmod((dir.path + "/locked.txt").c_str(), 0444);
+  auto machine = start_machine(drive_config(dir.path));
+  uint16_t handle = 0;
+  EXPECT_FALSE(dos_delete(machine->dos, "C:\\LOCKED.TXT"));
+  EXPECT_FALSE(dos_create(machine->dos, "C:\\LOCKED.TXT", 0, handle));
+  EXPECT_FALSE(dos_open(machine->dos, "C:\\LOCKED.TXT", 1, handle));
+  EXPECT_FALSE(dos_open(machine->dos, "C:\\LOCKED.TXT", 2, handle));
+  EXPECT_EQ(read_host_file(dir.path + "/locked.txt"), "keep");
+  EXPECT_TRUE(dos_rename(machine->dos, "C:\\LOCKED.TXT", "C:\\MOVED.TXT"));  // as on DOS
+  EXPECT_TRUE(dos_set_attributes(machine->dos, "C:\\MOVED.TXT", 0));
+  EXPECT_TRUE(dos_delete(machine->dos, "C:\\MOVED.TXT"));
+  EXPECT_FALSE(host_exists(dir.path + "/MOVED.TXT"));
+}
+
+TEST(DosFiles, DeleteActsOnTheLinkAndRefusesDirectoriesAndDots) {
+  TempDir dir;
+  write_host_file(dir.path + "/target", "t");
+  symlink("target", (dir.path + "/link").c_str());
+  mkdir((dir.path + "/sub").c_str(), 0755);
+  auto machine = start_machine(drive_config(dir.path));
+  EXPECT_TRUE(dos_delete(machine->dos, "C:\\LINK"));
+  EXPECT_FALSE(host_exists(dir.path + "/link"));
+  EXPECT_EQ(read_host_file(dir.path + "/target"), "t");
+  EXPECT_FALSE(dos_delete(machine->dos, "C:\\SUB"));
+  EXPECT_FALSE(dos_delete(machine->dos, "C:\\SUB\\."));
+  EXPECT_FALSE(dos_delete(machine->dos, "C:\\NONE"));
+}
+
+TEST(DosFiles, AFullDiskGivesAShortWrite) {
+  TempDir dir;
+  DosConfig config = drive_config(dir.path);
+  config.drives[0].fixed_free = true;
+  config.drives[0].free_bytes = 10;
+  auto machine = start_machine(config);
+  uint16_t handle = 0, moved = 0;
+  ASSERT_TRUE(dos_create(machine->dos, "C:\\BIG", 0, handle));
+  EXPECT_TRUE(dos_write(machine->dos, handle, "0123456", 7, moved));
+  EXPECT_EQ(moved, 7);
+  EXPECT_TRUE(dos_write(machine->dos, handle, "0123456", 7, moved));
+  EXPECT_EQ(moved, 3);
+  DiskFree free;
+  ASSERT_TRUE(dos_disk_free(machine->dos, 3, free));
+  EXPECT_EQ(free.free_clusters, 0u);
+  dos_close(machine->dos, handle);
+  EXPECT_TRUE(dos_delete(machine->dos, "C:\\BIG"));  // deleting gives the space back
+  ASSERT_TRUE(dos_disk_free(machine->dos, 3, free));
+  EXPECT_EQ(free.free_clusters * free.sectors_per_cluster * free.bytes_per_sector, 0u);  // 10 bytes: no whole cluster
+
+  machine->dos.faults.short_write_at = machine->dos.faults.writes + 1;
+  ASSERT_TRUE(dos_create(machine->dos, "C:\\HALF", 0, handle));
+  EXPECT_TRUE(dos_write(machine->dos, handle, "01234567", 8, moved));
+  EXPECT_EQ(moved, 4);
+  dos_close(machine->dos, handle);
+}
+
+TEST(DosFiles, BreakDeletesTheFilesBeingWrittenOnly) {
+  TempDir dir;
+  write_host_file(dir.path + "/source", "data");
+  auto machine = start_machine(drive_config(dir.path));
+  uint16_t in = 0, out = 0;
+  ASSERT_TRUE(dos_open(machine->dos, "C:\\SOURCE", 0, in));
+  ASSERT_TRUE(dos_create(machine->dos, "C:\\COPY", 0, out));
+  write_text(*machine, out, "da");
+  machine->console.break_pending = true;
+  int status = 0;
+  try {
+    uint16_t moved = 0;
+    dos_write(machine->dos, out, "ta", 2, moved);
+  } catch (const ProgramEnded& ended) {
+    status = ended.status;
+  }
+  EXPECT_EQ(status, 130);
+  EXPECT_FALSE(host_exists(dir.path + "/COPY"));
+  EXPECT_EQ(read_host_file(dir.path + "/source"), "data");
+}
+
+TEST(DosFiles, AReadOnlyDriveRefusesEveryChange) {
+  TempDir dir;
+  write_host_file(dir.path + "/file", "f");
+  DosConfig config = drive_config(dir.path);
+  config.drives[0].readonly = true;
+  auto machine = start_machine(config);
+  uint16_t handle = 0;
+  EXPECT_FALSE(dos_create(machine->dos, "C:\\NEW", 0, handle));
+  EXPECT_FALSE(dos_open(machine->dos, "C:\\FILE", 2, handle));
+  EXPECT_FALSE(dos_delete(machine->dos, "C:\\FILE"));
+  EXPECT_FALSE(dos_make_directory(machine->dos, "C:\\SUB"));
+  EXPECT_FALSE(dos_rename(machine->dos, "C:\\FILE", "C:\\OTHER"));
+  EXPECT_FALSE(dos_set_attributes(machine->dos, "C:\\FILE", 0x02));
+  EXPECT_EQ(read_all(*machine, "C:\\FILE"), "f");
+}
