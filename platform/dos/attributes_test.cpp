@@ -51,7 +51,9 @@ TEST(DosAttributes, SambaFormsDecode) {
   for (const Case& c : cases) {
     uint32_t attributes = 0;
     EXPECT_EQ(decode_dos_attrib(c.value, attributes), c.ok) << c.value;
-    if (c.ok) EXPECT_EQ(attributes, c.attributes) << c.value;
+    if (c.ok) {
+      EXPECT_EQ(attributes, c.attributes) << c.value;
+    }
   }
   // A versioned form keeps everything but its attribute field.
   std::string old = versioned("", 4, 0x26);

@@ -40,9 +40,7 @@ TEST(DosDirectories, RenameAndMoveWithinADrive) {
   write_host_file(dir.path + "/target", "t");
   symlink("target", (dir.path + "/link").c_str());
   DosConfig config = drive_config(dir.path);
-  DriveMount other = config.drives[0];
-  other.letter = 'D';
-  config.drives.push_back(other);
+  add_drive(config, 'D', dir.path);
   auto machine = start_machine(config);
 
   EXPECT_FALSE(dos_rename(machine->dos, "C:\\A.TXT", "C:\\B.TXT"));  // never overwrites

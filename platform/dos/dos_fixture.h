@@ -24,6 +24,8 @@ struct DosMachine {
   uint8_t area[kTransferAreaSize] = {};
 };
 
+/// Adds host directory `dir` as drive `letter`; returns that drive's mount.
+DriveMount& add_drive(DosConfig& config, char letter, const std::string& dir);
 /// A configuration with `dir` as drive `letter`, started in `dir`.
 DosConfig drive_config(const std::string& dir, char letter = 'C');
 /// Starts a machine; null when dos_start refuses the configuration.

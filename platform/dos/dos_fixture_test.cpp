@@ -20,12 +20,17 @@ TempDir::~TempDir() {
        FTW_DEPTH | FTW_PHYS);
 }
 
-DosConfig drive_config(const std::string& dir, char letter) {
-  DosConfig config;
+DriveMount& add_drive(DosConfig& config, char letter, const std::string& dir) {
   DriveMount mount;
   mount.letter = letter;
   mount.host_dir = dir;
   config.drives.push_back(mount);
+  return config.drives.back();
+}
+
+DosConfig drive_config(const std::string& dir, char letter) {
+  DosConfig config;
+  add_drive(config, letter, dir);
   config.host_start_dir = dir;
   config.host_environment = {"HOME=/root", "SHELL=/bin/sh", "PATH=/usr/bin:/bin"};
   return config;

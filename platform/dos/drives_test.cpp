@@ -15,13 +15,6 @@ std::string current_directory(DosMachine& machine, uint8_t drive = 0) {
   return buffer;
 }
 
-DriveMount mount_of(char letter, const std::string& dir) {
-  DriveMount mount;
-  mount.letter = letter;
-  mount.host_dir = dir;
-  return mount;
-}
-
 }  // namespace
 
 TEST(DosDrives, WithoutDrivesCIsTheHostRootAndTheStartIsTheHostDirectory) {
@@ -42,7 +35,8 @@ TEST(DosDrives, StartIsOnTheDriveThatHoldsTheHostDirectoryElseTheLowestRoot) {
   TempDir a, b;
   mkdir((b.path + "/work").c_str(), 0755);
   DosConfig config;
-  config.drives = {mount_of('E', a.path), mount_of('D', b.path)};
+  add_drive(config, 'E', a.path);
+  add_drive(config, 'D', b.path);
   config.host_start_dir = b.path + "/work";
   auto machine = start_machine(config);
   EXPECT_EQ(dos_current_drive(machine->dos), 3);
@@ -129,10 +123,10 @@ TEST(DosDrives, UnmountedDrivesAreInvalidEverywhere) {
 TEST(DosDrives, DiskFreeReportsClustersAtFullWidth) {
   TempDir dir;
   DosConfig config = drive_config(dir.path);
-  config.drives.push_back(mount_of('D', dir.path));
-  config.drives[1].cluster = 2048;
-  config.drives[1].fixed_free = true;
-  config.drives[1].free_bytes = 16384;
+  DriveMount& d = add_drive(config, 'D', dir.path);
+  d.cluster = 2048;
+  d.fixed_free = true;
+  d.free_bytes = 16384;
   auto machine = start_machine(config);
   DiskFree free;
   ASSERT_TRUE(dos_disk_free(machine->dos, 4, free));
@@ -149,7 +143,7 @@ TEST(DosDrives, VolumeLabelThroughTheExtendedFcb) {
   TempDir dir;
   DosConfig config = drive_config(dir.path);
   config.drives[0].label = "WORK DISK";
-  config.drives.push_back(mount_of('D', dir.path));
+  add_drive(config, 'D', dir.path);
   auto machine = start_machine(config);
   uint8_t fcb[50] = {0xFF, ' ', ' ', ' ', ' ', ' ', 0x08, 0};
   std::memset(fcb + 8, '?', 11);

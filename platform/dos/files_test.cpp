@@ -68,10 +68,7 @@ TEST(DosFiles, CopiesKeepTheSourceHostNameAndReplaceOnlyThatName) {
   mkdir((dst.path + "/Taken.txt").c_str(), 0755);
   write_host_file(src.path + "/Taken.txt", "x");
   DosConfig config = drive_config(src.path);
-  DriveMount d = config.drives[0];
-  d.letter = 'D';
-  d.host_dir = dst.path;
-  config.drives.push_back(d);
+  add_drive(config, 'D', dst.path);
   auto machine = start_machine(config);
 
   EXPECT_TRUE(copy_through(*machine, "C:\\README.MD", "D:\\README.MD"));
@@ -92,9 +89,7 @@ TEST(DosFiles, ACreateNeverTruncatesTheFileOpenForReading) {
   write_host_file(dir.path + "/source.txt", "precious");
   symlink("source.txt", (dir.path + "/alias.txt").c_str());
   DosConfig config = drive_config(dir.path);
-  DriveMount second = config.drives[0];
-  second.letter = 'D';
-  config.drives.push_back(second);
+  add_drive(config, 'D', dir.path);
   auto machine = start_machine(config);
   for (const char* target : {"C:\\SOURCE.TXT", "D:\\SOURCE.TXT", "C:\\ALIAS.TXT"}) {
     EXPECT_FALSE(copy_through(*machine, "C:\\SOURCE.TXT", target)) << target;
