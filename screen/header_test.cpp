@@ -112,3 +112,66 @@ TEST(StatusLine, OtherWindowIsRewrittenOnlyOnTheSameDrive) {
     EXPECT_EQ(status_row(program, 1), "dir. size:    0K     disk left: 2000K");
   }
 }
+
+namespace {
+
+// Window 1 lists three 100-byte files on drive C of `tree`; window 2 has no directory.
+std::unique_ptr<Machine> listing_on_drive(const HostTree& tree, const std::string& label) {
+  RunSetup setup;
+  setup.cluster = 2048;
+  setup.free_bytes = 4 * 1024 * 1024;
+  setup.label = label;
+  auto machine = drive_machine(tree, setup);
+  if (machine != nullptr) give_listing(machine->program, 1, 3);
+  return machine;
+}
+
+}  // namespace
+
+TEST(WindowHeader, RefreshShowsTheDriveOrTheLabelAndTheDiskFigures) {
+  HostTree tree;
+  struct Case {
+    const char* label;
+    std::string top;
+  };
+  for (const Case& c : {Case{"", std::string(15, ' ') + "drive C" + std::string(15, ' ')},
+                        Case{"WORK DISK", std::string(14, ' ') + "WORK DISK" + std::string(14, ' ')}}) {
+    auto machine = listing_on_drive(tree, c.label);
+    ASSERT_NE(machine, nullptr);
+    Program& program = machine->program;
+    refresh_window_header(program);
+    EXPECT_TRUE(shows(program.video, 0, 1, c.top, 0x1F)) << c.label;
+    EXPECT_TRUE(shows(program.video, 22, 1, "dir. size:    6K     disk left: 4096K", 0x70));
+    EXPECT_EQ(window_record(program, 1).dir_size.value(), 6u);
+    EXPECT_EQ(disk_space_of(program, window_record(program, 1)).bytes_per_cluster, 2048u);
+  }
+}
+
+TEST(WindowHeader, RefreshRewritesTheOtherWindowOnTheSameDrive) {
+  HostTree tree;
+  auto machine = listing_on_drive(tree, "");
+  ASSERT_NE(machine, nullptr);
+  Program& program = machine->program;
+  give_listing(program, 2, 1);
+  window_record(program, 2).dir_size.set(9);
+  refresh_window_header(program);
+  EXPECT_TRUE(shows(program.video, 22, 42, "dir. size:    9K     disk left: 4096K", 0x70));
+  EXPECT_EQ(window_record(program, 2).dir_size.value(), 9u) << "only refresh of its own changes it";
+}
+
+TEST(WindowHeader, InvalidDriveKeepsTheLastFigures) {
+  HostTree tree;
+  auto machine = listing_on_drive(tree, "");
+  ASSERT_NE(machine, nullptr);
+  Program& program = machine->program;
+  DirWindow& window = window_record(program, 1);
+  window.drive = 'Q';
+  DiskSpace& disk = disk_space_of(program, window);
+  disk.bytes_per_cluster = 512;
+  disk.free_clusters.set(100);
+  EXPECT_FALSE(read_disk_space(program, 'Q', disk));
+  refresh_window_header(program);
+  EXPECT_EQ(disk.free_clusters.value(), 100u);
+  EXPECT_TRUE(shows(program.video, 0, 16, "drive Q"));
+  EXPECT_TRUE(shows(program.video, 22, 1, "dir. size:    2K     disk left:   50K"));
+}

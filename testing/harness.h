@@ -96,3 +96,7 @@ std::unique_ptr<Machine> window_machine(bool colour = true, uint32_t pool_bytes 
 /// `size` bytes each on drive C (2,048-byte clusters unless the test sets its
 /// DiskSpace), the cursor on entry 1 at row 0; nothing is drawn.
 void give_listing(Program& program, int w, int n, uint64_t size = 100);
+/// A machine whose DOS layer is started on `tree` as `setup` says, with the pool
+/// (of `pool_bytes`), the transfer area and the screen windows as window_machine
+/// leaves them: for tests of single operations over real directories.
+std::unique_ptr<Machine> drive_machine(const HostTree& tree, const RunSetup& setup = {}, uint32_t pool_bytes = 55768);

@@ -3,9 +3,9 @@
 
 #include "testing/harness.h"
 
-std::unique_ptr<Machine> window_machine(bool colour, uint32_t pool_bytes) {
-  auto machine = bare_machine(pool_bytes);
-  Program& program = machine->program;
+namespace {
+
+void open_windows(Program& program, bool colour) {
   program.screen.colour_flag = colour;
   init_screen(program);
   open_window(program, 1, 0x07, 0, 0, 22, 38);
@@ -14,6 +14,23 @@ std::unique_ptr<Machine> window_machine(bool colour, uint32_t pool_bytes) {
   for (int w : {1, 2, 4}) program.windows.window_table[w] = pool_new<DirWindow>(program.pool);
   for (int w : {1, 2}) window_record(program, w).disk_space = pool_new<DiskSpace>(program.pool);
   program.windows.current_window = 1;
+}
+
+}  // namespace
+
+std::unique_ptr<Machine> window_machine(bool colour, uint32_t pool_bytes) {
+  auto machine = bare_machine(pool_bytes);
+  open_windows(machine->program, colour);
+  return machine;
+}
+
+std::unique_ptr<Machine> drive_machine(const HostTree& tree, const RunSetup& setup, uint32_t pool_bytes) {
+  auto machine = program_machine(tree, setup);
+  if (machine == nullptr) return nullptr;
+  Program& program = machine->program;
+  pool_init(program.pool, kStaticData + pool_bytes + kStackReserve, kStaticData, pool_bytes);
+  dos_set_transfer_area(program.dos, program.startup.transfer_area);
+  open_windows(program, true);
   return machine;
 }
 
