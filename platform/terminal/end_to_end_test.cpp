@@ -1,0 +1,193 @@
+// The built program in a real terminal: a detached tmux pane of 80x25 on a
+// private server, keys sent as a user types them, the pane read back.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "testing/harness.h"
+
+namespace {
+
+// Output and exit status of a shell command.
+struct CommandResult {
+  std::string output;
+  int status = -1;
+};
+
+CommandResult run_command(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string shell_quoted(const std::string& text) {
+  std::string out = "'";
+  for (char ch : text) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return out + "'";
+}
+
+std::string read_text_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One tmux server of our own whose single pane runs `command` through sh.
+// After the command the shell writes its exit status and the terminal modes
+// to files in the tree, and "ended" on the pane.
+struct TmuxPane {
+  HostTree tree;
+  std::string tmux;
+
+  TmuxPane(const std::string& term, const std::string& program_arguments) {
+    tmux = "tmux -f /dev/null -S " + shell_quoted((tree.root / "tmux.socket").string());
+    // The shell catches Ctrl-C itself so that it lives on to report the status.
+    std::string script = "trap : INT; ulimit -c 0; cd " + shell_quoted(tree.root.string()) + " && TERM=" + term + " " + BRIMSTAVE_BINARY + " " +
+                         program_arguments + "; echo $? > status.txt; stty -a > stty.txt; echo ended; exec sleep 600";
+    run_command(tmux + " new-session -d -x 80 -y 25 -s e2e " + shell_quoted("sh -c " + shell_quoted(script)) + " 2>&1");
+  }
+  ~TmuxPane() { run_command(tmux + " kill-server 2>/dev/null"); }
+
+  std::string screen() const { return run_command(tmux + " capture-pane -p -t e2e").output; }
+  std::string pane_format(const std::string& format) const {
+    return run_command(tmux + " display-message -p -t e2e " + shell_quoted(format)).output;
+  }
+  void send(const std::string& keys) const { run_command(tmux + " send-keys -t e2e " + keys); }
+
+  // Polls the pane every 20 ms for up to five seconds.
+  bool wait_for(const std::function<bool(const std::string&)>& ready) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (ready(screen())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  bool wait_for_text(const std::string& text) const {
+    return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; });
+  }
+  int exit_status() const { return std::stoi(read_text_file(tree.root / "status.txt")); }
+};
+
+bool tmux_available() { return run_command("tmux -V 2>/dev/null").status == 0; }
+
+// The terminal as the shell wants it: out of the alternate screen, cursor
+// shown, keypad and cursor keys in normal mode, and line editing, echo,
+// signals and output newline handling on.
+void expect_clean_terminal(const TmuxPane& pane) {
+  EXPECT_EQ(pane.pane_format("#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}"), "0 1 0 0\n");
+  std::string modes = " " + read_text_file(pane.tree.root / "stty.txt") + " ";
+  for (char& ch : modes)
+    if (ch == '\n') ch = ' ';
+  for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost", "onlcr"}) {
+    EXPECT_NE(modes.find(std::string(" ") + mode), std::string::npos) << mode << " in " << modes;
+    EXPECT_EQ(modes.find(std::string(" -") + mode + " "), std::string::npos) << mode << " in " << modes;
+  }
+}
+
+class KeyProbe : public testing::TestWithParam<const char*> {};
+
+TEST_P(KeyProbe, NamesEachKeyWithItsKeyCodeAndEndsOnQTwice) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane(GetParam(), "--keys");
+  ASSERT_TRUE(pane.wait_for_text("Press Q twice to end")) << pane.screen();
+  struct Case {
+    const char* key;
+    const char* line;
+  };
+  for (const Case& c : {Case{"F1", "KeyCode 259  F1"}, Case{"S-F1", "KeyCode 284  Shift-F1"},
+                        Case{"C-Home", "KeyCode 319  Ctrl-Home"}, Case{"BTab", "KeyCode 215  Shift-Tab"},
+                        Case{"Escape", "KeyCode 27  Esc"}, Case{"q", "KeyCode 113  q"},
+                        Case{"C-End", "KeyCode 317  Ctrl-End"}}) {
+    pane.send(c.key);
+    EXPECT_TRUE(pane.wait_for_text(c.line)) << GetParam() << ": " << c.key << "\n" << pane.screen();
+  }
+  pane.send("Q");
+  EXPECT_TRUE(pane.wait_for_text("KeyCode 81  Q")) << "one Q does not end it";
+  pane.send("q");
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  EXPECT_EQ(pane.exit_status(), 0);
+  expect_clean_terminal(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KeyProbe, testing::Values("tmux-256color", "screen", "xterm-256color"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& ch : name)
+                             if (ch == '-') ch = '_';
+                           return name;
+                         });
+
+// Ctrl-C from the keyboard, SIGTERM and SIGHUP from elsewhere all end the
+// program the same way; a crash still gives the terminal back.
+TEST(KeyProbeBreak, SignalsEndTheProgramWithACleanTerminal) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  struct Case {
+    const char* how;
+    int status;
+  };
+  for (const Case& c : {Case{"C-c", 130}, Case{"TERM", 130}, Case{"HUP", 130}, Case{"SEGV", 128 + SIGSEGV}}) {
+    const std::string how = c.how;
+    TmuxPane pane("tmux-256color", "--keys");
+    ASSERT_TRUE(pane.wait_for_text("Press Q twice to end")) << pane.screen();
+    if (how == "C-c") {
+      pane.send(how);
+    } else {
+      std::string shell = pane.pane_format("#{pane_pid}");
+      std::string program = run_command("pgrep -P " + shell).output;
+      ASSERT_FALSE(program.empty()) << how;
+      run_command("kill -" + how + " " + program);
+    }
+    ASSERT_TRUE(pane.wait_for_text("ended")) << how << "\n" << pane.screen();
+    EXPECT_EQ(pane.exit_status(), c.status) << how;
+    expect_clean_terminal(pane);
+  }
+}
+
+TEST(ProgramEnd, QuitLeavesACleanTerminal) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane("tmux-256color", "");
+  ASSERT_TRUE(pane.wait_for_text("Quit")) << pane.screen();
+  pane.send("q");
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  EXPECT_EQ(pane.exit_status(), 0);
+  expect_clean_terminal(pane);
+}
+
+TEST(ProgramEnd, CtrlCEndsWithStatus130AndACleanTerminal) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane("xterm-256color", "");
+  ASSERT_TRUE(pane.wait_for_text("Quit")) << pane.screen();
+  pane.send("C-c");
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  EXPECT_EQ(pane.exit_status(), 130);
+  expect_clean_terminal(pane);
+}
+
+// Before the screen exists the program writes to standard output only, so
+// the two messages are all of its output.
+TEST(ProgramStart, TooLittleMemoryPrintsTheTwoMessagesAndEndsWithStatus0) {
+  HostTree tree;
+  CommandResult result = run_command("cd " + shell_quoted(tree.root.string()) + " && " + BRIMSTAVE_BINARY +
+                                     " --memory=21767 < /dev/null 2>&1");
+  EXPECT_EQ(result.output, "Sorry, not enough memory to run.\r\nThis program requires, after loaded, 14k of free memory\r\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace
