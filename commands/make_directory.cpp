@@ -1,0 +1,35 @@
+#include "commands/make_directory.h"
+
+#include "commands/validate_path.h"
+#include "core/program.h"
+#include "screen/dialogue.h"
+#include "screen/header.h"
+#include "windows/display.h"
+#include "windows/loading.h"
+#include "windows/scan.h"
+
+void make_directory(Program& program) {
+  char typed[80];
+  if (!ask_line(program, "Enter path - ", typed)) return;
+  upper_case_letters(typed);
+  char drive_test[kPathBlock];
+  if (!get_current_directory(program, drive_test, typed_drive(typed))) {
+    show_message(program, "Invalid Drive ");
+    return;
+  }
+  if (!dos_make_directory(program.dos, typed)) {
+    show_message(program, "Directory already exists");
+    return;
+  }
+  // The new directory may belong in either listing, so both are read again.
+  int remembered = program.windows.current_window;
+  for (int w = 1; w <= 2; ++w) {
+    DirWindow& window = window_record(program, w);
+    if (window.content != kListing || window.entries == 0) continue;
+    program.windows.current_window = w;
+    reread_window_entries(program);
+    refresh_window_header(program);
+    draw_window(program, window.entries, 1);
+  }
+  program.windows.current_window = remembered;
+}

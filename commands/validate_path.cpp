@@ -1,0 +1,42 @@
+#include "commands/validate_path.h"
+
+#include <cstring>
+
+#include "core/program.h"
+#include "screen/dialogue.h"
+#include "windows/scan.h"
+
+void upper_case_letters(char* text) {
+  for (; *text != 0; ++text)
+    if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+}
+
+char typed_drive(const char* text) { return text[0] != 0 && text[1] == ':' ? text[0] : 0; }
+
+bool validate_path(Program& program, char* buffer, int window) {
+  upper_case_letters(buffer);
+  char drive = typed_drive(buffer);
+  char saved[kPathBlock];
+  if (!get_current_directory(program, saved, drive)) {
+    show_message(program, "Invalid drive");
+    return false;
+  }
+  if (drive != 0 && buffer[2] == 0) {
+    std::strcpy(buffer, saved);
+  } else {
+    if (!dos_change_directory(program.dos, buffer)) {
+      show_message(program, "Invalid path");
+      return false;
+    }
+    get_current_directory(program, buffer, drive);
+    // Back to the saved directory, named without its closing backslash unless it is a root.
+    size_t length = std::strlen(saved);
+    if (length > 3) saved[length - 1] = 0;
+    dos_change_directory(program.dos, saved);
+  }
+  if (std::strcmp(buffer, path_text(program, window_record(program, 3 - window).path)) == 0) {
+    show_message(program, "Conflicting path");
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,155 @@
+#include "windows/loading.h"
+
+#include <cstring>
+
+#include "commands/validate_path.h"
+#include "core/first_screen.h"
+#include "core/program.h"
+#include "screen/dialogue.h"
+#include "screen/header.h"
+#include "windows/display.h"
+#include "windows/scan.h"
+
+namespace {
+
+// A directory on its way into a window: its path block and its table.
+struct Load {
+  PoolRef path = 0;
+  PoolRef table = 0;
+};
+
+// Takes both blocks of a load; false after "Out of memory. " with nothing kept.
+bool take_load_blocks(Program& program, Load& load) {
+  load.path = pool_allocate(program.pool, kPathBlock);
+  if (load.path == 0) {
+    show_message(program, "Out of memory. ");
+    return false;
+  }
+  load.table = new_entry_table(program);
+  if (load.table == 0) {
+    show_message(program, "Out of memory. ");
+    pool_release(program.pool, load.path);
+    return false;
+  }
+  path_text(program, load.path)[0] = 0;
+  return true;
+}
+
+void release_load_blocks(Program& program, const Load& load) {
+  pool_release(program.pool, load.path);
+  pool_release(program.pool, load.table);
+}
+
+void release_entries(Program& program, PoolRef table) {
+  for (int i = 1; table_slot(program, table, i) != 0; ++i) pool_release(program.pool, table_slot(program, table, i));
+  set_table_slot(program, table, 1, 0);
+}
+
+// Reads the load's directory; false when nothing came of it (the table is empty).
+bool read_load(Program& program, Load& load) {
+  read_directory(program, path_text(program, load.path), load.table);
+  if (count_entries(program, load.table) == 0) return false;
+  group_directories_first(program, load.table);
+  unmark_all(program, load.table);
+  return true;
+}
+
+// Makes the target window current and puts the load into it in place of what it
+// showed: title, drive, table and path, header lines, the list from its first entry.
+void install_load(Program& program, int target, const Load& load, uint16_t drive) {
+  program.windows.current_window = target;
+  DirWindow& window = window_record(program, target);
+  free_entries(program, window.entries);
+  window.entries = load.table;
+  if (window.path != 0) pool_release(program.pool, window.path);
+  window.path = load.path;
+  window.drive = drive;
+  write_path_title(program, target);
+  refresh_window_header(program);
+  draw_window(program, window.entries, 1);
+  window.content = kListing;
+}
+
+// The entry under the current window's cursor shown in `attribute`, the logical
+// cursor back at column 0 of its row.
+void paint_cursor_entry(Program& program, DirEntry& entry, uint16_t attribute) {
+  DirWindow& window = current_window_record(program);
+  entry.display_attribute = attribute;
+  draw_entry_line(program, window.cursor_row, entry);
+  if (attribute == kMarked) show_pointer(program, window.cursor_row);
+  else move_cursor(program, program.windows.current_window, window.cursor_row, 0);
+}
+
+int target_window(KeyCode key, KeyCode left_key) { return key == left_key ? 1 : 2; }
+
+}  // namespace
+
+void load_new_path(Program& program, KeyCode key) {
+  int target = target_window(key, function_key(5));
+  Load load;
+  if (!take_load_blocks(program, load)) return;
+  char* path = path_text(program, load.path);
+  do {
+    if (!ask_line(program, "New path ? ", path)) {
+      release_load_blocks(program, load);
+      return;
+    }
+  } while (!validate_path(program, path, target));
+  if (!read_load(program, load)) {
+    show_message(program, "Empty directory");
+    release_load_blocks(program, load);
+    return;
+  }
+  uint16_t drive = path[1] == ':' ? static_cast<uint16_t>(path[0]) : program.windows.start_drive;
+  install_load(program, target, load, drive);
+}
+
+void open_subdirectory(Program& program, KeyCode key) {
+  int target = target_window(key, function_key(3));
+  int started = program.windows.current_window;
+  DirWindow& window = current_window_record(program);
+  if (window.entries == 0 || table_slot(program, window.entries, window.cursor_index) == 0) return;
+  DirEntry& entry = entry_at(program, window.entries, window.cursor_index);
+  if ((entry.attribute & kAttrDirectory) == 0) return;
+  Load load;
+  if (!take_load_blocks(program, load)) return;
+  paint_cursor_entry(program, entry, kMarked);
+
+  // The window's path and the entry's name can pass the 70 bytes of a path
+  // block; validation brings them back to the full form, which always fits.
+  char wanted[kPathBlock + 16];
+  std::strcpy(wanted, path_text(program, window.path));
+  std::strcat(wanted, entry.name);
+  if (entry.extension[0] != 0) {
+    std::strcat(wanted, ".");
+    std::strcat(wanted, entry.extension);
+  }
+  if (!validate_path(program, wanted, target)) {
+    paint_cursor_entry(program, entry, kUnmarked);
+    release_load_blocks(program, load);
+    return;
+  }
+  std::strcpy(path_text(program, load.path), wanted);
+  bool found = read_load(program, load);
+  paint_cursor_entry(program, entry, kUnmarked);
+  if (!found) {
+    show_message(program, "Empty directory?!");
+    release_load_blocks(program, load);
+    return;
+  }
+  install_load(program, target, load, window.drive);
+}
+
+void free_entries(Program& program, PoolRef table) {
+  if (table == 0) return;
+  release_entries(program, table);
+  pool_release(program.pool, table);
+}
+
+void reread_window_entries(Program& program) {
+  DirWindow& window = current_window_record(program);
+  release_entries(program, window.entries);
+  read_directory(program, path_text(program, window.path), window.entries);
+  group_directories_first(program, window.entries);
+  unmark_all(program, window.entries);
+}

@@ -1,0 +1,207 @@
+#include "windows/sort.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testing/harness.h"
+
+namespace {
+
+struct Spec {
+  const char* name;
+  const char* extension;
+  uint64_t size;
+  uint16_t date;
+  uint16_t time;
+  bool directory;
+};
+
+PoolRef add_entry(Program& program, PoolRef table, int slot, const Spec& spec) {
+  PoolRef ref = pool_new<DirEntry>(program.pool);
+  DirEntry& entry = pool_record<DirEntry>(program.pool, ref);
+  std::strcpy(entry.name, spec.name);
+  std::strcpy(entry.extension, spec.extension);
+  entry.size.set(spec.size);
+  entry.date = spec.date;
+  entry.time = spec.time;
+  entry.attribute = spec.directory ? kAttrDirectory : kAttrArchive;
+  set_table_slot(program, table, slot, ref);
+  set_table_slot(program, table, slot + 1, 0);
+  return ref;
+}
+
+PoolRef make_table(Program& program, const std::vector<Spec>& specs) {
+  PoolRef table = new_entry_table(program);
+  for (size_t k = 0; k < specs.size(); ++k) add_entry(program, table, static_cast<int>(k + 1), specs[k]);
+  return table;
+}
+
+std::vector<PoolRef> slots_of(Program& program, PoolRef table) {
+  std::vector<PoolRef> refs;
+  for (int i = 1; table_slot(program, table, i) != 0; ++i) refs.push_back(table_slot(program, table, i));
+  return refs;
+}
+
+std::string full_name(const DirEntry& entry) {
+  std::string text = entry.name;
+  if (entry.extension[0] != 0) text += std::string(".") + entry.extension;
+  return text;
+}
+
+std::string names_of(Program& program, PoolRef table) {
+  std::string text;
+  for (PoolRef ref : slots_of(program, table)) {
+    if (!text.empty()) text += ' ';
+    text += full_name(pool_record<DirEntry>(program.pool, ref));
+  }
+  return text;
+}
+
+// The partition steps written out plainly with recursion: the order every faster
+// or stack-driven form must reproduce, ties included.
+void reference_quicksort(Program& program, std::vector<PoolRef>& s, EntryComparator cmp, uint32_t cluster, int low,
+                         int high) {
+  if (low >= high) return;
+  auto entry = [&](PoolRef ref) -> const DirEntry& { return pool_record<DirEntry>(program.pool, ref); };
+  int i = low, j = high;
+  PoolRef pivot = s[high];
+  do {
+    while (i < j && cmp(entry(s[i]), entry(pivot), cluster) <= 0) ++i;
+    while (j > i && cmp(entry(s[j]), entry(pivot), cluster) >= 0) --j;
+    if (i < j) std::swap(s[i], s[j]);
+  } while (i < j);
+  std::swap(s[i], s[high]);
+  reference_quicksort(program, s, cmp, cluster, low, i - 1);
+  reference_quicksort(program, s, cmp, cluster, i + 1, high);
+}
+
+constexpr EntryComparator kComparators[] = {compare_by_name, compare_by_extension, compare_by_size, compare_by_date};
+
+TEST(SortComparators, DirectoriesAfterFilesThenKey) {
+  Spec dir{"A", "", 0, 10, 10, true};
+  Spec file{"Z", "", 100, 1, 1, false};
+  DirEntry d, f;
+  std::strcpy(d.name, dir.name);
+  d.attribute = kAttrDirectory;
+  std::strcpy(f.name, file.name);
+  for (EntryComparator cmp : kComparators) {
+    EXPECT_EQ(cmp(d, f, 512), 1);
+    EXPECT_EQ(cmp(f, d, 512), -1);
+  }
+}
+
+TEST(SortComparators, KeysAndTies) {
+  auto entry = [](const char* name, const char* ext, uint64_t size, uint16_t date, uint16_t time) {
+    DirEntry e;
+    std::strcpy(e.name, name);
+    std::strcpy(e.extension, ext);
+    e.size.set(size);
+    e.date = date;
+    e.time = time;
+    return e;
+  };
+  struct Case {
+    EntryComparator cmp;
+    DirEntry a, b;
+    uint32_t cluster;
+    int sign;  // of cmp(a, b)
+    const char* what;
+  };
+  const Case cases[] = {
+      {compare_by_name, entry("AB", "", 0, 0, 0), entry("ABC", "", 0, 0, 0), 512, -1, "prefix first"},
+      {compare_by_name, entry("A", "Z", 0, 0, 0), entry("B", "A", 0, 0, 0), 512, -1, "name before extension"},
+      {compare_by_name, entry("A", "", 0, 0, 0), entry("A", "TXT", 0, 0, 0), 512, -1, "empty extension first"},
+      {compare_by_name, entry("\x80", "", 0, 0, 0), entry("Z", "", 0, 0, 0), 512, 1, "unsigned bytes"},
+      {compare_by_name, entry("$X", "", 0, 0, 0), entry(".", "", 0, 0, 0), 512, -1, "dollar before the dot"},
+      {compare_by_extension, entry("B", "", 0, 0, 0), entry("A", "C", 0, 0, 0), 512, -1, "no extension first"},
+      {compare_by_extension, entry("B", "C", 0, 0, 0), entry("A", "C", 0, 0, 0), 512, 1, "then name"},
+      {compare_by_size, entry("Z", "", 5000, 0, 0), entry("A", "", 100, 0, 0), 512, -1, "largest first"},
+      {compare_by_size, entry("B", "", 1025, 0, 0), entry("A", "", 2048, 0, 0), 2048, 1, "same key: by name"},
+      {compare_by_size, entry("A", "X", 1025, 0, 0), entry("A", "Y", 2048, 0, 0), 2048, 0, "same key and name"},
+      {compare_by_size, entry("A", "", 1024, 0, 0), entry("B", "", 1025, 0, 0), 2048, 1, "keys 2 and 3"},
+      {compare_by_size, entry("B", "", 64ull << 20, 0, 0), entry("A", "", 1000, 0, 0), 4096, -1, "64 MiB is large"},
+      {compare_by_size, entry("B", "", 5ull << 32, 0, 0), entry("A", "", 1ull << 32, 0, 0), 4096, -1, "past 4 GiB"},
+      {compare_by_date, entry("A", "", 0, 100, 5), entry("B", "", 0, 99, 60000), 512, -1, "newest date first"},
+      {compare_by_date, entry("A", "", 0, 100, 5), entry("B", "", 0, 100, 6), 512, 1, "then newest time"},
+      {compare_by_date, entry("A", "", 0, 0xFF00, 0), entry("B", "", 0, 0x0100, 0), 512, -1, "unsigned dates"},
+      {compare_by_date, entry("A", "X", 9, 100, 6), entry("B", "", 0, 100, 6), 512, 0, "same stamp"},
+  };
+  for (const Case& c : cases) {
+    int got = c.cmp(c.a, c.b, c.cluster);
+    EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.what;
+  }
+}
+
+// Many small tables with many ties: the stack-driven sort with its shortcut for
+// ranges already in order must leave every entry where the plain steps leave it.
+TEST(SortEntries, SameOrderAsThePartitionSteps) {
+  auto machine = bare_machine(60000);
+  Program& program = machine->program;
+  std::mt19937 random(12345);
+  const char* names[] = {"A", "AB", "B", "ZZZZZZZZ", "."};
+  const char* extensions[] = {"", "C", "TXT"};
+  const uint64_t sizes[] = {0, 1, 1024, 1025, 2048, 2049, 70000, 64ull << 20};
+  const uint32_t clusters[] = {512, 2048, 4096};
+  for (int round = 0; round < 600; ++round) {
+    int n = static_cast<int>(random() % 40);
+    if (round % 50 == 0) n = round % 100 == 0 ? 1025 : 300;
+    std::vector<Spec> specs;
+    for (int k = 0; k < n; ++k)
+      specs.push_back(Spec{names[random() % 5], extensions[random() % 3], sizes[random() % 8],
+                           static_cast<uint16_t>(random() % 3), static_cast<uint16_t>(random() % 2),
+                           random() % 4 == 0});
+    PoolRef table = make_table(program, specs);
+    EntryComparator cmp = kComparators[round % 4];
+    uint32_t cluster = clusters[round % 3];
+    // Every third round starts from a table already in order, partly disturbed.
+    if (round % 3 == 1 && n > 1) {
+      sort_entries(program, table, cmp, cluster);
+      PoolRef first = table_slot(program, table, 1);
+      set_table_slot(program, table, 1, table_slot(program, table, n));
+      set_table_slot(program, table, n, first);
+    }
+    std::vector<PoolRef> want = slots_of(program, table);
+    if (n > 1) reference_quicksort(program, want, cmp, cluster, 0, n - 1);
+    sort_entries(program, table, cmp, cluster);
+    ASSERT_EQ(slots_of(program, table), want) << "round " << round << ", " << n << " entries";
+    for (PoolRef ref : slots_of(program, table)) pool_release(program.pool, ref);
+    pool_release(program.pool, table);
+  }
+}
+
+TEST(SortEntries, DirectoriesLastThenByKeyWithMarksKept) {
+  auto machine = bare_machine();
+  Program& program = machine->program;
+  PoolRef table = make_table(program, {{"B", "TXT", 10, 1, 1, false},
+                                       {"SUB", "", 0, 1, 1, true},
+                                       {"..", "", 0, 1, 1, true},
+                                       {"A", "DOC", 10, 1, 1, false},
+                                       {".", "", 0, 1, 1, true},
+                                       {"A", "", 10, 1, 1, false}});
+  entry_at(program, table, 4).display_attribute = kMarked;  // A.DOC
+  sort_entries(program, table, compare_by_name, 512);
+  EXPECT_EQ(names_of(program, table), "A A.DOC B.TXT . .. SUB");
+  EXPECT_EQ(entry_at(program, table, 2).display_attribute, kMarked);
+  EXPECT_EQ(entry_at(program, table, 1).display_attribute, kUnmarked);
+  sort_entries(program, table, compare_by_extension, 512);
+  EXPECT_EQ(names_of(program, table), "A A.DOC B.TXT . .. SUB");
+  EXPECT_EQ(entry_at(program, table, 2).display_attribute, kMarked);
+}
+
+TEST(SortEntries, EmptyAndSingleTablesUnchanged) {
+  auto machine = bare_machine();
+  Program& program = machine->program;
+  PoolRef empty = make_table(program, {});
+  sort_entries(program, empty, compare_by_name, 512);
+  EXPECT_EQ(count_entries(program, empty), 0);
+  PoolRef one = make_table(program, {{"X", "", 0, 0, 0, false}});
+  PoolRef only = table_slot(program, one, 1);
+  sort_entries(program, one, compare_by_size, 512);
+  EXPECT_EQ(slots_of(program, one), std::vector<PoolRef>{only});
+}
+
+}  // namespace
