@@ -2,11 +2,15 @@
 
 #include <cstring>
 
+#include "commands/make_directory.h"
+#include "commands/rename.h"
 #include "core/first_screen.h"
 #include "core/program.h"
 #include "help/help.h"
 #include "windows/cursor.h"
 #include "windows/display.h"
+#include "windows/loading.h"
+#include "windows/sort.h"
 
 namespace {
 
@@ -62,6 +66,10 @@ void redraw_keys(Program& program, KeyCode) { redraw_screen(program); }
 
 void help_keys(Program& program, KeyCode key) { help_flip(program, key == function_key(1) ? 1 : 2); }
 
+void make_directory_key(Program& program, KeyCode) { make_directory(program); }
+
+void rename_key(Program& program, KeyCode) { rename_entry(program); }
+
 constexpr KeyRow kKeyTable[] = {
     {kKeyHome, kKeyPgUp, move_entry_cursor, kNothing},
     {kKeyEnd, kKeyPgDn, move_entry_cursor, kNothing},
@@ -73,6 +81,12 @@ constexpr KeyRow kKeyTable[] = {
     {shift_function_key(1), shift_function_key(2), redraw_keys, kMenu | kPlace},
     {shift_function_key(9), shift_function_key(10), redraw_keys, kMenu | kPlace},
     {function_key(1), function_key(2), help_keys, kMenu | kPlace | kDos},
+    {function_key(3), function_key(4), open_subdirectory, kMenu | kPlace | kDos},
+    {function_key(5), function_key(6), load_new_path, kMenu | kPlace | kDos},
+    {function_key(7), function_key(8), sort_window, kNothing},
+    {shift_function_key(7), shift_function_key(8), sort_window, kNothing},
+    {function_key(10), function_key(10), make_directory_key, kMenu | kPlace | kDos},
+    {'R', 'R', rename_key, kMenu | kCursor | kPlace},
     {kKeyTab, kKeyTab, step_menu, kNothing},
     {kKeySpace, kKeySpace, step_menu, kNothing},
     {kKeyShiftTab, kKeyShiftTab, step_menu, kNothing},
@@ -80,7 +94,7 @@ constexpr KeyRow kKeyTable[] = {
 
 /// The menu commands Enter runs; Quit is the loop's own.
 constexpr CommandRow kCommandTable[] = {
-    {kCmdEnd, nullptr},
+    {kCmdRename, rename_entry},
 };
 
 const KeyRow* find_key_row(KeyCode key) {

@@ -106,7 +106,6 @@ void load_new_path(Program& program, KeyCode key) {
 
 void open_subdirectory(Program& program, KeyCode key) {
   int target = target_window(key, function_key(3));
-  int started = program.windows.current_window;
   DirWindow& window = current_window_record(program);
   if (window.entries == 0 || table_slot(program, window.entries, window.cursor_index) == 0) return;
   DirEntry& entry = entry_at(program, window.entries, window.cursor_index);

@@ -1,0 +1,110 @@
+#include "commands/make_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/keyboard.h"
+#include "testing/harness.h"
+
+namespace {
+
+constexpr int kF10 = function_key(10);
+
+/// C:\WORK (the start) with two files, C:\OTHER with one.
+void make_tree(const HostTree& tree) {
+  make_file(tree, "work/b.txt", 3000);
+  make_file(tree, "work/a.doc", 100);
+  make_directory_at(tree, "other");
+  make_file(tree, "other/y.txt", 1);
+  make_file(tree, "other/x.txt", 1);
+}
+
+std::unique_ptr<Machine> run(const HostTree& tree, std::initializer_list<ScriptItem> keys) {
+  auto machine = program_machine(tree, RunSetup{.start = "work"});
+  EXPECT_EQ(run_keys(*machine, key_script(keys)), 0);
+  return machine;
+}
+
+// Both windows listed and sorted by extension, each cursor off its first entry,
+// the left window current; then the keys.
+std::unique_ptr<Machine> run_sorted(const HostTree& tree, std::initializer_list<ScriptItem> keys) {
+  std::vector<int> script = key_script(
+      {function_key(6), "c:\\other\r", function_key(8), kKeyDown, kKeyLeft, function_key(8), kKeyDown});
+  for (int key : key_script(keys)) script.push_back(key);
+  auto machine = program_machine(tree, RunSetup{.start = "work"});
+  EXPECT_EQ(run_keys(*machine, script), 0);
+  return machine;
+}
+
+TEST(MakeDirectory, ARelativeNameIsMadeAndBothWindowsReadAgain) {
+  HostTree tree;
+  make_tree(tree);
+  auto machine = run_sorted(tree, {kF10, "newdir\r", 'Q'});
+  EXPECT_TRUE(std::filesystem::is_directory(tree.root / "work" / "NEWDIR"));
+  const Snapshot& screen = last_screen(*machine);
+  // Reading order with directories first; the earlier sort and the cursors are gone.
+  EXPECT_EQ(listed_names(screen, 1), ". .. NEWDIR B.TXT A.DOC");
+  EXPECT_EQ(listed_names(screen, 2), ". .. Y.TXT X.TXT");
+  for (int w = 1; w <= 2; ++w) {
+    EXPECT_EQ(window_record(machine->program, w).cursor_index, 1) << w;
+    EXPECT_EQ(window_record(machine->program, w).cursor_row, 0) << w;
+  }
+  EXPECT_TRUE(shows(screen, 2, 2, "\x10"));
+  EXPECT_TRUE(shows(screen, 2, 43, "\x10"));
+  EXPECT_EQ(machine->program.windows.current_window, 1);
+  EXPECT_EQ(dos_current_path(*machine), "C:\\WORK");
+}
+
+TEST(MakeDirectory, AFullPathOnTheOtherWindowsDirectory) {
+  HostTree tree;
+  make_tree(tree);
+  auto machine = run(tree, {function_key(6), "c:\\other\r", kF10, "c:\\work\\made\r", 'Q'});
+  EXPECT_TRUE(std::filesystem::is_directory(tree.root / "work" / "MADE"));
+  EXPECT_EQ(listed_names(last_screen(*machine), 1), ". .. MADE B.TXT A.DOC");
+  // The right window stays current and DOS follows it.
+  EXPECT_EQ(machine->program.windows.current_window, 2);
+  EXPECT_EQ(dos_current_path(*machine), "C:\\OTHER");
+}
+
+TEST(MakeDirectory, RefusalsReadNothingAgain) {
+  struct Case {
+    const char* typed;
+    const char* message;
+  };
+  for (const Case& c : {Case{"other\r", "Directory already exists"}, Case{"..\\other\r", "Directory already exists"},
+                        Case{"missing\\deeper\r", "Directory already exists"}, Case{"q:\\new\r", "Invalid Drive "}}) {
+    HostTree tree;
+    make_tree(tree);
+    make_directory_at(tree, "work/other");
+    auto machine = run_sorted(tree, {kF10, c.typed, 'x', 'Q'});
+    EXPECT_GT(find_screen(*machine, 24, std::string(c.message) + "  Press any key to continue  "), 0) << c.typed;
+    const Snapshot& screen = last_screen(*machine);
+    EXPECT_EQ(listed_names(screen, 1), ". .. OTHER A.DOC B.TXT") << c.typed;
+    EXPECT_EQ(listed_names(screen, 2), ". .. X.TXT Y.TXT") << c.typed;
+    EXPECT_EQ(window_record(machine->program, 1).cursor_index, 2) << c.typed;
+    EXPECT_FALSE(std::filesystem::exists(tree.root / "work" / "MISSING")) << c.typed;
+  }
+}
+
+TEST(MakeDirectory, EscChangesNothing) {
+  HostTree tree;
+  make_tree(tree);
+  auto machine = run(tree, {kKeyDown, kF10, "half", kKeyEsc, 'Q'});
+  EXPECT_FALSE(std::filesystem::exists(tree.root / "work" / "HALF"));
+  EXPECT_EQ(window_record(machine->program, 1).cursor_index, 2);
+}
+
+TEST(MakeDirectory, OnAnotherDriveWhileTheWindowsShowC) {
+  HostTree c_tree, a_tree;
+  make_tree(c_tree);
+  DosConfig config;
+  config.drives = {DriveMount{'A', a_tree.root.string()}, DriveMount{'C', c_tree.root.string()}};
+  config.host_start_dir = (c_tree.root / "work").string();
+  auto machine = dos_machine(config);
+  ASSERT_EQ(run_keys(*machine, key_script({function_key(8), kF10, "a:floppy\r", 'Q'})), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(a_tree.root / "FLOPPY"));
+  EXPECT_EQ(listed_names(last_screen(*machine), 1), ". .. B.TXT A.DOC");
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "commands/rename.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/keyboard.h"
+#include "testing/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Drive A over an empty tree, C over the main one, H over a third; the program
+/// starts in C:\WORK, which lists . .. AB B.TXT README LONGRE~1.TXT.
+struct Drives {
+  HostTree a_tree, c_tree, h_tree;
+  std::unique_ptr<Machine> machine;
+
+  Drives() {
+    make_file(c_tree, "work/b.txt", 3000);
+    make_file(c_tree, "work/readme", 10);
+    make_file(c_tree, "work/Long Report.txt", 20);
+    make_directory_at(c_tree, "work/ab");
+    make_directory_at(c_tree, "other");
+    make_file(c_tree, "other/x.txt", 1);
+  }
+
+  // Runs the keys from the first screen; three Downs bring the cursor to B.TXT.
+  void run(std::initializer_list<ScriptItem> keys) {
+    DosConfig config;
+    config.drives = {DriveMount{'A', a_tree.root.string()}, DriveMount{'C', c_tree.root.string()},
+                     DriveMount{'H', h_tree.root.string()}};
+    config.host_start_dir = (c_tree.root / "work").string();
+    machine = dos_machine(config);
+    ASSERT_NE(machine, nullptr);
+    ASSERT_EQ(run_keys(*machine, key_script(keys)), 0);
+  }
+  fs::path work(const char* name) const { return c_tree.root / "work" / name; }
+};
+
+constexpr int kDown = kKeyDown;
+constexpr char kRefused[] = "File already exists or invalid path  Press any key to continue  ";
+
+TEST(RenameEntry, InPlaceGivesTheUpperCaseNameAndReadsTheWindowAgain) {
+  Drives d;
+  d.run({kDown, kDown, kDown, 'r', "new.txt\r", 'Q'});
+  int prompt = find_screen(*d.machine, 24, "Enter new name for C:\\WORK\\B.TXT - new.txt");
+  EXPECT_GT(prompt, 0);
+  EXPECT_TRUE(fs::exists(d.work("NEW.TXT")));
+  EXPECT_EQ(fs::file_size(d.work("NEW.TXT")), 3000u);
+  EXPECT_FALSE(fs::exists(d.work("b.txt")));
+  std::string names = listed_names(last_screen(*d.machine), 1);
+  EXPECT_NE(names.find("NEW.TXT"), std::string::npos) << names;
+  EXPECT_EQ(names.find("B.TXT"), std::string::npos) << names;
+  EXPECT_EQ(window_record(d.machine->program, 1).cursor_index, 1);
+  EXPECT_EQ(dos_current_drive(d.machine->program.dos), 2);
+}
+
+TEST(RenameEntry, ANameWithoutExtensionIsShownWithItsPoint) {
+  Drives d;
+  d.run({kDown, kDown, kDown, kDown, 'R', "abc", kKeyEsc, 'Q'});
+  EXPECT_GT(find_screen(*d.machine, 24, "Enter new name for C:\\WORK\\README. - abc"), 0);
+  EXPECT_TRUE(fs::exists(d.work("readme")));
+  EXPECT_EQ(window_record(d.machine->program, 1).cursor_index, 5);
+}
+
+TEST(RenameEntry, TheMenuItemRunsIt) {
+  Drives d;
+  d.run({kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyEnter, kKeyEsc, 'Q'});
+  EXPECT_GT(find_screen(*d.machine, 24, "Enter new name for C:\\WORK\\. - "), 0);
+}
+
+TEST(RenameEntry, ALongHostNameTakesTheTypedName) {
+  Drives d;
+  d.run({kDown, kDown, kDown, kDown, kDown, 'R', "short.txt\r", 'Q'});
+  EXPECT_GT(find_screen(*d.machine, 24, "Enter new name for C:\\WORK\\LONGRE~1.TXT - "), 0);
+  EXPECT_TRUE(fs::exists(d.work("SHORT.TXT")));
+  EXPECT_FALSE(fs::exists(d.work("Long Report.txt")));
+}
+
+TEST(RenameEntry, IntoAnotherDirectoryLeavesTheOtherWindowAsItWas) {
+  Drives d;
+  d.run({function_key(6), "c:\\other\r", kKeyLeft, kDown, kDown, kDown, 'R', "..\\other\\moved.txt\r", kDown, kDown,
+         kDown, kDown, 'R', "\\other\\longre~1.txt\r", 'Q'});
+  EXPECT_EQ(fs::file_size(d.c_tree.root / "other" / "MOVED.TXT"), 3000u);
+  // Under the same 8.3 name the host entry keeps its long name.
+  EXPECT_EQ(fs::file_size(d.c_tree.root / "other" / "Long Report.txt"), 20u);
+  const Snapshot& screen = last_screen(*d.machine);
+  EXPECT_EQ(listed_names(screen, 1), ". .. AB README");
+  EXPECT_EQ(listed_names(screen, 2), ". .. X.TXT");
+  EXPECT_EQ(dos_current_drive(d.machine->program.dos), 2);
+}
+
+TEST(RenameEntry, RefusalsKeepEveryFile) {
+  struct Case {
+    const char* typed;
+    uint8_t default_drive;  // afterwards: a mounted drive that the name names, else C
+  };
+  for (const Case& c : {Case{"readme\r", 2}, Case{"README.\r", 2}, Case{"d:\\b.txt\r", 2}, Case{"a:b.txt\r", 0},
+                        Case{"h:\\b.txt\r", 7}, Case{"\\nowhere\\b.txt\r", 2}}) {
+    Drives d;
+    d.run({kDown, kDown, kDown, 'R', c.typed, 'x', 'Q'});
+    EXPECT_GT(find_screen(*d.machine, 24, kRefused), 0) << c.typed;
+    EXPECT_EQ(fs::file_size(d.work("b.txt")), 3000u) << c.typed;
+    EXPECT_EQ(fs::file_size(d.work("readme")), 10u) << c.typed;
+    EXPECT_TRUE(fs::is_empty(d.a_tree.root)) << c.typed;
+    EXPECT_TRUE(fs::is_empty(d.h_tree.root)) << c.typed;
+    EXPECT_EQ(listed_names(last_screen(*d.machine), 1), ". .. AB B.TXT README LONGRE~1.TXT") << c.typed;
+    EXPECT_EQ(window_record(d.machine->program, 1).cursor_index, 4) << c.typed;
+    EXPECT_EQ(dos_current_drive(d.machine->program.dos), c.default_drive) << c.typed;
+  }
+}
+
+// A name whose third character is a backslash is taken as typed; when it starts
+// with a letter but names no drive it is a directory of the default drive.
+TEST(RenameEntry, ATwoLetterDirectoryIsNotADrive) {
+  Drives d;
+  d.run({kDown, kDown, kDown, 'R', "ab\\b2.txt\r", 'Q'});
+  EXPECT_EQ(fs::file_size(d.work("ab") / "B2.TXT"), 3000u);
+  EXPECT_TRUE(fs::is_empty(d.a_tree.root));
+  EXPECT_EQ(dos_current_drive(d.machine->program.dos), 2);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+#include "windows/loading.h"
+
+#include <gtest/gtest.h>
+
+#include "core/keyboard.h"
+#include "testing/harness.h"
+
+namespace {
+
+constexpr int kF3 = function_key(3), kF4 = function_key(4), kF5 = function_key(5), kF6 = function_key(6);
+
+/// C:\WORK (the start) with a sub-directory and two files, and C:\OTHER with one file.
+void make_tree(const HostTree& tree) {
+  make_directory_at(tree, "work/sub");
+  make_file(tree, "work/sub/inner.txt", 5);
+  make_file(tree, "work/b.txt", 3000);
+  make_file(tree, "work/a.doc", 100);
+  make_directory_at(tree, "other");
+  make_file(tree, "other/x.txt", 1);
+}
+
+struct Run {
+  HostTree tree;
+  std::unique_ptr<Machine> machine;
+  Program& program() { return machine->program; }
+  const Snapshot& screen(int i) { return machine->console.snapshots.at(i); }
+};
+
+// Runs the keys in a fresh machine started in C:\WORK; the script ends with Q.
+void run(Run& r, std::initializer_list<ScriptItem> keys, const MemoryOptions& memory = {}) {
+  make_tree(r.tree);
+  r.machine = program_machine(r.tree, RunSetup{.start = "work"});
+  ASSERT_NE(r.machine, nullptr);
+  ASSERT_EQ(run_keys(*r.machine, key_script(keys), memory), 0);
+}
+
+TEST(OpenSubdirectory, OnAFileChangesNothing) {
+  Run r;
+  run(r, {kKeyDown, kKeyDown, kKeyDown, kF3, kF4, 'Q'});
+  EXPECT_TRUE(same_screen(r.screen(3), r.screen(5)));
+  EXPECT_EQ(window_record(r.program(), 2).entries, 0u);
+  EXPECT_EQ(dos_current_path(*r.machine), "C:\\WORK");
+}
+
+TEST(OpenSubdirectory, F3IntoSubShowsItInTheLeftWindow) {
+  Run r;
+  run(r, {kKeyDown, kKeyDown, kF3, 'Q'});
+  const Snapshot& screen = last_screen(*r.machine);
+  EXPECT_TRUE(shows(screen, 1, 14, "C:\\WORK\\SUB", 0x70));
+  EXPECT_EQ(listed_names(screen, 1), ". .. INNER.TXT");
+  EXPECT_TRUE(shows(screen, 2, 2, "\x10"));
+  EXPECT_EQ(dos_current_path(*r.machine), "C:\\WORK\\SUB");
+  EXPECT_EQ(r.program().windows.current_window, 1);
+}
+
+TEST(OpenSubdirectory, DotDotShowsTheParentInEitherWindow) {
+  Run left;
+  run(left, {kKeyDown, kF3, 'Q'});
+  EXPECT_TRUE(shows(last_screen(*left.machine), 1, 18, "C:", 0x70));
+  EXPECT_EQ(listed_names(last_screen(*left.machine), 1), "WORK OTHER");
+  EXPECT_EQ(dos_current_path(*left.machine), "C:\\");
+
+  // F4 shows it on the right and makes the right window current; the left one keeps its directory.
+  Run right;
+  run(right, {kKeyDown, kF4, 'Q'});
+  const Snapshot& screen = last_screen(*right.machine);
+  EXPECT_TRUE(shows(screen, 1, 59, "C:", 0x70));
+  EXPECT_EQ(listed_names(screen, 2), "WORK OTHER");
+  EXPECT_EQ(listed_names(screen, 1), ". .. SUB B.TXT A.DOC");
+  EXPECT_EQ(right.program().windows.current_window, 2);
+  EXPECT_EQ(window_record(right.program(), 2).drive, 'C');
+  EXPECT_EQ(dos_current_path(*right.machine), "C:\\");
+  EXPECT_EQ(screen.cursor_column, 42);
+}
+
+TEST(OpenSubdirectory, F4OnDotIsAConflictWhileTheEntryIsHighlighted) {
+  Run r;
+  run(r, {kF4, 'x', 'Q'});
+  int message = find_screen(*r.machine, 24, "Conflicting path  Press any key to continue  ");
+  ASSERT_EQ(message, 1);
+  EXPECT_TRUE(shows(r.screen(1), 2, 3, ".            <DIR>", 0x70));
+  // Afterwards the entry is plain again and the right window still shows the notice.
+  EXPECT_TRUE(shows(r.screen(2), 2, 3, ".            <DIR>", 0x17));
+  EXPECT_TRUE(shows(r.screen(2), 1, 49, "B.EXE Brimstave vs 3.52", 0x70));
+  EXPECT_EQ(window_record(r.program(), 2).entries, 0u);
+  EXPECT_EQ(r.program().windows.current_window, 1);
+}
+
+TEST(OpenSubdirectory, F3OnDotReadsTheWindowAgain) {
+  Run r;
+  run(r, {function_key(8), kF3, 'Q'});
+  EXPECT_EQ(listed_names(r.screen(1), 1), ". .. SUB A.DOC B.TXT");
+  EXPECT_EQ(listed_names(r.screen(2), 1), ". .. SUB B.TXT A.DOC");
+  EXPECT_EQ(window_record(r.program(), 1).cursor_index, 1);
+}
+
+TEST(LoadNewPath, RefusedPathsAskAgainUntilEsc) {
+  Run r;
+  run(r, {kF6, "c:\\other\r", kKeyLeft, kF5, "nowhere\r", 'x', "..\\OTHER\r", 'x', kKeyEsc, 'Q'});
+  int invalid = find_screen(*r.machine, 24, "Invalid path  Press any key to continue  ");
+  ASSERT_GT(invalid, 0);
+  EXPECT_TRUE(shows(r.screen(invalid + 1), 24, 1, "New path ? "));
+  int conflict = find_screen(*r.machine, 24, "Conflicting path  Press any key to continue  ", invalid);
+  ASSERT_GT(conflict, invalid);
+  EXPECT_TRUE(shows(r.screen(conflict + 1), 24, 1, "New path ? "));
+  const Snapshot& screen = last_screen(*r.machine);
+  EXPECT_TRUE(shows(screen, 1, 16, "C:\\WORK", 0x70));
+  EXPECT_EQ(listed_names(screen, 1), ". .. SUB B.TXT A.DOC");
+  EXPECT_EQ(r.program().windows.current_window, 1);
+  EXPECT_EQ(dos_current_path(*r.machine), "C:\\WORK");
+}
+
+TEST(LoadNewPath, F6TurnsTheNoticeIntoAListing) {
+  Run r;
+  run(r, {kF6, "\\other\r", kKeyLeft, kKeyRight, 'Q'});
+  const Snapshot& screen = last_screen(*r.machine);
+  EXPECT_TRUE(shows(screen, 1, 56, "C:\\OTHER", 0x70));
+  EXPECT_EQ(listed_names(screen, 2), ". .. X.TXT");
+  EXPECT_TRUE(shows(screen, 22, 42, "dir. size:"));
+  const DirWindow& right = window_record(r.program(), 2);
+  EXPECT_EQ(right.content, kListing);
+  EXPECT_EQ(right.drive, 'C');
+  EXPECT_STREQ(path_text(r.program(), right.path), "C:\\OTHER\\");
+  EXPECT_EQ(r.program().windows.current_window, 2);
+  EXPECT_EQ(dos_current_path(*r.machine), "C:\\OTHER");
+}
+
+TEST(LoadNewPath, AnEmptyDriveRootKeepsTheWindow) {
+  HostTree tree, empty;
+  make_tree(tree);
+  DosConfig config;
+  config.drives = {DriveMount{'C', tree.root.string()}, DriveMount{'D', empty.root.string()}};
+  config.host_start_dir = (tree.root / "work").string();
+  auto machine = dos_machine(config);
+  ASSERT_EQ(run_keys(*machine, key_script({kF5, "d:\r", 'x', 'Q'})), 0);
+  EXPECT_GT(find_screen(*machine, 24, "Empty directory  Press any key to continue  "), 0);
+  EXPECT_EQ(listed_names(last_screen(*machine), 1), ". .. SUB B.TXT A.DOC");
+  EXPECT_STREQ(path_text(machine->program, window_record(machine->program, 1).path), "C:\\WORK\\");
+  EXPECT_EQ(dos_current_path(*machine), "C:\\WORK");
+}
+
+TEST(LoadNewPath, ALongPathTakesTwoTitleRowsAndLeaves19EntryRows) {
+  Run r;
+  const std::string deep = "work/abcdefgh/abcdefgh/abcdefgh/abcdefgh";
+  make_directory_at(r.tree, deep);
+  for (int i = 1; i <= 25; ++i) make_file(r.tree, deep + "/f" + std::to_string(100 + i), 10);
+  run(r, {kF6, "c:\\work\\abcdefgh\\abcdefgh\\abcdefgh\\abcdefgh\r", 'Q'});
+  const Snapshot& screen = last_screen(*r.machine);
+  EXPECT_EQ(window_record(r.program(), 2).last_row, 18);
+  EXPECT_TRUE(shows(screen, 3, 44, ".   "));
+  EXPECT_TRUE(shows(screen, 3, 43, "\x10"));
+  EXPECT_TRUE(shows(screen, 21, 44, "F117"));
+  EXPECT_TRUE(shows(screen, 22, 42, "dir. size:"));
+}
+
+// Adds empty files to the start directory C:\WORK until, after start-up with a
+// pool of `pool_bytes`, the pool's largest free block lies in [low, high).
+testing::AssertionResult fill_pool(const HostTree& tree, uint32_t pool_bytes, uint32_t low, uint32_t high) {
+  int added = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    auto machine = program_machine(tree, RunSetup{.start = "work"});
+    run_keys(*machine, {'Q'}, MemoryOptions{pool_bytes});
+    if (machine->console.snapshots.empty()) return testing::AssertionFailure() << "start-up failed";
+    uint32_t largest = pool_largest_free(machine->program.pool);
+    if (largest >= low && largest < high) return testing::AssertionSuccess();
+    if (largest < low) return testing::AssertionFailure() << "largest free block " << largest << " below " << low;
+    uint32_t step = (largest - (low + high) / 2) / sizeof(DirEntry) / 2 + 1;
+    for (uint32_t k = 0; k < step; ++k, ++added) make_file(tree, "work/p" + std::to_string(10000 + added), 0);
+  }
+  return testing::AssertionFailure() << "no fill found";
+}
+
+// Free bytes of the pool after a run of the keys on the tree.
+uint32_t free_after(const HostTree& tree, const std::vector<int>& keys, uint32_t pool_bytes,
+                    std::unique_ptr<Machine>* kept = nullptr) {
+  auto machine = program_machine(tree, RunSetup{.start = "work"});
+  run_keys(*machine, keys, MemoryOptions{pool_bytes});
+  uint32_t free = pool_free_total(machine->program.pool);
+  if (kept != nullptr) *kept = std::move(machine);
+  return free;
+}
+
+constexpr char kOutOfMemory[] = "Out of memory.   Press any key to continue  ";
+
+TEST(LoadingOutOfMemory, NoRoomForTheTableGivesThePathBlockBack) {
+  HostTree tree;
+  make_tree(tree);
+  ASSERT_TRUE(fill_pool(tree, 12000, 200, 4000));
+  uint32_t before = free_after(tree, {'Q'}, 12000);
+  std::unique_ptr<Machine> machine;
+  EXPECT_EQ(free_after(tree, key_script({kF5, 'x', 'Q'}), 12000, &machine), before);
+  EXPECT_EQ(find_screen(*machine, 24, kOutOfMemory), 1);
+  EXPECT_EQ(find_screen(*machine, 24, "New path ? "), -1);
+  EXPECT_EQ(window_record(machine->program, 2).entries, 0u);
+  EXPECT_TRUE(shows(last_screen(*machine), 1, 16, "C:\\WORK", 0x70));
+}
+
+TEST(LoadingOutOfMemory, NoRoomForThePathBlockChangesNothing) {
+  HostTree tree;
+  make_tree(tree);
+  ASSERT_TRUE(fill_pool(tree, 12000, 8, 4 + kPathBlock + 2));
+  uint32_t before = free_after(tree, {'Q'}, 12000);
+  std::unique_ptr<Machine> machine;
+  EXPECT_EQ(free_after(tree, key_script({kF3, 'x', kF6, 'x', 'Q'}), 12000, &machine), before);
+  EXPECT_EQ(find_screen(*machine, 24, kOutOfMemory), 1);
+  EXPECT_EQ(find_screen(*machine, 24, kOutOfMemory, 2), 3);
+  EXPECT_TRUE(same_screen(machine->console.snapshots[0], last_screen(*machine)));
+}
+
+TEST(LoadingOutOfMemory, ASubdirectoryTooLargeForThePoolIsNotShown) {
+  HostTree tree;
+  make_tree(tree);
+  for (int i = 0; i < 200; ++i) make_file(tree, "work/sub/s" + std::to_string(1000 + i), 0);
+  // Room for the path block and the table, not for the 202 entries.
+  ASSERT_TRUE(fill_pool(tree, 16000, 4 + kPathBlock + 2 + 4 + 4 * kTableSlots + 500, 6000));
+  uint32_t before = free_after(tree, {'Q'}, 16000);
+  std::unique_ptr<Machine> machine;
+  EXPECT_EQ(free_after(tree, key_script({kKeyDown, kKeyDown, kF4, 'x', 'x', 'Q'}), 16000, &machine), before);
+  int scan = find_screen(*machine, 24, "Out of memory, directory not read.   Press any key to continue  ");
+  ASSERT_GT(scan, 0);
+  EXPECT_TRUE(shows(machine->console.snapshots[scan + 1], 24, 1, "Empty directory?!  Press any key to continue  "));
+  const Snapshot& screen = last_screen(*machine);
+  EXPECT_TRUE(shows(screen, 4, 3, "SUB          <DIR>", 0x17));
+  EXPECT_EQ(window_record(machine->program, 2).entries, 0u);
+  EXPECT_EQ(machine->program.windows.current_window, 1);
+  EXPECT_EQ(dos_current_path(*machine), "C:\\WORK");
+}
+
+}  // namespace
