@@ -98,10 +98,7 @@ TEST(MakeDirectory, EscChangesNothing) {
 TEST(MakeDirectory, OnAnotherDriveWhileTheWindowsShowC) {
   HostTree c_tree, a_tree;
   make_tree(c_tree);
-  DosConfig config;
-  config.drives = {DriveMount{'A', a_tree.root.string()}, DriveMount{'C', c_tree.root.string()}};
-  config.host_start_dir = (c_tree.root / "work").string();
-  auto machine = dos_machine(config);
+  auto machine = machine_with_drives({{'A', &a_tree}, {'C', &c_tree}}, c_tree.root / "work");
   ASSERT_EQ(run_keys(*machine, key_script({function_key(8), kF10, "a:floppy\r", 'Q'})), 0);
   EXPECT_TRUE(std::filesystem::is_directory(a_tree.root / "FLOPPY"));
   EXPECT_EQ(listed_names(last_screen(*machine), 1), ". .. B.TXT A.DOC");

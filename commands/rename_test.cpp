@@ -28,11 +28,7 @@ struct Drives {
 
   // Runs the keys from the first screen; three Downs bring the cursor to B.TXT.
   void run(std::initializer_list<ScriptItem> keys) {
-    DosConfig config;
-    config.drives = {DriveMount{'A', a_tree.root.string()}, DriveMount{'C', c_tree.root.string()},
-                     DriveMount{'H', h_tree.root.string()}};
-    config.host_start_dir = (c_tree.root / "work").string();
-    machine = dos_machine(config);
+    machine = machine_with_drives({{'A', &a_tree}, {'C', &c_tree}, {'H', &h_tree}}, c_tree.root / "work");
     ASSERT_NE(machine, nullptr);
     ASSERT_EQ(run_keys(*machine, key_script(keys)), 0);
   }

@@ -20,10 +20,7 @@ struct Validation {
     make_file(c_tree, "work/notes.txt", 10);
     make_directory_at(c_tree, "dos");
     make_directory_at(d_tree, "data");
-    DosConfig config;
-    config.drives = {DriveMount{'C', c_tree.root.string()}, DriveMount{'D', d_tree.root.string()}};
-    config.host_start_dir = (c_tree.root / "work").string();
-    machine = dos_machine(config);
+    machine = machine_with_drives({{'C', &c_tree}, {'D', &d_tree}}, c_tree.root / "work");
     run_keys(*machine, {'Q'});
     dos_change_directory(machine->program.dos, "D:\\DATA");
   }

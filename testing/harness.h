@@ -100,3 +100,24 @@ void give_listing(Program& program, int w, int n, uint64_t size = 100);
 /// (of `pool_bytes`), the transfer area and the screen windows as window_machine
 /// leaves them: for tests of single operations over real directories.
 std::unique_ptr<Machine> drive_machine(const HostTree& tree, const RunSetup& setup = {}, uint32_t pool_bytes = 55768);
+
+/// A machine with one drive per (letter, tree), the tree's root as the drive's
+/// root, started in the host directory `start`; nothing has run.
+std::unique_ptr<Machine> machine_with_drives(std::initializer_list<std::pair<char, const HostTree*>> drives,
+                                        const std::filesystem::path& start);
+
+/// One step of a key script: a KeyCode, or a text typed character by character
+/// ("\r" in it is Enter).
+struct ScriptItem {
+  int key = 0;
+  std::string text;
+  ScriptItem(int code) : key(code) {}
+  ScriptItem(const char* typed) : text(typed) {}
+};
+/// The KeyCodes of a script, in order.
+std::vector<int> key_script(std::initializer_list<ScriptItem> items);
+/// Index of the first screen (from `from` on) whose row `row` holds `text`; -1 when none does.
+int find_screen(const Machine& machine, int row, const std::string& text, int from = 0);
+/// The entries a directory window (1 left, 2 right) lists on a screen, as NAME or
+/// NAME.EXT joined by blanks, from `first_row` down to the first empty entry row.
+std::string listed_names(const Snapshot& screen, int window, int first_row = 2);

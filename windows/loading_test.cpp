@@ -19,7 +19,7 @@ void make_tree(const HostTree& tree) {
   make_file(tree, "other/x.txt", 1);
 }
 
-struct Run {
+struct Session {
   HostTree tree;
   std::unique_ptr<Machine> machine;
   Program& program() { return machine->program; }
@@ -27,7 +27,7 @@ struct Run {
 };
 
 // Runs the keys in a fresh machine started in C:\WORK; the script ends with Q.
-void run(Run& r, std::initializer_list<ScriptItem> keys, const MemoryOptions& memory = {}) {
+void run(Session& r, std::initializer_list<ScriptItem> keys, const MemoryOptions& memory = {}) {
   make_tree(r.tree);
   r.machine = program_machine(r.tree, RunSetup{.start = "work"});
   ASSERT_NE(r.machine, nullptr);
@@ -35,7 +35,7 @@ void run(Run& r, std::initializer_list<ScriptItem> keys, const MemoryOptions& me
 }
 
 TEST(OpenSubdirectory, OnAFileChangesNothing) {
-  Run r;
+  Session r;
   run(r, {kKeyDown, kKeyDown, kKeyDown, kF3, kF4, 'Q'});
   EXPECT_TRUE(same_screen(r.screen(3), r.screen(5)));
   EXPECT_EQ(window_record(r.program(), 2).entries, 0u);
@@ -43,7 +43,7 @@ TEST(OpenSubdirectory, OnAFileChangesNothing) {
 }
 
 TEST(OpenSubdirectory, F3IntoSubShowsItInTheLeftWindow) {
-  Run r;
+  Session r;
   run(r, {kKeyDown, kKeyDown, kF3, 'Q'});
   const Snapshot& screen = last_screen(*r.machine);
   EXPECT_TRUE(shows(screen, 1, 14, "C:\\WORK\\SUB", 0x70));
@@ -54,14 +54,14 @@ TEST(OpenSubdirectory, F3IntoSubShowsItInTheLeftWindow) {
 }
 
 TEST(OpenSubdirectory, DotDotShowsTheParentInEitherWindow) {
-  Run left;
+  Session left;
   run(left, {kKeyDown, kF3, 'Q'});
   EXPECT_TRUE(shows(last_screen(*left.machine), 1, 18, "C:", 0x70));
   EXPECT_EQ(listed_names(last_screen(*left.machine), 1), "WORK OTHER");
   EXPECT_EQ(dos_current_path(*left.machine), "C:\\");
 
   // F4 shows it on the right and makes the right window current; the left one keeps its directory.
-  Run right;
+  Session right;
   run(right, {kKeyDown, kF4, 'Q'});
   const Snapshot& screen = last_screen(*right.machine);
   EXPECT_TRUE(shows(screen, 1, 59, "C:", 0x70));
@@ -74,7 +74,7 @@ TEST(OpenSubdirectory, DotDotShowsTheParentInEitherWindow) {
 }
 
 TEST(OpenSubdirectory, F4OnDotIsAConflictWhileTheEntryIsHighlighted) {
-  Run r;
+  Session r;
   run(r, {kF4, 'x', 'Q'});
   int message = find_screen(*r.machine, 24, "Conflicting path  Press any key to continue  ");
   ASSERT_EQ(message, 1);
@@ -87,7 +87,7 @@ TEST(OpenSubdirectory, F4OnDotIsAConflictWhileTheEntryIsHighlighted) {
 }
 
 TEST(OpenSubdirectory, F3OnDotReadsTheWindowAgain) {
-  Run r;
+  Session r;
   run(r, {function_key(8), kF3, 'Q'});
   EXPECT_EQ(listed_names(r.screen(1), 1), ". .. SUB A.DOC B.TXT");
   EXPECT_EQ(listed_names(r.screen(2), 1), ". .. SUB B.TXT A.DOC");
@@ -95,7 +95,7 @@ TEST(OpenSubdirectory, F3OnDotReadsTheWindowAgain) {
 }
 
 TEST(LoadNewPath, RefusedPathsAskAgainUntilEsc) {
-  Run r;
+  Session r;
   run(r, {kF6, "c:\\other\r", kKeyLeft, kF5, "nowhere\r", 'x', "..\\OTHER\r", 'x', kKeyEsc, 'Q'});
   int invalid = find_screen(*r.machine, 24, "Invalid path  Press any key to continue  ");
   ASSERT_GT(invalid, 0);
@@ -111,7 +111,7 @@ TEST(LoadNewPath, RefusedPathsAskAgainUntilEsc) {
 }
 
 TEST(LoadNewPath, F6TurnsTheNoticeIntoAListing) {
-  Run r;
+  Session r;
   run(r, {kF6, "\\other\r", kKeyLeft, kKeyRight, 'Q'});
   const Snapshot& screen = last_screen(*r.machine);
   EXPECT_TRUE(shows(screen, 1, 56, "C:\\OTHER", 0x70));
@@ -128,10 +128,7 @@ TEST(LoadNewPath, F6TurnsTheNoticeIntoAListing) {
 TEST(LoadNewPath, AnEmptyDriveRootKeepsTheWindow) {
   HostTree tree, empty;
   make_tree(tree);
-  DosConfig config;
-  config.drives = {DriveMount{'C', tree.root.string()}, DriveMount{'D', empty.root.string()}};
-  config.host_start_dir = (tree.root / "work").string();
-  auto machine = dos_machine(config);
+  auto machine = machine_with_drives({{'C', &tree}, {'D', &empty}}, tree.root / "work");
   ASSERT_EQ(run_keys(*machine, key_script({kF5, "d:\r", 'x', 'Q'})), 0);
   EXPECT_GT(find_screen(*machine, 24, "Empty directory  Press any key to continue  "), 0);
   EXPECT_EQ(listed_names(last_screen(*machine), 1), ". .. SUB B.TXT A.DOC");
@@ -140,7 +137,7 @@ TEST(LoadNewPath, AnEmptyDriveRootKeepsTheWindow) {
 }
 
 TEST(LoadNewPath, ALongPathTakesTwoTitleRowsAndLeaves19EntryRows) {
-  Run r;
+  Session r;
   const std::string deep = "work/abcdefgh/abcdefgh/abcdefgh/abcdefgh";
   make_directory_at(r.tree, deep);
   for (int i = 1; i <= 25; ++i) make_file(r.tree, deep + "/f" + std::to_string(100 + i), 10);
