@@ -11,13 +11,14 @@ namespace {
 
 constexpr int kF10 = function_key(10);
 
-/// C:\WORK (the start) with two files, C:\OTHER with one.
+/// C:\OTHER and C:\WORK (the start) with two files each, made in name order
+/// so that DOS lists them in that order.
 void make_tree(const HostTree& tree) {
-  make_file(tree, "work/b.txt", 3000);
-  make_file(tree, "work/a.doc", 100);
   make_directory_at(tree, "other");
-  make_file(tree, "other/y.txt", 1);
   make_file(tree, "other/x.txt", 1);
+  make_file(tree, "other/y.doc", 1);
+  make_file(tree, "work/a.txt", 3000);
+  make_file(tree, "work/b.doc", 100);
 }
 
 std::unique_ptr<Machine> run(const HostTree& tree, std::initializer_list<ScriptItem> keys) {
@@ -44,8 +45,8 @@ TEST(MakeDirectory, ARelativeNameIsMadeAndBothWindowsReadAgain) {
   EXPECT_TRUE(std::filesystem::is_directory(tree.root / "work" / "NEWDIR"));
   const Snapshot& screen = last_screen(*machine);
   // Reading order with directories first; the earlier sort and the cursors are gone.
-  EXPECT_EQ(listed_names(screen, 1), ". .. NEWDIR B.TXT A.DOC");
-  EXPECT_EQ(listed_names(screen, 2), ". .. Y.TXT X.TXT");
+  EXPECT_EQ(listed_names(screen, 1), ". .. NEWDIR A.TXT B.DOC");
+  EXPECT_EQ(listed_names(screen, 2), ". .. X.TXT Y.DOC");
   for (int w = 1; w <= 2; ++w) {
     EXPECT_EQ(window_record(machine->program, w).cursor_index, 1) << w;
     EXPECT_EQ(window_record(machine->program, w).cursor_row, 0) << w;
@@ -61,7 +62,7 @@ TEST(MakeDirectory, AFullPathOnTheOtherWindowsDirectory) {
   make_tree(tree);
   auto machine = run(tree, {function_key(6), "c:\\other\r", kF10, "c:\\work\\made\r", 'Q'});
   EXPECT_TRUE(std::filesystem::is_directory(tree.root / "work" / "MADE"));
-  EXPECT_EQ(listed_names(last_screen(*machine), 1), ". .. MADE B.TXT A.DOC");
+  EXPECT_EQ(listed_names(last_screen(*machine), 1), ". .. MADE A.TXT B.DOC");
   // The right window stays current and DOS follows it.
   EXPECT_EQ(machine->program.windows.current_window, 2);
   EXPECT_EQ(dos_current_path(*machine), "C:\\OTHER");
@@ -80,8 +81,8 @@ TEST(MakeDirectory, RefusalsReadNothingAgain) {
     auto machine = run_sorted(tree, {kF10, c.typed, 'x', 'Q'});
     EXPECT_GT(find_screen(*machine, 24, std::string(c.message) + "  Press any key to continue  "), 0) << c.typed;
     const Snapshot& screen = last_screen(*machine);
-    EXPECT_EQ(listed_names(screen, 1), ". .. OTHER A.DOC B.TXT") << c.typed;
-    EXPECT_EQ(listed_names(screen, 2), ". .. X.TXT Y.TXT") << c.typed;
+    EXPECT_EQ(listed_names(screen, 1), ". .. OTHER B.DOC A.TXT") << c.typed;
+    EXPECT_EQ(listed_names(screen, 2), ". .. Y.DOC X.TXT") << c.typed;
     EXPECT_EQ(window_record(machine->program, 1).cursor_index, 2) << c.typed;
     EXPECT_FALSE(std::filesystem::exists(tree.root / "work" / "MISSING")) << c.typed;
   }
@@ -101,7 +102,7 @@ TEST(MakeDirectory, OnAnotherDriveWhileTheWindowsShowC) {
   auto machine = machine_with_drives({{'A', &a_tree}, {'C', &c_tree}}, c_tree.root / "work");
   ASSERT_EQ(run_keys(*machine, key_script({function_key(8), kF10, "a:floppy\r", 'Q'})), 0);
   EXPECT_TRUE(std::filesystem::is_directory(a_tree.root / "FLOPPY"));
-  EXPECT_EQ(listed_names(last_screen(*machine), 1), ". .. B.TXT A.DOC");
+  EXPECT_EQ(listed_names(last_screen(*machine), 1), ". .. A.TXT B.DOC");
 }
 
 }  // namespace

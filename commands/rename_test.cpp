@@ -12,21 +12,22 @@ namespace fs = std::filesystem;
 namespace {
 
 /// Drive A over an empty tree, C over the main one, H over a third; the program
-/// starts in C:\WORK, which lists . .. AB B.TXT README LONGRE~1.TXT.
+/// starts in C:\WORK, which lists . .. AB LONGRE~1.TXT B.TXT README (made in
+/// the order of their host names, so that DOS lists them in that order).
 struct Drives {
   HostTree a_tree, c_tree, h_tree;
   std::unique_ptr<Machine> machine;
 
   Drives() {
-    make_file(c_tree, "work/b.txt", 3000);
-    make_file(c_tree, "work/readme", 10);
-    make_file(c_tree, "work/Long Report.txt", 20);
-    make_directory_at(c_tree, "work/ab");
     make_directory_at(c_tree, "other");
     make_file(c_tree, "other/x.txt", 1);
+    make_file(c_tree, "work/Long Report.txt", 20);
+    make_directory_at(c_tree, "work/ab");
+    make_file(c_tree, "work/b.txt", 3000);
+    make_file(c_tree, "work/readme", 10);
   }
 
-  // Runs the keys from the first screen; three Downs bring the cursor to B.TXT.
+  // Runs the keys from the first screen; four Downs bring the cursor to B.TXT.
   void run(std::initializer_list<ScriptItem> keys) {
     machine = machine_with_drives({{'A', &a_tree}, {'C', &c_tree}, {'H', &h_tree}}, c_tree.root / "work");
     ASSERT_NE(machine, nullptr);
@@ -40,7 +41,7 @@ constexpr char kRefused[] = "File already exists or invalid path  Press any key 
 
 TEST(RenameEntry, InPlaceGivesTheUpperCaseNameAndReadsTheWindowAgain) {
   Drives d;
-  d.run({kDown, kDown, kDown, 'r', "new.txt\r", 'Q'});
+  d.run({kDown, kDown, kDown, kDown, 'r', "new.txt\r", 'Q'});
   int prompt = find_screen(*d.machine, 24, "Enter new name for C:\\WORK\\B.TXT - new.txt");
   EXPECT_GT(prompt, 0);
   EXPECT_TRUE(fs::exists(d.work("NEW.TXT")));
@@ -55,21 +56,21 @@ TEST(RenameEntry, InPlaceGivesTheUpperCaseNameAndReadsTheWindowAgain) {
 
 TEST(RenameEntry, ANameWithoutExtensionIsShownWithItsPoint) {
   Drives d;
-  d.run({kDown, kDown, kDown, kDown, 'R', "abc", kKeyEsc, 'Q'});
+  d.run({kDown, kDown, kDown, kDown, kDown, 'R', "abc", kKeyEsc, 'Q'});
   EXPECT_GT(find_screen(*d.machine, 24, "Enter new name for C:\\WORK\\README. - abc"), 0);
   EXPECT_TRUE(fs::exists(d.work("readme")));
-  EXPECT_EQ(window_record(d.machine->program, 1).cursor_index, 5);
+  EXPECT_EQ(window_record(d.machine->program, 1).cursor_index, 6);
 }
 
 TEST(RenameEntry, TheMenuItemRunsIt) {
   Drives d;
   d.run({kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyEnter, kKeyEsc, 'Q'});
-  EXPECT_GT(find_screen(*d.machine, 24, "Enter new name for C:\\WORK\\. - "), 0);
+  EXPECT_GT(find_screen(*d.machine, 24, "Enter new name for C:\\WORK\\.. - "), 0);
 }
 
 TEST(RenameEntry, ALongHostNameTakesTheTypedName) {
   Drives d;
-  d.run({kDown, kDown, kDown, kDown, kDown, 'R', "short.txt\r", 'Q'});
+  d.run({kDown, kDown, kDown, 'R', "short.txt\r", 'Q'});
   EXPECT_GT(find_screen(*d.machine, 24, "Enter new name for C:\\WORK\\LONGRE~1.TXT - "), 0);
   EXPECT_TRUE(fs::exists(d.work("SHORT.TXT")));
   EXPECT_FALSE(fs::exists(d.work("Long Report.txt")));
@@ -77,7 +78,7 @@ TEST(RenameEntry, ALongHostNameTakesTheTypedName) {
 
 TEST(RenameEntry, IntoAnotherDirectoryLeavesTheOtherWindowAsItWas) {
   Drives d;
-  d.run({function_key(6), "c:\\other\r", kKeyLeft, kDown, kDown, kDown, 'R', "..\\other\\moved.txt\r", kDown, kDown,
+  d.run({function_key(6), "c:\\other\r", kKeyLeft, kDown, kDown, kDown, kDown, 'R', "..\\other\\moved.txt\r", kDown,
          kDown, kDown, 'R', "\\other\\longre~1.txt\r", 'Q'});
   EXPECT_EQ(fs::file_size(d.c_tree.root / "other" / "MOVED.TXT"), 3000u);
   // Under the same 8.3 name the host entry keeps its long name.
@@ -96,23 +97,38 @@ TEST(RenameEntry, RefusalsKeepEveryFile) {
   for (const Case& c : {Case{"readme\r", 2}, Case{"README.\r", 2}, Case{"d:\\b.txt\r", 2}, Case{"a:b.txt\r", 0},
                         Case{"h:\\b.txt\r", 7}, Case{"\\nowhere\\b.txt\r", 2}}) {
     Drives d;
-    d.run({kDown, kDown, kDown, 'R', c.typed, 'x', 'Q'});
+    d.run({kDown, kDown, kDown, kDown, 'R', c.typed, 'x', 'Q'});
     EXPECT_GT(find_screen(*d.machine, 24, kRefused), 0) << c.typed;
     EXPECT_EQ(fs::file_size(d.work("b.txt")), 3000u) << c.typed;
     EXPECT_EQ(fs::file_size(d.work("readme")), 10u) << c.typed;
     EXPECT_TRUE(fs::is_empty(d.a_tree.root)) << c.typed;
     EXPECT_TRUE(fs::is_empty(d.h_tree.root)) << c.typed;
-    EXPECT_EQ(listed_names(last_screen(*d.machine), 1), ". .. AB B.TXT README LONGRE~1.TXT") << c.typed;
-    EXPECT_EQ(window_record(d.machine->program, 1).cursor_index, 4) << c.typed;
+    EXPECT_EQ(listed_names(last_screen(*d.machine), 1), ". .. AB LONGRE~1.TXT B.TXT README") << c.typed;
+    EXPECT_EQ(window_record(d.machine->program, 1).cursor_index, 5) << c.typed;
     EXPECT_EQ(dos_current_drive(d.machine->program.dos), c.default_drive) << c.typed;
   }
+}
+
+// "." and ".." are named with the point added, which DOS refuses to rename, so
+// neither the directory nor its parent can be renamed through them.
+TEST(RenameEntry, DotAndDotDotAreRefused) {
+  Drives d;
+  d.run({'R', "zz\r", 'x', kDown, 'R', "yy\r", 'x', 'Q'});
+  EXPECT_GT(find_screen(*d.machine, 24, "Enter new name for C:\\WORK\\... - "), 0);
+  int first = find_screen(*d.machine, 24, kRefused);
+  ASSERT_GT(first, 0);
+  EXPECT_GT(find_screen(*d.machine, 24, kRefused, first + 1), first);
+  EXPECT_TRUE(fs::is_directory(d.c_tree.root / "work"));
+  EXPECT_FALSE(fs::exists(d.c_tree.root / "ZZ"));
+  EXPECT_FALSE(fs::exists(d.c_tree.root / "YY"));
+  EXPECT_FALSE(fs::exists(d.work("ZZ")));
 }
 
 // A name whose third character is a backslash is taken as typed; when it starts
 // with a letter but names no drive it is a directory of the default drive.
 TEST(RenameEntry, ATwoLetterDirectoryIsNotADrive) {
   Drives d;
-  d.run({kDown, kDown, kDown, 'R', "ab\\b2.txt\r", 'Q'});
+  d.run({kDown, kDown, kDown, kDown, 'R', "ab\\b2.txt\r", 'Q'});
   EXPECT_EQ(fs::file_size(d.work("ab") / "B2.TXT"), 3000u);
   EXPECT_TRUE(fs::is_empty(d.a_tree.root));
   EXPECT_EQ(dos_current_drive(d.machine->program.dos), 2);

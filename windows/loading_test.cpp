@@ -9,14 +9,16 @@ namespace {
 
 constexpr int kF3 = function_key(3), kF4 = function_key(4), kF5 = function_key(5), kF6 = function_key(6);
 
-/// C:\WORK (the start) with a sub-directory and two files, and C:\OTHER with one file.
+/// C:\OTHER with one file, C:\WORK (the start) with a sub-directory and two
+/// files. Entries are made in name order, so DOS lists them in that order
+/// whether it goes by creation or, for equal creation times, by name.
 void make_tree(const HostTree& tree) {
-  make_directory_at(tree, "work/sub");
-  make_file(tree, "work/sub/inner.txt", 5);
-  make_file(tree, "work/b.txt", 3000);
-  make_file(tree, "work/a.doc", 100);
   make_directory_at(tree, "other");
   make_file(tree, "other/x.txt", 1);
+  make_directory_at(tree, "work/sub");
+  make_file(tree, "work/sub/inner.txt", 5);
+  make_file(tree, "work/a.txt", 3000);
+  make_file(tree, "work/b.doc", 100);
 }
 
 struct Session {
@@ -57,7 +59,7 @@ TEST(OpenSubdirectory, DotDotShowsTheParentInEitherWindow) {
   Session left;
   run(left, {kKeyDown, kF3, 'Q'});
   EXPECT_TRUE(shows(last_screen(*left.machine), 1, 18, "C:", 0x70));
-  EXPECT_EQ(listed_names(last_screen(*left.machine), 1), "WORK OTHER");
+  EXPECT_EQ(listed_names(last_screen(*left.machine), 1), "OTHER WORK");
   EXPECT_EQ(dos_current_path(*left.machine), "C:\\");
 
   // F4 shows it on the right and makes the right window current; the left one keeps its directory.
@@ -65,8 +67,8 @@ TEST(OpenSubdirectory, DotDotShowsTheParentInEitherWindow) {
   run(right, {kKeyDown, kF4, 'Q'});
   const Snapshot& screen = last_screen(*right.machine);
   EXPECT_TRUE(shows(screen, 1, 59, "C:", 0x70));
-  EXPECT_EQ(listed_names(screen, 2), "WORK OTHER");
-  EXPECT_EQ(listed_names(screen, 1), ". .. SUB B.TXT A.DOC");
+  EXPECT_EQ(listed_names(screen, 2), "OTHER WORK");
+  EXPECT_EQ(listed_names(screen, 1), ". .. SUB A.TXT B.DOC");
   EXPECT_EQ(right.program().windows.current_window, 2);
   EXPECT_EQ(window_record(right.program(), 2).drive, 'C');
   EXPECT_EQ(dos_current_path(*right.machine), "C:\\");
@@ -89,8 +91,8 @@ TEST(OpenSubdirectory, F4OnDotIsAConflictWhileTheEntryIsHighlighted) {
 TEST(OpenSubdirectory, F3OnDotReadsTheWindowAgain) {
   Session r;
   run(r, {function_key(8), kF3, 'Q'});
-  EXPECT_EQ(listed_names(r.screen(1), 1), ". .. SUB A.DOC B.TXT");
-  EXPECT_EQ(listed_names(r.screen(2), 1), ". .. SUB B.TXT A.DOC");
+  EXPECT_EQ(listed_names(r.screen(1), 1), ". .. SUB B.DOC A.TXT");
+  EXPECT_EQ(listed_names(r.screen(2), 1), ". .. SUB A.TXT B.DOC");
   EXPECT_EQ(window_record(r.program(), 1).cursor_index, 1);
 }
 
@@ -105,7 +107,7 @@ TEST(LoadNewPath, RefusedPathsAskAgainUntilEsc) {
   EXPECT_TRUE(shows(r.screen(conflict + 1), 24, 1, "New path ? "));
   const Snapshot& screen = last_screen(*r.machine);
   EXPECT_TRUE(shows(screen, 1, 16, "C:\\WORK", 0x70));
-  EXPECT_EQ(listed_names(screen, 1), ". .. SUB B.TXT A.DOC");
+  EXPECT_EQ(listed_names(screen, 1), ". .. SUB A.TXT B.DOC");
   EXPECT_EQ(r.program().windows.current_window, 1);
   EXPECT_EQ(dos_current_path(*r.machine), "C:\\WORK");
 }
@@ -131,7 +133,7 @@ TEST(LoadNewPath, AnEmptyDriveRootKeepsTheWindow) {
   auto machine = machine_with_drives({{'C', &tree}, {'D', &empty}}, tree.root / "work");
   ASSERT_EQ(run_keys(*machine, key_script({kF5, "d:\r", 'x', 'Q'})), 0);
   EXPECT_GT(find_screen(*machine, 24, "Empty directory  Press any key to continue  "), 0);
-  EXPECT_EQ(listed_names(last_screen(*machine), 1), ". .. SUB B.TXT A.DOC");
+  EXPECT_EQ(listed_names(last_screen(*machine), 1), ". .. SUB A.TXT B.DOC");
   EXPECT_STREQ(path_text(machine->program, window_record(machine->program, 1).path), "C:\\WORK\\");
   EXPECT_EQ(dos_current_path(*machine), "C:\\WORK");
 }

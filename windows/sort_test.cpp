@@ -204,14 +204,15 @@ TEST(SortEntries, EmptyAndSingleTablesUnchanged) {
   EXPECT_EQ(slots_of(program, one), std::vector<PoolRef>{only});
 }
 
-// C:\WORK read in the order . .. ZETA ALPHA B.TXT A.DOC C A.TXT D.TXT, on 2,048-byte clusters.
+// C:\WORK read in the order . .. ALPHA ZETA A.DOC A.TXT B.TXT C D.TXT (made in
+// name order, so that DOS lists them so), on 2,048-byte clusters.
 void make_sort_tree(const HostTree& tree) {
-  make_directory_at(tree, "work/zeta", Stamp{1995, 1, 1, 0, 0});
   make_directory_at(tree, "work/alpha", Stamp{1993, 1, 1, 0, 0});
-  make_file(tree, "work/b.txt", 5000, Stamp{1990, 1, 1, 10, 0});
+  make_directory_at(tree, "work/zeta", Stamp{1995, 1, 1, 0, 0});
   make_file(tree, "work/a.doc", 100, Stamp{1991, 6, 1, 8, 0});
-  make_file(tree, "work/c", 3000, Stamp{1989, 1, 1, 0, 0});
   make_file(tree, "work/a.txt", 2048, Stamp{1992, 5, 5, 10, 0});
+  make_file(tree, "work/b.txt", 5000, Stamp{1990, 1, 1, 10, 0});
+  make_file(tree, "work/c", 3000, Stamp{1989, 1, 1, 0, 0});
   make_file(tree, "work/d.txt", 1025, Stamp{1992, 5, 5, 8, 0});
 }
 
@@ -219,15 +220,14 @@ TEST(SortWindow, EachKeyWithDirectoriesFirst) {
   HostTree tree;
   make_sort_tree(tree);
   auto machine = program_machine(tree, RunSetup{.start = "work"});
-  ASSERT_EQ(run_keys(*machine, {kKeyTab, kKeyDown, kKeyDown, function_key(7), function_key(8), shift_function_key(7),
+  ASSERT_EQ(run_keys(*machine, {kKeyTab, kKeyDown, kKeyDown, shift_function_key(7), function_key(7), function_key(8),
                                 kKeyDown, shift_function_key(8), 'Q'}),
             0);
   const std::vector<Snapshot>& screens = machine->console.snapshots;
-  EXPECT_EQ(listed_names(screens[3], 1), ". .. ZETA ALPHA B.TXT A.DOC C A.TXT D.TXT");
-  EXPECT_EQ(listed_names(screens[4], 1), ". .. ALPHA ZETA A.DOC A.TXT B.TXT C D.TXT");
-  EXPECT_EQ(listed_names(screens[5], 1), ". .. ALPHA ZETA C A.DOC A.TXT B.TXT D.TXT");
   // Size keys 6, 4, 3, 3 and 2: A.TXT (2,048 bytes) and D.TXT (1,025) tie and go by name.
-  EXPECT_EQ(listed_names(screens[6], 1), ". .. ALPHA ZETA B.TXT C A.TXT D.TXT A.DOC");
+  EXPECT_EQ(listed_names(screens[4], 1), ". .. ALPHA ZETA B.TXT C A.TXT D.TXT A.DOC");
+  EXPECT_EQ(listed_names(screens[5], 1), ". .. ALPHA ZETA A.DOC A.TXT B.TXT C D.TXT");
+  EXPECT_EQ(listed_names(screens[6], 1), ". .. ALPHA ZETA C A.DOC A.TXT B.TXT D.TXT");
   // Newest first; A.TXT and D.TXT share their date and go by time. The dates of
   // "." and ".." are those of the host directories, so only the files are checked.
   std::string by_date = listed_names(screens[8], 1);
