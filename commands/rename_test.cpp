@@ -54,6 +54,15 @@ TEST(RenameEntry, InPlaceGivesTheUpperCaseNameAndReadsTheWindowAgain) {
   EXPECT_EQ(dos_current_drive(d.machine->program.dos), 2);
 }
 
+// A refused name on drive A leaves A the default drive; a bare name still means
+// the window's directory.
+TEST(RenameEntry, ABareNameIsMeantInTheWindowsDirectory) {
+  Drives d;
+  d.run({kDown, kDown, kDown, kDown, 'R', "a:b.txt\r", 'x', 'R', "new.txt\r", 'Q'});
+  EXPECT_EQ(fs::file_size(d.work("NEW.TXT")), 3000u);
+  EXPECT_TRUE(fs::is_empty(d.a_tree.root));
+}
+
 TEST(RenameEntry, ANameWithoutExtensionIsShownWithItsPoint) {
   Drives d;
   d.run({kDown, kDown, kDown, kDown, kDown, 'R', "abc", kKeyEsc, 'Q'});

@@ -89,8 +89,11 @@ TEST(OpenSubdirectory, F4OnDotIsAConflictWhileTheEntryIsHighlighted) {
 }
 
 TEST(OpenSubdirectory, F3OnDotReadsTheWindowAgain) {
-  Session r;
+  Session once, r;
+  run(once, {function_key(8), 'Q'});
   run(r, {function_key(8), kF3, 'Q'});
+  // The old table, its entries and path went back to the pool.
+  EXPECT_EQ(pool_free_total(r.program().pool), pool_free_total(once.program().pool));
   EXPECT_EQ(listed_names(r.screen(1), 1), ". .. SUB B.DOC A.TXT");
   EXPECT_EQ(listed_names(r.screen(2), 1), ". .. SUB A.TXT B.DOC");
   EXPECT_EQ(window_record(r.program(), 1).cursor_index, 1);
