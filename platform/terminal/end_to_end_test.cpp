@@ -160,24 +160,21 @@ TEST(KeyProbeBreak, SignalsEndTheProgramWithACleanTerminal) {
   }
 }
 
-TEST(ProgramEnd, QuitLeavesACleanTerminal) {
+TEST(ProgramEnd, QuitAndCtrlCLeaveACleanTerminal) {
   ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
-  TmuxPane pane("tmux-256color", "");
-  ASSERT_TRUE(pane.wait_for_text("Quit")) << pane.screen();
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
-  expect_clean_terminal(pane);
-}
-
-TEST(ProgramEnd, CtrlCEndsWithStatus130AndACleanTerminal) {
-  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
-  TmuxPane pane("xterm-256color", "");
-  ASSERT_TRUE(pane.wait_for_text("Quit")) << pane.screen();
-  pane.send("C-c");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 130);
-  expect_clean_terminal(pane);
+  struct Case {
+    const char* term;
+    const char* key;
+    int status;
+  };
+  for (const Case& c : {Case{"tmux-256color", "q", 0}, Case{"xterm-256color", "C-c", 130}}) {
+    TmuxPane pane(c.term, "");
+    ASSERT_TRUE(pane.wait_for_text("Quit")) << pane.screen();
+    pane.send(c.key);
+    ASSERT_TRUE(pane.wait_for_text("ended")) << c.key << "\n" << pane.screen();
+    EXPECT_EQ(pane.exit_status(), c.status) << c.key;
+    expect_clean_terminal(pane);
+  }
 }
 
 // Before the screen exists the program writes to standard output only, so

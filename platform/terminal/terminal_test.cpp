@@ -221,4 +221,38 @@ TEST(TerminalScreen, SmallTerminalShowsANoticeUntilResizedThenRepaints) {
   close_pty_terminal(*pty);
 }
 
+TEST(TerminalScreen, MonochromeWhenNoColorIsSet) {
+  setenv("NO_COLOR", "1", 1);
+  auto pty = open_pty_terminal("xterm-256color");
+  unsetenv("NO_COLOR");
+  ASSERT_TRUE(pty);
+  EXPECT_FALSE(pty->terminal.colour);
+  Video video;
+  video.cells[0][0] = Cell{'R', 0x70};
+  show_screen(pty->terminal, video);
+  std::string out = drain(pty->master);
+  EXPECT_NE(out.find(";7mR"), std::string::npos) << out;  // reverse video
+  EXPECT_EQ(out.find("47m"), std::string::npos) << out;    // not black on light grey
+  EXPECT_EQ(out.find("30m"), std::string::npos) << out;
+  close_pty_terminal(*pty);
+}
+
+// A child program gets the terminal as the shell had it; afterwards the whole
+// screen is drawn again, since the child may have written anywhere.
+TEST(TerminalScreen, SuspendedTerminalResumesWithAFullRepaint) {
+  auto pty = open_pty_terminal("xterm-256color");
+  ASSERT_TRUE(pty);
+  Video video;
+  video.cells[7][7] = Cell{'K', 0x07};
+  show_screen(pty->terminal, video);
+  drain(pty->master);
+  suspend_terminal(pty->terminal);
+  EXPECT_NE(drain(pty->master).find("\033[?1049l"), std::string::npos);  // left the alternate screen
+  show_screen(pty->terminal, video);
+  std::string again = drain(pty->master);
+  EXPECT_NE(again.find("\033[?1049h"), std::string::npos);
+  EXPECT_NE(again.find('K'), std::string::npos);
+  close_pty_terminal(*pty);
+}
+
 }  // namespace
