@@ -1,0 +1,114 @@
+#include "core/pool.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+// A pool over a region of exactly `size` bytes, starting past a few static bytes as the data area does.
+MemoryPool make_pool(uint32_t size) {
+  MemoryPool pool;
+  pool_init(pool, 16 + size, 16, size);
+  return pool;
+}
+
+TEST(MemoryPool, FirstFitSplitsAndCountsTheHeader) {
+  MemoryPool pool = make_pool(1000);
+  EXPECT_EQ(pool_largest_free(pool), 1000u);
+  PoolRef a = pool_allocate(pool, 100);
+  PoolRef b = pool_allocate(pool, 100);
+  ASSERT_NE(a, 0u);
+  EXPECT_EQ(a, 16u + 4u);  // the first block starts at the region, its payload after the header
+  EXPECT_EQ(b, a + 104u);
+  EXPECT_EQ(pool_largest_free(pool), 1000u - 2 * 104u);
+  pool_release(pool, a);
+  // First fit: the freed hole at the start is taken again before the tail.
+  EXPECT_EQ(pool_allocate(pool, 50), a);
+}
+
+TEST(MemoryPool, HandsOutWholeBlockWhenSixBytesOrFewerWouldRemain) {
+  MemoryPool pool = make_pool(112);
+  PoolRef a = pool_allocate(pool, 100);  // 104 used, 8 would remain: split
+  EXPECT_EQ(pool_largest_free(pool), 8u);
+  pool_release(pool, a);
+  a = pool_allocate(pool, 104);  // 108 used, 4 would remain: the whole block is handed out
+  ASSERT_NE(a, 0u);
+  EXPECT_EQ(pool_block_capacity(pool, a), 108u);
+  EXPECT_EQ(pool_largest_free(pool), 0u);
+  EXPECT_EQ(pool_allocate(pool, 1), 0u);
+}
+
+TEST(MemoryPool, ReleaseMergesWithBothNeighbours) {
+  MemoryPool pool = make_pool(400);
+  PoolRef a = pool_allocate(pool, 96);
+  PoolRef b = pool_allocate(pool, 96);
+  PoolRef c = pool_allocate(pool, 96);
+  PoolRef d = pool_allocate(pool, 96);
+  ASSERT_NE(d, 0u);
+  pool_release(pool, a);
+  pool_release(pool, c);
+  EXPECT_EQ(pool_largest_free(pool), 100u);
+  pool_release(pool, b);  // joins a and c into one block
+  EXPECT_EQ(pool_largest_free(pool), 300u);
+  pool_release(pool, d);
+  EXPECT_EQ(pool_largest_free(pool), 400u);
+  EXPECT_EQ(pool_free_total(pool), 400u);
+}
+
+TEST(MemoryPool, ShrinkReleasesTheTailOnlyWhenMoreThanSixBytesWouldBeFreed) {
+  MemoryPool pool = make_pool(1000);
+  PoolRef a = pool_allocate(pool, 500);
+  PoolRef b = pool_allocate(pool, 100);
+  pool_shrink(pool, a, 498);  // 500 -> 500: nothing to free
+  EXPECT_EQ(pool_block_capacity(pool, a), 500u);
+  pool_shrink(pool, a, 100);
+  EXPECT_EQ(pool_block_capacity(pool, a), 100u);
+  EXPECT_EQ(pool_allocate(pool, 396), a + 104u);  // the released tail sits between a and b
+  EXPECT_NE(b, 0u);
+}
+
+TEST(MemoryPool, RefusesWhatDoesNotFit) {
+  MemoryPool pool = make_pool(64);
+  EXPECT_EQ(pool_allocate(pool, 61), 0u);
+  EXPECT_EQ(pool_allocate(pool, 0xFFFFFFFFu), 0u);
+  EXPECT_NE(pool_allocate(pool, 60), 0u);
+}
+
+// Random allocation and release against a model of which bytes are in use: blocks
+// never overlap, stay inside the region and aligned, and all memory comes back.
+TEST(MemoryPool, RandomTrafficKeepsBlocksDisjointAndReturnsEverything) {
+  MemoryPool pool = make_pool(20000);
+  std::mt19937 random(7);
+  struct Block {
+    PoolRef ref;
+    uint32_t n;
+  };
+  std::vector<Block> live;
+  std::vector<int> owner(pool.data.size(), -1);
+  for (int step = 0; step < 4000; ++step) {
+    if (live.empty() || random() % 3 != 0) {
+      uint32_t n = 1 + random() % 300;
+      PoolRef ref = pool_allocate(pool, n);
+      if (ref == 0) continue;
+      ASSERT_EQ(ref % 4, 0u);
+      ASSERT_GE(ref, pool.start + 4);
+      ASSERT_LE(ref + n, pool.start + pool.size);
+      for (uint32_t i = ref - 4; i < ref + n; ++i) {
+        ASSERT_EQ(owner[i], -1) << "overlap at step " << step;
+        owner[i] = step;
+      }
+      live.push_back({ref, n});
+    } else {
+      size_t k = random() % live.size();
+      for (uint32_t i = live[k].ref - 4; i < live[k].ref + live[k].n; ++i) owner[i] = -1;
+      pool_release(pool, live[k].ref);
+      live.erase(live.begin() + static_cast<long>(k));
+    }
+  }
+  for (const Block& block : live) pool_release(pool, block.ref);
+  EXPECT_EQ(pool_largest_free(pool), 20000u);
+}
+
+}  // namespace
