@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint16_t kStdErr = 2;
-constexpr uint16_t kScanMask = 0x16;
 
 /// A letter M or m anywhere in the command tail asks for monochrome.
 bool tail_asks_monochrome(const Startup& startup) {
@@ -22,20 +21,10 @@ bool tail_asks_monochrome(const Startup& startup) {
   return false;
 }
 
-/// True when DOS finds an entry in the directory, so that an empty table means the pool ran out.
-bool directory_has_entries(Program& program, const char* path) {
-  char pattern[85];
-  std::strncpy(pattern, path, sizeof pattern - 13);
-  pattern[sizeof pattern - 13] = '\0';
-  std::strcat(pattern, "????????.???");
-  return dos_find_first(program.dos, pattern, kScanMask);
-}
-
 /// The start directory gave no entries: the console says so before the screen
 /// exists. When the pool ran out, the scan's message comes first and standard
 /// error names the host option that gives a larger pool.
-void report_unreadable_start(Program& program, const char* path) {
-  bool out_of_memory = directory_has_entries(program, path);
+void report_unreadable_start(Program& program, bool out_of_memory) {
   if (out_of_memory) write_console_line(program, "Out of memory, directory not read. ");
   write_console_line(program, "Either the current directory is empty or we ran out of memory");
   if (!out_of_memory) return;
@@ -92,9 +81,9 @@ void run_first_screen(Program& program) {
   get_current_directory(program, path_buffer);
   windows.start_drive = static_cast<uint8_t>(path_buffer[0]);
 
-  read_directory(program, path_buffer, table);
+  bool read = read_directory(program, path_buffer, table);
   if (count_entries(program, table) == 0) {
-    report_unreadable_start(program, path_buffer);
+    report_unreadable_start(program, !read);
     return;
   }
   group_directories_first(program, table);

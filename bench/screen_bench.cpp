@@ -1,0 +1,41 @@
+// What one key costs the terminal: the cells that differ between the screen
+// before and after the key (what the terminal backend sends) and the character
+// writes the program made for it. A run starts in a directory of 45 files.
+#include <benchmark/benchmark.h>
+
+#include "testing/harness.h"
+
+namespace {
+
+/// The machine after running `keys` then Q in the listing of 45 files.
+std::unique_ptr<Machine> run_in_listing(const HostTree& tree, std::vector<int> keys) {
+  keys.push_back('Q');
+  auto machine = program_machine(tree, RunSetup{.start = "list"});
+  run_keys(*machine, keys);
+  return machine;
+}
+
+/// The cost of the last of `keys`, pressed after the others.
+void key_cost(benchmark::State& state, std::vector<int> keys) {
+  HostTree tree;
+  for (int i = 0; i < 45; ++i) make_file(tree, "list/f" + std::to_string(i), 1000);
+  int cells = 0;
+  uint32_t writes = 0;
+  for (auto _ : state) {
+    auto after = run_in_listing(tree, keys);
+    auto before = run_in_listing(tree, std::vector<int>(keys.begin(), keys.end() - 1));
+    const std::vector<Snapshot>& screens = after->console.snapshots;
+    cells = changed_cells(screens[screens.size() - 2], screens.back());
+    writes = after->program.video.writes - before->program.video.writes;
+  }
+  state.counters["changed_cells"] = cells;
+  state.counters["writes"] = writes;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(key_cost, down, std::vector<int>{kKeyDown})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_cost, page_down, std::vector<int>{kKeyPgDn})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_cost, redraw, std::vector<int>{shift_function_key(1)})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_cost, redraw_again, std::vector<int>{shift_function_key(1), shift_function_key(1)})
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,178 @@
+#include <cstring>
+
+#include "core/first_screen.h"
+#include "help/help.h"
+#include "testing/harness.h"
+#include "windows/scan.h"
+
+namespace {
+
+constexpr char kPointer[] = "\x10";
+constexpr char kStartMessage[] = "Either the current directory is empty or we ran out of memory\r\n";
+
+/// C:\WORK with a sub-directory and a file, created in this order (the order DOS lists them).
+void make_work_directory(const HostTree& tree) {
+  make_directory_at(tree, "work/docs", Stamp{1988, 3, 15, 9, 5});
+  make_file(tree, "work/readme.txt", 1500, Stamp{1990, 1, 1, 0, 0});
+}
+
+/// Column where put_title starts a text in a 37-column window whose outer left column is `left`.
+int centred_column(int left, const char* text) { return left + 1 + (37 - static_cast<int>(std::strlen(text))) / 2; }
+
+struct Attributes {
+  int normal, bright;
+};
+
+void expect_first_screen(const Snapshot& screen, Attributes a) {
+  // Left window: drive line, path title, entries with the pointer on the first, status line.
+  EXPECT_TRUE(shows(screen, 0, 16, "drive C", a.bright));
+  EXPECT_TRUE(shows(screen, 1, 16, "C:\\WORK", 0x70));
+  EXPECT_TRUE(shows(screen, 2, 2, kPointer, a.bright));
+  EXPECT_TRUE(shows(screen, 2, 3, ".            <DIR>  ", a.normal));
+  EXPECT_TRUE(shows(screen, 3, 3, "..           <DIR>  ", a.normal));
+  EXPECT_TRUE(shows(screen, 4, 3, "DOCS         <DIR>  031588  9:05   ", a.normal));
+  EXPECT_TRUE(shows(screen, 5, 3, "README   TXT     2K 010190  0:00   ", a.normal));
+  EXPECT_TRUE(shows(screen, 3, 2, " ", a.normal));
+  EXPECT_TRUE(shows(screen, 6, 3, std::string(35, ' '), a.normal));
+  EXPECT_TRUE(shows(screen, 22, 1, "dir. size:    2K     disk left: 4096K", 0x70));
+  // Right window: the product title, the maker's line and the notice.
+  EXPECT_TRUE(shows(screen, 1, 49, "B.EXE Brimstave vs 3.52", 0x70));
+  EXPECT_TRUE(shows(screen, 22, centred_column(41, kMakerLine), kMakerLine, 0x70));
+  EXPECT_TRUE(shows(screen, 6, 42, "  If you are using this program", a.bright));
+  EXPECT_TRUE(shows(screen, 20, 42, "       Press <F2> for help", a.bright));
+  // Menu: the 10-item row with Clear_marks highlighted.
+  EXPECT_TRUE(shows(screen, 24, 1, "  ", a.normal));
+  EXPECT_TRUE(shows(screen, 24, 3, "Clear_marks", 0x70));
+  EXPECT_TRUE(shows(screen, 24, 14, " Copy Delete Backup Move Rename Execute Shell View Quit ", a.normal));
+  EXPECT_TRUE(shows(screen, 23, 0, std::string(80, ' '), a.normal));
+  // Columns 39 and 40 belong to no window.
+  for (int row = 0; row <= 22; ++row) EXPECT_TRUE(shows(screen, row, 39, "  ", a.normal & 0xF0)) << row;
+  EXPECT_EQ(screen.cursor_row, 2);
+  EXPECT_EQ(screen.cursor_column, 1);
+}
+
+TEST(FirstScreen, ShowsStartDirectoryNoticeAndMenuInColour) {
+  HostTree tree;
+  make_work_directory(tree);
+  auto machine = program_machine(tree, RunSetup{.start = "work"});
+  ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
+  ASSERT_EQ(machine->console.snapshots.size(), 1u);
+  expect_first_screen(machine->console.snapshots[0], Attributes{0x17, 0x1F});
+  EXPECT_EQ(machine->program.windows.start_drive, 'C');
+  EXPECT_EQ(machine->console.console_output, "");
+}
+
+TEST(FirstScreen, MonochromeAdapterUsesPlainAttributes) {
+  HostTree tree;
+  make_work_directory(tree);
+  auto machine = program_machine(tree, RunSetup{.start = "work", .monochrome_adapter = true});
+  ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
+  expect_first_screen(machine->console.snapshots[0], Attributes{0x07, 0x0F});
+}
+
+TEST(FirstScreen, CommandTailLetterMChoosesMonochrome) {
+  struct Case {
+    const char* tail;
+    bool colour;
+  };
+  for (Case c : {Case{" m", false}, Case{" /M", false}, Case{" XMAS", false}, Case{" -x /a", true}, Case{"", true}}) {
+    HostTree tree;
+    make_work_directory(tree);
+    auto machine = program_machine(tree, RunSetup{.start = "work", .command_tail = c.tail});
+    ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
+    EXPECT_EQ(machine->program.screen.colour_flag, c.colour) << '"' << c.tail << '"';
+    EXPECT_TRUE(shows(last_screen(*machine), 24, 15, "Copy", c.colour ? 0x17 : 0x07)) << '"' << c.tail << '"';
+  }
+}
+
+TEST(FirstScreen, RootShowsDriveLetterAndColonAsTitle) {
+  HostTree tree;
+  make_file(tree, "only.dat", 10);
+  auto machine = program_machine(tree, RunSetup{.label = "TOOLS"});
+  ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
+  const Snapshot& screen = last_screen(*machine);
+  EXPECT_TRUE(shows(screen, 0, 17, "TOOLS", 0x1F));
+  EXPECT_TRUE(shows(screen, 1, 18, "C:", 0x70));
+  EXPECT_TRUE(shows(screen, 2, 3, "ONLY     DAT     2K", 0x17));
+}
+
+TEST(FirstScreen, EmptyStartDirectoryEndsOnTheConsole) {
+  HostTree tree;
+  auto machine = program_machine(tree);
+  EXPECT_EQ(run_keys(*machine, {'Q'}), 0);
+  EXPECT_EQ(machine->console.console_output, kStartMessage);
+  EXPECT_TRUE(machine->console.snapshots.empty());
+}
+
+TEST(FirstScreen, StartDirectoryBeyondThePoolEndsOnTheConsole) {
+  HostTree tree;
+  for (int i = 0; i < 400; ++i) make_file(tree, "big/f" + std::to_string(i), 1);
+  auto machine = program_machine(tree, RunSetup{.start = "big"});
+  testing::internal::CaptureStderr();
+  int status = run_keys(*machine, {'Q'}, MemoryOptions{12000});
+  std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(machine->console.console_output, std::string("Out of memory, directory not read. \r\n") + kStartMessage);
+  EXPECT_NE(error.find("--pool"), std::string::npos) << error;
+  EXPECT_TRUE(machine->console.snapshots.empty());
+}
+
+TEST(Redraw, ShiftF1PutsTheHelpTextWhereTheNoticeWas) {
+  HostTree tree;
+  make_work_directory(tree);
+  auto machine = program_machine(tree, RunSetup{.start = "work"});
+  ASSERT_EQ(run_keys(*machine, {kKeyDown, shift_function_key(1), 'Q'}), 0);
+  const Snapshot& screen = last_screen(*machine);
+  EXPECT_TRUE(shows(screen, 1, 49, "B.EXE Brimstave vs 3.52", 0x70));
+  EXPECT_TRUE(shows(screen, 3, 42, " F1   Help/Dir flip left window", 0x1F));
+  EXPECT_TRUE(shows(screen, 21, 42, " <CR> Execute selected command", 0x1F));
+  EXPECT_TRUE(shows(screen, 6, 42, " F4   Display sub directory on right", 0x1F));
+  EXPECT_EQ(window_record(machine->program, 2).content, kHelp);
+  // The left window is drawn again with its cursor where it was, the menu reset.
+  EXPECT_TRUE(shows(screen, 3, 2, kPointer, 0x1F));
+  EXPECT_TRUE(shows(screen, 2, 2, " ", 0x17));
+  EXPECT_TRUE(shows(screen, 1, 16, "C:\\WORK", 0x70));
+  EXPECT_TRUE(shows(screen, 22, 1, "dir. size:    2K     disk left: 4096K", 0x70));
+  EXPECT_TRUE(shows(screen, 24, 3, "Clear_marks", 0x70));
+  EXPECT_EQ(screen.cursor_row, 3);
+  EXPECT_EQ(screen.cursor_column, 1);
+}
+
+/// Lists `path` in the right window as a directory load leaves it.
+void list_in_right_window(Program& program, const char* path) {
+  DirWindow& right = window_record(program, 2);
+  right.path = pool_allocate(program.pool, kPathBlock);
+  std::strcpy(path_text(program, right.path), path);
+  right.entries = new_entry_table(program);
+  read_directory(program, path, right.entries);
+  group_directories_first(program, right.entries);
+  unmark_all(program, right.entries);
+  right.drive = static_cast<uint16_t>(path[0]);
+  right.content = kListing;
+}
+
+TEST(Redraw, BringsBackTheListingBehindTheHelpText) {
+  HostTree tree;
+  make_work_directory(tree);
+  make_file(tree, "other/a.txt", 100);
+  auto machine = program_machine(tree, RunSetup{.start = "work"});
+  ASSERT_EQ(run_keys(*machine, {kKeyDown, kKeyDown, 'Q'}), 0);
+  Program& program = machine->program;
+  list_in_right_window(program, "C:\\OTHER\\");
+  window_record(program, 1).content = kHelp;
+  program.windows.current_window = 2;
+
+  redraw_screen(program);
+  EXPECT_EQ(program.windows.current_window, 2);
+  EXPECT_EQ(window_record(program, 1).content, kListing);
+  const Video& screen = program.video;
+  EXPECT_TRUE(shows(screen, 4, 2, kPointer, 0x1F));
+  EXPECT_TRUE(shows(screen, 4, 3, "DOCS ", 0x17));
+  EXPECT_TRUE(shows(screen, 1, 16, "C:\\WORK", 0x70));
+  EXPECT_TRUE(shows(screen, 1, 56, "C:\\OTHER", 0x70));
+  EXPECT_TRUE(shows(screen, 2, 43, kPointer, 0x1F));
+  EXPECT_TRUE(shows(screen, 2, 44, ".            <DIR>", 0x17));
+  EXPECT_TRUE(shows(screen, 22, 42, "dir. size:    2K     disk left: 4096K", 0x70));
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include <cstring>
+
+#include "core/main_loop.h"
+#include "testing/harness.h"
+
+namespace {
+
+/// C:\WORK and C:\OTHER with a file each; the program starts in C:\WORK.
+std::unique_ptr<Machine> two_directory_machine(HostTree& tree) {
+  make_file(tree, "work/readme.txt", 1500);
+  make_file(tree, "other/a.txt", 100);
+  make_directory_at(tree, "work/docs");
+  return program_machine(tree, RunSetup{.start = "work"});
+}
+
+TEST(MainLoop, KeysThatChangeNothingAtStartUp) {
+  // Right while the right window has no directory, Esc without help text, other letters and digits.
+  for (int key : {int{kKeyRight}, int{kKeyEsc}, int{'x'}, int{'Z'}, int{'5'}, int{kKeyEnter} /* Clear_marks */}) {
+    HostTree tree;
+    auto machine = two_directory_machine(tree);
+    ASSERT_EQ(run_keys(*machine, {key, 'Q'}), 0);
+    ASSERT_EQ(machine->console.snapshots.size(), 2u);
+    EXPECT_TRUE(same_screen(machine->console.snapshots[0], machine->console.snapshots[1])) << "key " << key;
+    EXPECT_EQ(machine->program.windows.current_window, 1) << "key " << key;
+  }
+}
+
+TEST(MainLoop, CommandsResetTheMenuAndOtherKeysKeepIt) {
+  HostTree tree;
+  auto machine = two_directory_machine(tree);
+  ASSERT_EQ(run_keys(*machine, {kKeyTab, kKeySpace, kKeyDown, function_key(2), kKeyTab, kKeyShiftTab, kKeyShiftTab, 'Q'}),
+            0);
+  const std::vector<Snapshot>& screens = machine->console.snapshots;
+  ASSERT_EQ(screens.size(), 8u);
+  EXPECT_TRUE(shows(screens[2], 24, 20, "Delete", 0x70));  // Tab, Space
+  EXPECT_TRUE(shows(screens[3], 24, 20, "Delete", 0x70));  // Down leaves the menu alone
+  EXPECT_TRUE(shows(screens[4], 24, 3, "Clear_marks", 0x70));  // F2 shows the menu again
+  EXPECT_TRUE(shows(screens[4], 24, 20, "Delete", 0x17));
+  EXPECT_TRUE(shows(screens[5], 24, 15, "Copy", 0x70));  // Tab after a command: the second item
+  EXPECT_TRUE(shows(screens[7], 24, 65, "Quit", 0x70));  // Shift-Tab from the first item wraps to the last
+  // F2 put the help text where the notice was; the cursor stays in the left window.
+  EXPECT_TRUE(shows(screens[4], 3, 42, " F1   Help/Dir flip left window", 0x1F));
+  EXPECT_EQ(screens[4].cursor_row, 3);
+  EXPECT_EQ(screens[4].cursor_column, 1);
+}
+
+TEST(MainLoop, QuitByLetterOrMenuLeavesABlankScreen) {
+  for (const std::vector<int>& keys : {std::vector<int>{'Q'}, std::vector<int>{'q'},
+                                       std::vector<int>{kKeyShiftTab, kKeyEnter},
+                                       std::vector<int>{kKeyDown, function_key(1), kKeyShiftTab, kKeyEnter}}) {
+    HostTree tree;
+    auto machine = two_directory_machine(tree);
+    ASSERT_EQ(run_keys(*machine, keys), 0) << keys.size() << " keys";
+    EXPECT_EQ(machine->console.snapshots.size(), keys.size());
+    const Video& video = machine->program.video;
+    for (int row = 0; row < kScreenRows; ++row) EXPECT_TRUE(shows(video, row, 0, std::string(80, ' '), 0x07)) << row;
+    EXPECT_EQ(video.cursor_row, 0);
+    EXPECT_EQ(video.cursor_column, 0);
+    EXPECT_EQ(dos_current_path(*machine), "C:\\WORK");
+  }
+}
+
+TEST(EnterWindowDirectory, SelectsTheDriveAndDirectoryOfTheWindow) {
+  struct Case {
+    const char* path;
+    const char* dos_path;
+  };
+  for (Case c : {Case{"C:\\OTHER\\", "C:\\OTHER"}, Case{"C:\\", "C:\\"}, Case{"D:\\LOGS\\", "D:\\LOGS"},
+                 Case{"C:\\GONE\\", "C:\\WORK"}}) {
+    HostTree tree;
+    HostTree second;
+    make_file(tree, "work/readme.txt", 10);
+    make_file(tree, "other/a.txt", 10);
+    make_file(second, "logs/b.txt", 10);
+    DriveMount c_drive, d_drive;
+    c_drive.letter = 'C';
+    c_drive.host_dir = tree.root.string();
+    d_drive.letter = 'D';
+    d_drive.host_dir = second.root.string();
+    DosConfig config;
+    config.drives = {c_drive, d_drive};
+    config.host_start_dir = (tree.root / "work").string();
+    auto machine = dos_machine(config);
+    ASSERT_NE(machine, nullptr);
+    ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
+    Program& program = machine->program;
+    DirWindow& left = window_record(program, 1);
+    std::strcpy(path_text(program, left.path), c.path);
+    enter_window_directory(program, 1);
+    EXPECT_EQ(dos_current_path(*machine), c.dos_path) << c.path;
+  }
+}
+
+}  // namespace

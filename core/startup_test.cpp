@@ -1,0 +1,79 @@
+#include <cstring>
+
+#include "testing/harness.h"
+#include "windows/scan.h"
+
+namespace {
+
+constexpr char kMemoryMessages[] =
+    "Sorry, not enough memory to run.\r\nThis program requires, after loaded, 14k of free memory\r\n";
+
+TEST(Startup, TooSmallAPoolEndsWithTheTwoMessages) {
+  struct Case {
+    uint32_t memory_bytes;
+    uint32_t pool_bytes;
+  };
+  for (Case c : {Case{21767, 0}, Case{0, 0}, Case{589824, 11999}}) {
+    HostTree tree;
+    make_file(tree, "a.txt", 1);
+    auto machine = program_machine(tree, RunSetup{.memory_bytes = c.memory_bytes});
+    EXPECT_EQ(run_keys(*machine, {'Q'}, MemoryOptions{c.pool_bytes}), 0) << c.memory_bytes << " " << c.pool_bytes;
+    EXPECT_EQ(machine->console.console_output, kMemoryMessages) << c.memory_bytes << " " << c.pool_bytes;
+    EXPECT_TRUE(machine->console.snapshots.empty()) << c.memory_bytes << " " << c.pool_bytes;
+  }
+}
+
+TEST(Startup, MemoryDecidesThePoolAndTheMenu) {
+  struct Case {
+    uint32_t memory_bytes;
+    int32_t free_paragraphs;
+    uint32_t pool_size;
+    const char* menu_row;  // row 24 from column 1
+  };
+  const char* full = "  Clear_marks Copy Delete Backup Move Rename Execute Shell View Quit ";
+  const char* short_menu = "  Clear_marks   Copy   Delete   Backup   Move   Rename   View   Quit   ";
+  for (Case c : {Case{21768, -2736, 12000, short_menu}, Case{98319, 2048, 55768, short_menu},
+                 Case{98320, 2049, 55768, full}, Case{589824, 32768, 55768, full}}) {
+    HostTree tree;
+    make_file(tree, "a.txt", 1);
+    auto machine = program_machine(tree, RunSetup{.memory_bytes = c.memory_bytes});
+    // E and S run nothing without memory for a child; with it, their commands come later.
+    ASSERT_EQ(run_keys(*machine, {'e', 'S', 'Q'}), 0) << c.memory_bytes;
+    EXPECT_EQ(machine->program.startup.free_paragraphs, c.free_paragraphs) << c.memory_bytes;
+    EXPECT_EQ(machine->program.pool.size, c.pool_size) << c.memory_bytes;
+    const std::vector<Snapshot>& screens = machine->console.snapshots;
+    EXPECT_TRUE(shows(screens[0], 24, 1, c.menu_row)) << c.memory_bytes;
+    if (c.free_paragraphs <= 2048) {
+      EXPECT_TRUE(same_screen(screens[0], screens[2])) << c.memory_bytes;
+    }
+  }
+}
+
+TEST(Startup, PoolOptionReplacesTheDataAreaPool) {
+  HostTree tree;
+  make_file(tree, "a.txt", 1);
+  auto machine = program_machine(tree, RunSetup{.memory_bytes = 21767});
+  ASSERT_EQ(run_keys(*machine, {'Q'}, MemoryOptions{200000}), 0);
+  EXPECT_EQ(machine->program.pool.size, 200000u);
+  EXPECT_EQ(machine->program.startup.free_paragraphs, 21767 / 16 - 4096);
+  EXPECT_EQ(machine->console.snapshots.size(), 1u);
+}
+
+TEST(Startup, DefaultPoolHoldsAFullTableBesideAHundredEntries) {
+  HostTree tree;
+  for (int i = 0; i < 98; ++i) make_file(tree, "small/f" + std::to_string(i), 10);
+  for (int i = 0; i < 1023; ++i) make_file(tree, "large/f" + std::to_string(i), 10);
+  auto machine = program_machine(tree, RunSetup{.start = "small"});
+  ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
+  Program& program = machine->program;
+  ASSERT_EQ(count_entries(program, window_record(program, 1).entries), 100);
+  // What a load into the right window takes: a path block and a table read full.
+  PoolRef path = pool_allocate(program.pool, kPathBlock);
+  ASSERT_NE(path, 0u);
+  PoolRef table = new_entry_table(program);
+  ASSERT_NE(table, 0u);
+  read_directory(program, "C:\\LARGE\\", table);
+  EXPECT_EQ(count_entries(program, table), 1025);
+}
+
+}  // namespace
