@@ -1,7 +1,7 @@
 #include "help/help.h"
 
+#include "core/main_loop.h"
 #include "core/program.h"
-#include "windows/display.h"
 
 const char* const kMakerLine = "Made by the Brimstave Workshop";
 const char* const kProductTitle = "B.EXE Brimstave vs 3.52";
@@ -69,15 +69,6 @@ void show_notice(Program& program) {
   for (const NoticeLine& line : kNoticeText) help_line(program, 2, line.row, line.text);
 }
 
-void show_listing(Program& program, int window) {
-  DirWindow& record = window_record(program, window);
-  record.content = kListing;
-  int current = program.windows.current_window;
-  program.windows.current_window = window;
-  draw_window(program, record.entries, record.cursor_index, record.cursor_row);
-  program.windows.current_window = current;
-}
-
 void help_flip(Program& program, int window) {
   int n = window;
   int current = program.windows.current_window;
@@ -85,15 +76,15 @@ void help_flip(Program& program, int window) {
   if (n == current) {
     if (other.content == kHelp) {
       if (other.entries == 0) return;
+      restore_listing(program, 3 - current);
       program.windows.current_window = 3 - current;
-      show_listing(program, 3 - current);
     } else if (other.content == kNotice) {
       n = 3 - current;
     }
   }
   DirWindow& target = window_record(program, n);
   if (target.content == kHelp) {
-    if (target.entries != 0) show_listing(program, n);
+    restore_listing(program, n);
     return;
   }
   write_help_text(program, n);

@@ -13,6 +13,3 @@ void help_line(Program& program, int window, int row, const char* text);
 void show_notice(Program& program);
 /// F1 (window 1) and F2 (window 2): flips a window between help text and listing.
 void help_flip(Program& program, int window);
-/// Sets a window's content to listing and draws its entries with its cursor where
-/// it was; the window is current only for the drawing.
-void show_listing(Program& program, int window);
