@@ -127,6 +127,12 @@ void suspend_terminal(Terminal& terminal) {
 
 void close_terminal(Terminal& terminal) {
   if (terminal.handle == nullptr) return;
+  // A terminal without an alternate screen keeps what was last drawn: leave
+  // it blank, as the program leaves the screen when it ends.
+  if (!isendwin()) {
+    erase();
+    refresh();
+  }
   suspend_terminal(terminal);
   delscreen(terminal.handle);
   terminal.handle = nullptr;
