@@ -63,11 +63,14 @@ void name_new_entries(NameTable& table, std::vector<NameEntry>& fresh) {
     fresh[i].dos = folded[i];
     table.by_dos[folded[i]] = SIZE_MAX;
   }
+  // Nothing is freed during this pass, so each basis goes on from its last tail.
+  std::unordered_map<std::string, int> last_tail;
   for (size_t i = 0; i < fresh.size(); ++i) {
     if (!fresh[i].dos.empty()) continue;
     std::string base, extension;
     alias_basis(folded[i], base, extension);
-    for (int tail = 1;; ++tail) {
+    int& tail = last_tail[base + "." + extension];
+    for (++tail;; ++tail) {
       std::string alias = alias_with_tail(base, extension, tail);
       if (table.by_dos.count(alias) != 0) continue;
       fresh[i].dos = alias;
