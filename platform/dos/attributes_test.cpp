@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -153,4 +154,26 @@ TEST(DosAttributes, TheOwnerStoresAttributesOnAReadOnlyFile) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Without extended attributes only read-only can be stored; asking for more fails
+// instead of seeming to work. ramfs is such a file system; mounting it needs root.
+TEST(DosAttributes, AFileSystemWithoutExtendedAttributes) {
+  TempDir dir;
+  std::string mount_point = dir.path + "/ram";
+  mkdir(mount_point.c_str(), 0755);
+  if (mount("none", mount_point.c_str(), "ramfs", 0, nullptr) != 0) GTEST_SKIP() << "ramfs cannot be mounted here";
+  write_host_file(mount_point + "/file", "x");
+  write_host_file(mount_point + "/.dot", "x");
+  {
+    auto machine = start_machine(drive_config(mount_point));
+    EXPECT_EQ(found_attributes(*machine, "C:\\FILE"), 0x20);
+    EXPECT_EQ(found_attributes(*machine, "C:\\DOT~1"), 0x22);
+    EXPECT_TRUE(dos_set_attributes(machine->dos, "C:\\FILE", 0x21));
+    EXPECT_EQ(found_attributes(*machine, "C:\\FILE"), 0x21);
+    EXPECT_FALSE(dos_set_attributes(machine->dos, "C:\\FILE", 0x23));  // hidden cannot be stored
+    EXPECT_FALSE(dos_set_attributes(machine->dos, "C:\\FILE", 0x00));  // nor a cleared archive bit
+    EXPECT_EQ(found_attributes(*machine, "C:\\FILE"), 0x20);  // read-only went as asked, archive stays
+  }
+  umount2(mount_point.c_str(), MNT_DETACH);
 }
