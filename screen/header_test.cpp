@@ -101,6 +101,14 @@ TEST(StatusLine, MarkedTotalsAreKeptPerWindow) {
   EXPECT_EQ(program.header.marked_k[2], 6u);
 }
 
+TEST(StatusLine, EmptyListCountsZero) {
+  auto machine = two_listings(2048, 1000);
+  Program& program = machine->program;
+  give_listing(program, 1, 0);
+  update_window_totals(program);
+  EXPECT_EQ(status_row(program, 1), "dir. size:    0K     disk left: 2000K");
+}
+
 TEST(StatusLine, OtherWindowIsRewrittenOnlyOnTheSameDrive) {
   for (uint16_t other_drive : {uint16_t{'D'}, kNoDrive}) {
     auto machine = two_listings(2048, 1000);
@@ -134,7 +142,8 @@ TEST(WindowHeader, RefreshShowsTheDriveOrTheLabelAndTheDiskFigures) {
     const char* label;
     std::string top;
   };
-  for (const Case& c : {Case{"", std::string(15, ' ') + "drive C" + std::string(15, ' ')},
+  const std::string drive_line = std::string(15, ' ') + "drive C" + std::string(15, ' ');
+  for (const Case& c : {Case{"", drive_line}, Case{"           ", drive_line},
                         Case{"WORK DISK", std::string(14, ' ') + "WORK DISK" + std::string(14, ' ')}}) {
     auto machine = listing_on_drive(tree, c.label);
     ASSERT_NE(machine, nullptr);
