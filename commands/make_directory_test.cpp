@@ -57,6 +57,19 @@ TEST(MakeDirectory, ARelativeNameIsMadeAndBothWindowsReadAgain) {
   EXPECT_EQ(dos_current_path(*machine), "C:\\WORK");
 }
 
+TEST(MakeDirectory, MarksInBothWindowsAreCleared) {
+  HostTree tree;
+  make_tree(tree);
+  auto machine = program_machine(tree, RunSetup{.start = "work"});
+  ASSERT_EQ(run_keys(*machine, key_script({function_key(6), "c:\\other\r", kKeyLeft, 'Q'})), 0);
+  Program& program = machine->program;
+  for (int w = 1; w <= 2; ++w) entry_at(program, window_record(program, w).entries, 3).display_attribute = kMarked;
+  push_text(machine->console, "made\r");
+  make_directory(program);
+  for (int w = 1; w <= 2; ++w) EXPECT_EQ(entry_names(program, window_record(program, w).entries, kMarked), "") << w;
+  EXPECT_EQ(entry_names(program, window_record(program, 1).entries), ". .. MADE A.TXT B.DOC");
+}
+
 TEST(MakeDirectory, AFullPathOnTheOtherWindowsDirectory) {
   HostTree tree;
   make_tree(tree);

@@ -63,6 +63,19 @@ TEST(RenameEntry, ABareNameIsMeantInTheWindowsDirectory) {
   EXPECT_TRUE(fs::is_empty(d.a_tree.root));
 }
 
+TEST(RenameEntry, MarksOfTheWindowAreCleared) {
+  Drives d;
+  d.run({'Q'});
+  Program& program = d.machine->program;
+  DirWindow& window = window_record(program, 1);
+  entry_at(program, window.entries, 6).display_attribute = kMarked;  // README
+  window.cursor_index = 5;                                           // B.TXT
+  push_text(d.machine->console, "c.txt\r");
+  rename_entry(program);
+  EXPECT_EQ(entry_names(program, window.entries, kMarked), "");
+  EXPECT_TRUE(fs::exists(d.work("C.TXT")));
+}
+
 TEST(RenameEntry, ANameWithoutExtensionIsShownWithItsPoint) {
   Drives d;
   d.run({kDown, kDown, kDown, kDown, kDown, 'R', "abc", kKeyEsc, 'Q'});

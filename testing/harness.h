@@ -121,3 +121,6 @@ int find_screen(const Machine& machine, int row, const std::string& text, int fr
 /// The entries a directory window (1 left, 2 right) lists on a screen, as NAME or
 /// NAME.EXT joined by blanks, from `first_row` down to the first empty entry row.
 std::string listed_names(const Snapshot& screen, int window, int first_row = 2);
+/// The entries of a table, as NAME or NAME.EXT joined by blanks, in table order;
+/// only those whose display attribute is `attribute` unless it is -1.
+std::string entry_names(Program& program, PoolRef table, int attribute = -1);

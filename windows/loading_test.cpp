@@ -99,6 +99,17 @@ TEST(OpenSubdirectory, F3OnDotReadsTheWindowAgain) {
   EXPECT_EQ(window_record(r.program(), 1).cursor_index, 1);
 }
 
+TEST(OpenSubdirectory, ReadingAgainClearsTheMarks) {
+  Session r;
+  run(r, {'Q'});
+  Program& program = r.program();
+  PoolRef table = window_record(program, 1).entries;
+  entry_at(program, table, 4).display_attribute = kMarked;
+  open_subdirectory(program, kF3);
+  EXPECT_EQ(entry_names(program, window_record(program, 1).entries, kMarked), "");
+  EXPECT_EQ(entry_names(program, window_record(program, 1).entries), ". .. SUB A.TXT B.DOC");
+}
+
 TEST(LoadNewPath, RefusedPathsAskAgainUntilEsc) {
   Session r;
   run(r, {kF6, "c:\\other\r", kKeyLeft, kF5, "nowhere\r", 'x', "..\\OTHER\r", 'x', kKeyEsc, 'Q'});

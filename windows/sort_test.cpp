@@ -46,21 +46,6 @@ std::vector<PoolRef> slots_of(Program& program, PoolRef table) {
   return refs;
 }
 
-std::string full_name(const DirEntry& entry) {
-  std::string text = entry.name;
-  if (entry.extension[0] != 0) text += std::string(".") + entry.extension;
-  return text;
-}
-
-std::string names_of(Program& program, PoolRef table) {
-  std::string text;
-  for (PoolRef ref : slots_of(program, table)) {
-    if (!text.empty()) text += ' ';
-    text += full_name(pool_record<DirEntry>(program.pool, ref));
-  }
-  return text;
-}
-
 // The partition steps written out plainly with recursion: the order every faster
 // or stack-driven form must reproduce, ties included.
 void reference_quicksort(Program& program, std::vector<PoolRef>& s, EntryComparator cmp, uint32_t cluster, int low,
@@ -184,11 +169,11 @@ TEST(SortEntries, DirectoriesLastThenByKeyWithMarksKept) {
                                        {"A", "", 10, 1, 1, false}});
   entry_at(program, table, 4).display_attribute = kMarked;  // A.DOC
   sort_entries(program, table, compare_by_name, 512);
-  EXPECT_EQ(names_of(program, table), "A A.DOC B.TXT . .. SUB");
+  EXPECT_EQ(entry_names(program, table), "A A.DOC B.TXT . .. SUB");
   EXPECT_EQ(entry_at(program, table, 2).display_attribute, kMarked);
   EXPECT_EQ(entry_at(program, table, 1).display_attribute, kUnmarked);
   sort_entries(program, table, compare_by_extension, 512);
-  EXPECT_EQ(names_of(program, table), "A A.DOC B.TXT . .. SUB");
+  EXPECT_EQ(entry_names(program, table), "A A.DOC B.TXT . .. SUB");
   EXPECT_EQ(entry_at(program, table, 2).display_attribute, kMarked);
 }
 
@@ -239,6 +224,27 @@ TEST(SortWindow, EachKeyWithDirectoriesFirst) {
   }
   // Sorting leaves the menu and its selection as they were.
   EXPECT_TRUE(shows(screens[8], 24, 15, "Copy", 0x70));
+}
+
+TEST(SortWindow, MarksMoveWithTheirEntries) {
+  HostTree tree;
+  make_sort_tree(tree);
+  auto machine = program_machine(tree, RunSetup{.start = "work"});
+  ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
+  Program& program = machine->program;
+  PoolRef table = window_record(program, 1).entries;
+  entry_at(program, table, 5).display_attribute = kMarked;  // A.DOC
+  entry_at(program, table, 7).display_attribute = kMarked;  // B.TXT
+  struct Case {
+    KeyCode key;
+    const char* marked;
+  };
+  for (const Case& c : {Case{shift_function_key(7), "B.TXT A.DOC"}, Case{function_key(8), "A.DOC B.TXT"},
+                        Case{shift_function_key(8), "A.DOC B.TXT"}, Case{shift_function_key(7), "B.TXT A.DOC"}}) {
+    sort_window(program, c.key);
+    EXPECT_EQ(entry_names(program, table, kMarked), c.marked) << c.key;
+  }
+  EXPECT_EQ(entry_names(program, table), ". .. ALPHA ZETA B.TXT C A.TXT D.TXT A.DOC");
 }
 
 }  // namespace
