@@ -118,6 +118,8 @@ TEST_P(KeyProbe, NamesEachKeyWithItsKeyCodeAndEndsOnQTwice) {
     pane.send(c.key);
     EXPECT_TRUE(pane.wait_for_text(c.line)) << GetParam() << ": " << c.key << "\n" << pane.screen();
   }
+  // The hardware cursor stands where the probe put it: the start of the next line.
+  EXPECT_EQ(pane.pane_format("#{cursor_x},#{cursor_y}"), "0,9\n");
   pane.send("Q");
   EXPECT_TRUE(pane.wait_for_text("KeyCode 81  Q")) << "one Q does not end it";
   pane.send("q");

@@ -1,12 +1,10 @@
-#include <cstdlib>
-
 #include "platform/terminal/curses_wide.h"
+#include "platform/terminal/terminal.h"
 #include "platform/terminal/terminal_console.h"
 #include <term.h>
 
 uint16_t terminal_equipment_word() {
-  const char* no_color = std::getenv("NO_COLOR");
-  if (no_color != nullptr && no_color[0] != '\0') return kEquipmentMonochrome;
+  if (no_colour_requested()) return kEquipmentMonochrome;
   // Reads the terminfo entry only: the terminal itself stays untouched.
   int status = 0;
   if (setupterm(nullptr, 1, &status) != OK) return kEquipmentMonochrome;

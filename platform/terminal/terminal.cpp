@@ -84,6 +84,11 @@ void drop_sequence(wint_t introducer) {
 
 }  // namespace
 
+bool no_colour_requested() {
+  const char* no_color = std::getenv("NO_COLOR");
+  return no_color != nullptr && no_color[0] != '\0';
+}
+
 bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* term_name, std::string& error) {
   std::setlocale(LC_CTYPE, "");
   // The size comes from the terminal itself, at start and after each resize:
@@ -106,8 +111,7 @@ bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* te
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
-  const char* no_color = std::getenv("NO_COLOR");
-  if (has_colors() && (no_color == nullptr || no_color[0] == '\0') && start_color() == OK) {
+  if (has_colors() && !no_colour_requested() && start_color() == OK) {
     terminal.colours = COLORS;
     terminal.colour = COLORS >= 8;
   }

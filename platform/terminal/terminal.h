@@ -28,6 +28,9 @@ struct Terminal {
   bool too_small = false;   ///< showing the notice instead of the screen
 };
 
+/// True when the NO_COLOR variable is set and not empty: the user wants no colours.
+bool no_colour_requested();
+
 /// Sets up the terminal `term_name` (the TERM variable when null) on the two
 /// streams: locale, full-screen mode, colours, keys. False with a message in
 /// `error` when the terminal cannot be driven.
