@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -174,4 +175,29 @@ TEST(DosDrives, DriveOptionParsing) {
 TEST(DosDrives, StartRefusesADirectoryThatIsNotThere) {
   DosConfig config = drive_config("/nonexistent/place");
   EXPECT_EQ(start_machine(config), nullptr);
+}
+
+// C: over "/" spans several file systems: 36h reports the one of the directory
+// most recently named on the drive.
+TEST(DosDrives, DiskFreeFollowsTheDirectoryMostRecentlyNamed) {
+  TempDir dir;
+  DosConfig config;
+  config.host_start_dir = dir.path;
+  auto machine = start_machine(config);
+  auto total_of = [&](const char* host_dir) {
+    struct statvfs fs;
+    statvfs(host_dir, &fs);
+    return static_cast<uint64_t>(fs.f_blocks) * fs.f_frsize;
+  };
+  if (total_of("/dev/shm") == total_of("/")) GTEST_SKIP() << "/dev/shm is not a file system of its own here";
+  DiskFree free;
+  found_names(*machine, "C:\\DEV\\SHM\\*.*");
+  ASSERT_TRUE(dos_disk_free(machine->dos, 0, free));
+  EXPECT_EQ(free.total_clusters * free.sectors_per_cluster * free.bytes_per_sector / 4096, total_of("/dev/shm") / 4096);
+  ASSERT_TRUE(dos_change_directory(machine->dos, "C:\\TMP"));
+  ASSERT_TRUE(dos_disk_free(machine->dos, 0, free));
+  EXPECT_EQ(free.total_clusters * free.sectors_per_cluster * free.bytes_per_sector / 4096, total_of("/tmp") / 4096);
+  uint16_t handle = 0;
+  EXPECT_FALSE(dos_open(machine->dos, "C:\\DEV\\ZERO", 0, handle));  // a device is never read
+  EXPECT_FALSE(dos_create(machine->dos, "C:\\DEV\\NULL", 0, handle));
 }

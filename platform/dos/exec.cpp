@@ -1,6 +1,5 @@
 // 4B00h: starts a host program as the DOS child, with the terminal handed to it.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -95,11 +95,7 @@ bool program_file(DosHost& host, const std::string& program, std::string& file) 
 // A file the host cannot execute as it is (a script without its #! line) runs through sh.
 [[noreturn]] void run_child(const std::string& dir, std::vector<std::string>& argv, std::vector<std::string>& env,
                             int report) {
-  signal(SIGINT, SIG_DFL);
-  signal(SIGQUIT, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  prepare_child_signals();
   std::vector<char*> args = pointers(argv), vars = pointers(env);
   if (chdir(dir.c_str()) == 0) {
     execve(args[0], args.data(), vars.data());
@@ -135,10 +131,7 @@ bool dos_execute(DosServices& dos, const char* program, const ExecBlock& block) 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return false;
   // Ctrl-C at the keyboard is the child's: this program must not die of it meanwhile.
-  struct sigaction ignore = {}, old_int, old_quit;
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGINT, &ignore, &old_int);
-  sigaction(SIGQUIT, &ignore, &old_quit);
+  begin_child_wait();
   dos.console->release_terminal();
   pid_t child = fork();
   if (child == 0) run_child(dir, argv, env, report[1]);
@@ -156,7 +149,6 @@ bool dos_execute(DosServices& dos, const char* program, const ExecBlock& block) 
   }
   close(report[0]);
   dos.console->reclaim_terminal();
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGQUIT, &old_quit, nullptr);
+  end_child_wait();
   return started;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos/dos_fixture.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -79,4 +80,19 @@ TEST(DosExecute, ComspecNamesTheHostShell) {
   std::vector<uint8_t> script_tail = command_tail(" -c true");
   ExecBlock block{no_env.data(), script_tail.data(), nullptr, nullptr};
   EXPECT_TRUE(dos_execute(machine->dos, first.substr(8).c_str(), block));
+}
+
+TEST(DosExecute, CtrlCWhileAChildRunsIsTheChilds) {
+  TempDir dir;
+  std::string script = dir.path + "/INT.COM";
+  write_host_file(script, "#!/bin/sh\nkill -INT $PPID\necho survived > \"$(pwd)/out.txt\"\n");
+  chmod(script.c_str(), 0755);
+  auto machine = start_machine(drive_config(dir.path));
+  std::vector<uint8_t> env = environment_block({});
+  std::vector<uint8_t> tail = command_tail("");
+  ExecBlock block{env.data(), tail.data(), nullptr, nullptr};
+  int before = break_signal();
+  EXPECT_TRUE(dos_execute(machine->dos, "C:\\INT.COM", block));  // this process would have died of it
+  EXPECT_EQ(break_signal(), before);
+  EXPECT_EQ(read_host_file(dir.path + "/out.txt"), "survived\n");
 }

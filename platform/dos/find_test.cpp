@@ -98,6 +98,9 @@ TEST(DosFind, ResultCarriesDateTimeAndTheFullSize) {
   EXPECT_EQ(le16(area + kFindTime), 0);
   EXPECT_EQ(le32(area + kFindSize), 3u);
   EXPECT_FALSE(dos_find_next(machine->dos));
+  set_mtime(dir.path + "/old", 2150, 6, 1, 12, 0);
+  ASSERT_TRUE(dos_find_first(machine->dos, "C:\\OLD", 0));
+  EXPECT_EQ(le16(area + kFindDate), (127 << 9) | (12 << 5) | 31);  // after 2107: the last DOS date
 }
 
 TEST(DosFind, OddHostEntriesNeverHang) {
