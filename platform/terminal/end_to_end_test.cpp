@@ -55,10 +55,11 @@ struct TmuxPane {
   HostTree tree;
   std::string tmux;
 
-  TmuxPane(const std::string& term, const std::string& program_arguments) {
+  // `environment`: variable settings for the program, TERM among them.
+  TmuxPane(const std::string& environment, const std::string& program_arguments) {
     tmux = "tmux -f /dev/null -S " + shell_quoted((tree.root / "tmux.socket").string());
     // The shell catches Ctrl-C itself so that it lives on to report the status.
-    std::string script = "trap : INT; ulimit -c 0; cd " + shell_quoted(tree.root.string()) + " && TERM=" + term + " " + BRIMSTAVE_BINARY + " " +
+    std::string script = "trap : INT; ulimit -c 0; cd " + shell_quoted(tree.root.string()) + " && " + environment + " " + BRIMSTAVE_BINARY + " " +
                          program_arguments + "; echo $? > status.txt; stty -a > stty.txt; echo ended; exec sleep 600";
     run_command(tmux + " new-session -d -x 80 -y 25 -s e2e " + shell_quoted("sh -c " + shell_quoted(script)) + " 2>&1");
   }
@@ -105,7 +106,7 @@ class KeyProbe : public testing::TestWithParam<const char*> {};
 
 TEST_P(KeyProbe, NamesEachKeyWithItsKeyCodeAndEndsOnQTwice) {
   ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
-  TmuxPane pane(GetParam(), "--keys");
+  TmuxPane pane(std::string("TERM=") + GetParam(), "--keys");
   ASSERT_TRUE(pane.wait_for_text("Press Q twice to end")) << pane.screen();
   struct Case {
     const char* key;
@@ -146,7 +147,7 @@ TEST(KeyProbeBreak, SignalsEndTheProgramWithACleanTerminal) {
   };
   for (const Case& c : {Case{"C-c", 130}, Case{"TERM", 130}, Case{"HUP", 130}, Case{"SEGV", 128 + SIGSEGV}}) {
     const std::string how = c.how;
-    TmuxPane pane("tmux-256color", "--keys");
+    TmuxPane pane("TERM=tmux-256color", "--keys");
     ASSERT_TRUE(pane.wait_for_text("Press Q twice to end")) << pane.screen();
     if (how == "C-c") {
       pane.send(how);
@@ -162,6 +163,20 @@ TEST(KeyProbeBreak, SignalsEndTheProgramWithACleanTerminal) {
   }
 }
 
+// The size is the terminal's own, whatever LINES and COLUMNS say; a pane too
+// small for the screen shows a notice until it is large enough again.
+TEST(KeyProbeSize, FollowsThePaneSize) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane("TERM=xterm-256color LINES=10 COLUMNS=30", "--keys");
+  ASSERT_TRUE(pane.wait_for_text("Press Q twice to end")) << pane.screen();
+  run_command(pane.tmux + " resize-window -t e2e -x 70 -y 20");
+  EXPECT_TRUE(pane.wait_for_text("at least 80 columns by 25 rows")) << pane.screen();
+  run_command(pane.tmux + " resize-window -t e2e -x 90 -y 30");
+  EXPECT_TRUE(pane.wait_for_text("Press Q twice to end")) << pane.screen();
+  pane.send("F1");
+  EXPECT_TRUE(pane.wait_for_text("KeyCode 259  F1")) << pane.screen();
+}
+
 TEST(ProgramEnd, QuitAndCtrlCLeaveACleanTerminal) {
   ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
   struct Case {
@@ -170,7 +185,7 @@ TEST(ProgramEnd, QuitAndCtrlCLeaveACleanTerminal) {
     int status;
   };
   for (const Case& c : {Case{"tmux-256color", "q", 0}, Case{"xterm-256color", "C-c", 130}}) {
-    TmuxPane pane(c.term, "");
+    TmuxPane pane(std::string("TERM=") + c.term, "");
     ASSERT_TRUE(pane.wait_for_text("Quit")) << pane.screen();
     pane.send(c.key);
     ASSERT_TRUE(pane.wait_for_text("ended")) << c.key << "\n" << pane.screen();
