@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "testing/harness.h"
@@ -63,10 +62,12 @@ TEST(FirstScreenEndToEnd, TmuxPaneShowsTheFirstScreenAndQEndsTheProgram) {
   make_directory_at(tree, "work/docs");
   make_file(tree, "work/readme.txt", 1500, Stamp{1990, 1, 1, 0, 0});
   TmuxPane pane(tree);
-  std::string command = std::string(BRIMSTAVE_BINARY) + " --drive=C=" + tree.root.string() + ",cluster=2048,free=4M";
-  ASSERT_EQ(pane.tmux("new-session -d -s brim -x 80 -y 25 -c '" + (tree.root / "work").string() + "' \"" + command + "\""),
+  // The shell writes the program's exit status where the test reads it.
+  std::filesystem::path status_file = tree.root / "status.txt";
+  std::string command = std::string(BRIMSTAVE_BINARY) + " --drive=C=" + tree.root.string() +
+                        ",cluster=2048,free=4M; echo $? > " + status_file.string() + "; sleep 30";
+  ASSERT_EQ(pane.tmux("new-session -d -s brim -x 80 -y 25 -c '" + (tree.root / "work").string() + "' '" + command + "'"),
             0);
-  pane.tmux("set-option -t brim remain-on-exit on");
   ASSERT_TRUE(pane.wait_for("Clear_marks"));
 
   std::vector<std::string> rows = pane.capture();
@@ -82,10 +83,12 @@ TEST(FirstScreenEndToEnd, TmuxPaneShowsTheFirstScreenAndQEndsTheProgram) {
   EXPECT_EQ(pane.value("#{cursor_y},#{cursor_x}"), "2,1");
 
   pane.tmux("send-keys -t brim Q");
-  for (int i = 0; i < 100 && pane.value("#{pane_dead}") != "1"; ++i)
+  std::string status;
+  for (int i = 0; i < 100 && status.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(pane.value("#{pane_dead}"), "1");
-  EXPECT_EQ(pane.value("#{pane_dead_status}"), "0");
+    std::ifstream(status_file) >> status;
+  }
+  EXPECT_EQ(status, "0");
 }
 
 }  // namespace

@@ -5,12 +5,23 @@
 
 namespace {
 
+constexpr char kPointer[] = "\x10";
+
 /// C:\WORK and C:\OTHER with a file each; the program starts in C:\WORK.
 std::unique_ptr<Machine> two_directory_machine(HostTree& tree) {
   make_file(tree, "work/readme.txt", 1500);
   make_file(tree, "other/a.txt", 100);
   make_directory_at(tree, "work/docs");
   return program_machine(tree, RunSetup{.start = "work"});
+}
+
+/// F6 with C:\OTHER typed: the right window lists C:\OTHER and becomes current.
+std::vector<int> with_other_on_the_right(std::vector<int> keys) {
+  std::vector<int> script = {function_key(6)};
+  for (char c : std::string("C:\\OTHER")) script.push_back(c);
+  script.push_back(kKeyEnter);
+  script.insert(script.end(), keys.begin(), keys.end());
+  return script;
 }
 
 TEST(MainLoop, KeysThatChangeNothingAtStartUp) {
@@ -44,6 +55,21 @@ TEST(MainLoop, CommandsResetTheMenuAndOtherKeysKeepIt) {
   EXPECT_EQ(screens[4].cursor_column, 1);
 }
 
+TEST(MainLoop, TabAfterALetterOrMenuCommandSelectsTheSecondItem) {
+  // Rename by its letter and by its menu item, each given up with Esc at its prompt.
+  for (const std::vector<int>& keys :
+       {std::vector<int>{kKeyTab, kKeyTab, 'r', kKeyEsc, kKeyTab, 'Q'},
+        std::vector<int>{kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyEnter, kKeyEsc, kKeyTab, 'Q'}}) {
+    HostTree tree;
+    auto machine = two_directory_machine(tree);
+    ASSERT_EQ(run_keys(*machine, keys), 0) << keys.size() << " keys";
+    const Snapshot& screen = last_screen(*machine);
+    EXPECT_TRUE(shows(screen, 24, 3, "Clear_marks", 0x17)) << keys.size() << " keys";
+    EXPECT_TRUE(shows(screen, 24, 15, "Copy", 0x70)) << keys.size() << " keys";
+    EXPECT_EQ(machine->program.menu.menu_selection, 1) << keys.size() << " keys";
+  }
+}
+
 TEST(MainLoop, QuitByLetterOrMenuLeavesABlankScreen) {
   for (const std::vector<int>& keys : {std::vector<int>{'Q'}, std::vector<int>{'q'},
                                        std::vector<int>{kKeyShiftTab, kKeyEnter},
@@ -58,6 +84,54 @@ TEST(MainLoop, QuitByLetterOrMenuLeavesABlankScreen) {
     EXPECT_EQ(video.cursor_column, 0);
     EXPECT_EQ(dos_current_path(*machine), "C:\\WORK");
   }
+}
+
+TEST(MainLoop, DosDirectoryFollowsTheCurrentWindow) {
+  struct Case {
+    std::vector<int> keys;
+    int current;
+    const char* dos_path;
+  };
+  const Case cases[] = {
+      {{}, 2, "C:\\OTHER"},                                  // the load makes its window current
+      {{kKeyLeft}, 1, "C:\\WORK"},                           // switch
+      {{kKeyLeft, kKeyRight}, 2, "C:\\OTHER"},               // and back
+      {{kKeyLeft, function_key(1)}, 2, "C:\\OTHER"},         // help into the left window: the right becomes current
+      {{kKeyLeft, function_key(1), function_key(2)}, 1, "C:\\WORK"},  // the left listing back, help on the right
+  };
+  for (const Case& c : cases) {
+    HostTree tree;
+    auto machine = two_directory_machine(tree);
+    std::vector<int> keys = c.keys;
+    keys.push_back('Q');
+    ASSERT_EQ(run_keys(*machine, with_other_on_the_right(keys)), 0) << c.keys.size() << " keys";
+    EXPECT_EQ(machine->program.windows.current_window, c.current) << c.keys.size() << " keys";
+    EXPECT_EQ(dos_current_path(*machine), c.dos_path) << c.keys.size() << " keys";
+  }
+}
+
+TEST(MainLoop, MovingIntoOrEscapingAHelpWindowBringsItsListingBack) {
+  HostTree tree;
+  auto machine = two_directory_machine(tree);
+  ASSERT_EQ(run_keys(*machine, with_other_on_the_right({kKeyLeft, kKeyDown, function_key(1), kKeyEsc, function_key(1),
+                                                        kKeyLeft, 'Q'})),
+            0);
+  const std::vector<Snapshot>& screens = machine->console.snapshots;
+  const Snapshot& help_left = screens[screens.size() - 4];
+  EXPECT_TRUE(shows(help_left, 3, 1, " F1   Help/Dir flip left window", 0x1F));
+  // Esc: the left listing is back with its pointer on the second entry; the cursor stays in the right window.
+  const Snapshot& escaped = screens[screens.size() - 3];
+  EXPECT_TRUE(shows(escaped, 3, 2, kPointer, 0x1F));
+  EXPECT_TRUE(shows(escaped, 3, 3, "..   ", 0x17));
+  EXPECT_EQ(escaped.cursor_row, 2);
+  EXPECT_EQ(escaped.cursor_column, 42);
+  // Left into the window that shows the help text: its listing, and it is current.
+  const Snapshot& moved = screens.back();
+  EXPECT_TRUE(shows(moved, 3, 2, kPointer, 0x1F));
+  EXPECT_TRUE(shows(moved, 2, 3, ".    ", 0x17));
+  EXPECT_EQ(moved.cursor_row, 3);
+  EXPECT_EQ(moved.cursor_column, 1);
+  EXPECT_EQ(machine->program.windows.current_window, 1);
 }
 
 TEST(EnterWindowDirectory, SelectsTheDriveAndDirectoryOfTheWindow) {
