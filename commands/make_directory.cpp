@@ -6,14 +6,13 @@
 #include "screen/header.h"
 #include "windows/display.h"
 #include "windows/loading.h"
-#include "windows/scan.h"
 
 void make_directory(Program& program) {
   char typed[80];
   if (!ask_line(program, "Enter path - ", typed)) return;
   upper_case_letters(typed);
   char drive_test[kPathBlock];
-  if (!get_current_directory(program, drive_test, typed_drive(typed))) {
+  if (!typed_drive_directory(program, typed, drive_test)) {
     show_message(program, "Invalid Drive ");
     return;
   }

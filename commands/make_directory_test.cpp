@@ -87,7 +87,8 @@ TEST(MakeDirectory, RefusalsReadNothingAgain) {
     const char* message;
   };
   for (const Case& c : {Case{"other\r", "Directory already exists"}, Case{"..\\other\r", "Directory already exists"},
-                        Case{"missing\\deeper\r", "Directory already exists"}, Case{"q:\\new\r", "Invalid Drive "}}) {
+                        Case{"missing\\deeper\r", "Directory already exists"}, Case{"q:\\new\r", "Invalid Drive "},
+                        Case{"@:new\r", "Invalid Drive "}}) {
     HostTree tree;
     make_tree(tree);
     make_directory_at(tree, "work/other");

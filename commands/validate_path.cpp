@@ -13,11 +13,18 @@ void upper_case_letters(char* text) {
 
 char typed_drive(const char* text) { return text[0] != 0 && text[1] == ':' ? text[0] : 0; }
 
+bool typed_drive_directory(Program& program, const char* text, char* directory) {
+  // DOS numbers drives from the letter, and "@" would come out as 0, the default drive.
+  char drive = typed_drive(text);
+  if (drive != 0 && (drive < 'A' || drive > 'Z')) return false;
+  return get_current_directory(program, directory, drive);
+}
+
 bool validate_path(Program& program, char* buffer, int window) {
   upper_case_letters(buffer);
   char drive = typed_drive(buffer);
   char saved[kPathBlock];
-  if (!get_current_directory(program, saved, drive)) {
+  if (!typed_drive_directory(program, buffer, saved)) {
     show_message(program, "Invalid drive");
     return false;
   }

@@ -11,3 +11,8 @@ bool validate_path(Program& program, char* buffer, int window);
 void upper_case_letters(char* text);
 /// The drive letter a typed path names ("C" for "C:..."), 0 for the default drive.
 char typed_drive(const char* text);
+/// The current directory, in full form, of the drive that an upper-case typed
+/// path names (the default drive when it names none) into `directory` (70
+/// bytes); false when there is no such drive, also when the character before
+/// the colon is no letter.
+bool typed_drive_directory(Program& program, const char* text, char* directory);

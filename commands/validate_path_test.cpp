@@ -56,6 +56,8 @@ TEST(ValidatePath, ResolvesThroughDosAndRestoresTheDirectory) {
       {"c:\\work\\notes.txt", 2, "Invalid path", false},
       {"q:\\", 2, "Invalid drive", false},
       {"q:", 2, "Invalid drive", false},
+      {"@:", 2, "Invalid drive", false},
+      {"@:\\", 2, "Invalid drive", false},
       {".", 2, "Conflicting path", false},
       {"C:\\WORK\\SUB\\..", 2, "Conflicting path", false},
   };

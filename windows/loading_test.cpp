@@ -141,6 +141,20 @@ TEST(LoadNewPath, F6TurnsTheNoticeIntoAListing) {
   EXPECT_EQ(dos_current_path(*r.machine), "C:\\OTHER");
 }
 
+TEST(LoadNewPath, F5ShowsAnotherDriveInTheLeftWindow) {
+  HostTree tree, d_tree;
+  make_tree(tree);
+  make_file(d_tree, "data/d.txt", 1);
+  auto machine = machine_with_drives({{'C', &tree}, {'D', &d_tree}}, tree.root / "work");
+  ASSERT_EQ(run_keys(*machine, key_script({kF5, "d:data\r", 'Q'})), 0);
+  const Snapshot& screen = last_screen(*machine);
+  EXPECT_TRUE(shows(screen, 1, 16, "D:\\DATA", 0x70));
+  EXPECT_EQ(listed_names(screen, 1), ". .. D.TXT");
+  EXPECT_EQ(window_record(machine->program, 1).drive, 'D');
+  EXPECT_EQ(machine->program.windows.current_window, 1);
+  EXPECT_EQ(dos_current_path(*machine), "D:\\DATA");
+}
+
 TEST(LoadNewPath, AnEmptyDriveRootKeepsTheWindow) {
   HostTree tree, empty;
   make_tree(tree);
