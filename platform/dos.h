@@ -62,7 +62,8 @@ constexpr uint8_t kAttrArchive = 0x20;
 struct DosHost;  // the host side, private to the platform layer
 
 /// Faults that tests inject into the real services: the Nth call of a kind
-/// (counted from 1) fails, or moves fewer bytes. 0 means never.
+/// (counted from 1) fails, or moves fewer bytes. 0 means never. Reads and
+/// writes count only calls on files, not on the standard handles.
 struct DosFaults {
   int fail_create_at = 0;
   int short_write_at = 0;

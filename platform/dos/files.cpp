@@ -152,10 +152,12 @@ bool dos_close(DosServices& dos, uint16_t handle) {
 bool dos_read(DosServices& dos, uint16_t handle, void* buffer, uint16_t count, uint16_t& moved) {
   dos_check_break(dos);
   moved = 0;
-  ++dos.faults.reads;
-  if (dos.faults.reads == dos.faults.fail_read_at) return false;
   int fd = handle == 0 ? 0 : -1;
-  if (OpenFile* file = open_file(*dos.host, handle)) fd = file->can_read ? file->fd : -1;
+  if (OpenFile* file = open_file(*dos.host, handle)) {
+    // Injected faults count the calls on files, not those on the standard handles.
+    if (++dos.faults.reads == dos.faults.fail_read_at) return false;
+    fd = file->can_read ? file->fd : -1;
+  }
   if (fd < 0) return false;
   ssize_t n;
   do n = read(fd, buffer, count);
@@ -169,13 +171,12 @@ bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t c
   dos_check_break(dos);
   DosHost& host = *dos.host;
   moved = 0;
-  ++dos.faults.writes;
   size_t wanted = count;
-  if (dos.faults.writes == dos.faults.short_write_at) wanted = count / 2;
   OpenFile* file = open_file(host, handle);
   int fd = handle == 1 || handle == 2 ? handle : -1;
   struct stat before;
   if (file != nullptr) {
+    if (++dos.faults.writes == dos.faults.short_write_at) wanted = count / 2;
     if (!file->can_write || fstat(file->fd, &before) != 0) return false;
     fd = file->fd;
     const Drive& drive = host.drives[file->drive];

@@ -191,3 +191,25 @@ TEST(DosFiles, AReadOnlyDriveRefusesEveryChange) {
   EXPECT_FALSE(dos_set_attributes(machine->dos, "C:\\FILE", 0x02));
   EXPECT_EQ(read_all(*machine, "C:\\FILE"), "f");
 }
+
+TEST(DosFiles, InjectedFaultsHitTheNthCallOnAFile) {
+  TempDir dir;
+  write_host_file(dir.path + "/source", "data");
+  auto machine = start_machine(drive_config(dir.path));
+  DosFaults& faults = machine->dos.faults;
+  uint16_t handle = 0, moved = 0;
+  faults.fail_create_at = 2;
+  EXPECT_TRUE(dos_create(machine->dos, "C:\\FIRST", 0, handle));
+  dos_close(machine->dos, handle);
+  EXPECT_FALSE(dos_create(machine->dos, "C:\\SECOND", 0, handle));
+  EXPECT_FALSE(host_exists(dir.path + "/SECOND"));
+  faults.fail_read_at = 2;
+  ASSERT_TRUE(dos_open(machine->dos, "C:\\SOURCE", 0, handle));
+  char buffer[2];
+  EXPECT_TRUE(dos_read(machine->dos, 0, buffer, 0, moved));  // the standard handles do not count
+  EXPECT_TRUE(dos_read(machine->dos, handle, buffer, 2, moved));
+  EXPECT_FALSE(dos_read(machine->dos, handle, buffer, 2, moved));
+  EXPECT_TRUE(dos_read(machine->dos, handle, buffer, 2, moved));
+  EXPECT_EQ(std::string(buffer, moved), "ta");
+  dos_close(machine->dos, handle);
+}
