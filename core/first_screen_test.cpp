@@ -1,9 +1,7 @@
 #include <cstring>
 
-#include "core/first_screen.h"
 #include "help/help.h"
 #include "testing/harness.h"
-#include "windows/scan.h"
 
 namespace {
 
@@ -138,34 +136,19 @@ TEST(Redraw, ShiftF1PutsTheHelpTextWhereTheNoticeWas) {
   EXPECT_EQ(screen.cursor_column, 1);
 }
 
-/// Lists `path` in the right window as a directory load leaves it.
-void list_in_right_window(Program& program, const char* path) {
-  DirWindow& right = window_record(program, 2);
-  right.path = pool_allocate(program.pool, kPathBlock);
-  std::strcpy(path_text(program, right.path), path);
-  right.entries = new_entry_table(program);
-  read_directory(program, path, right.entries);
-  group_directories_first(program, right.entries);
-  unmark_all(program, right.entries);
-  right.drive = static_cast<uint16_t>(path[0]);
-  right.content = kListing;
-}
-
 TEST(Redraw, BringsBackTheListingBehindTheHelpText) {
   HostTree tree;
   make_work_directory(tree);
   make_file(tree, "other/a.txt", 100);
   auto machine = program_machine(tree, RunSetup{.start = "work"});
-  ASSERT_EQ(run_keys(*machine, {kKeyDown, kKeyDown, 'Q'}), 0);
+  // The right window lists C:\OTHER; the left, its cursor on DOCS, shows the help text.
+  ASSERT_EQ(run_keys(*machine, key_script({function_key(6), "C:\\OTHER\r", kKeyLeft, kKeyDown, kKeyDown,
+                                           function_key(1), shift_function_key(1), 'Q'})),
+            0);
   Program& program = machine->program;
-  list_in_right_window(program, "C:\\OTHER\\");
-  window_record(program, 1).content = kHelp;
-  program.windows.current_window = 2;
-
-  redraw_screen(program);
   EXPECT_EQ(program.windows.current_window, 2);
   EXPECT_EQ(window_record(program, 1).content, kListing);
-  const Video& screen = program.video;
+  const Snapshot& screen = last_screen(*machine);
   EXPECT_TRUE(shows(screen, 4, 2, kPointer, 0x1F));
   EXPECT_TRUE(shows(screen, 4, 3, "DOCS ", 0x17));
   EXPECT_TRUE(shows(screen, 1, 16, "C:\\WORK", 0x70));
@@ -173,6 +156,9 @@ TEST(Redraw, BringsBackTheListingBehindTheHelpText) {
   EXPECT_TRUE(shows(screen, 2, 43, kPointer, 0x1F));
   EXPECT_TRUE(shows(screen, 2, 44, ".            <DIR>", 0x17));
   EXPECT_TRUE(shows(screen, 22, 42, "dir. size:    2K     disk left: 4096K", 0x70));
+  EXPECT_TRUE(shows(screen, 24, 3, "Clear_marks", 0x70));
+  EXPECT_EQ(screen.cursor_row, 2);
+  EXPECT_EQ(screen.cursor_column, 42);
 }
 
 }  // namespace

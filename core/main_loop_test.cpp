@@ -17,9 +17,7 @@ std::unique_ptr<Machine> two_directory_machine(HostTree& tree) {
 
 /// F6 with C:\OTHER typed: the right window lists C:\OTHER and becomes current.
 std::vector<int> with_other_on_the_right(std::vector<int> keys) {
-  std::vector<int> script = {function_key(6)};
-  for (char c : std::string("C:\\OTHER")) script.push_back(c);
-  script.push_back(kKeyEnter);
+  std::vector<int> script = key_script({function_key(6), "C:\\OTHER\r"});
   script.insert(script.end(), keys.begin(), keys.end());
   return script;
 }
@@ -146,15 +144,7 @@ TEST(EnterWindowDirectory, SelectsTheDriveAndDirectoryOfTheWindow) {
     make_file(tree, "work/readme.txt", 10);
     make_file(tree, "other/a.txt", 10);
     make_file(second, "logs/b.txt", 10);
-    DriveMount c_drive, d_drive;
-    c_drive.letter = 'C';
-    c_drive.host_dir = tree.root.string();
-    d_drive.letter = 'D';
-    d_drive.host_dir = second.root.string();
-    DosConfig config;
-    config.drives = {c_drive, d_drive};
-    config.host_start_dir = (tree.root / "work").string();
-    auto machine = dos_machine(config);
+    auto machine = machine_with_drives({{'C', &tree}, {'D', &second}}, tree.root / "work");
     ASSERT_NE(machine, nullptr);
     ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
     Program& program = machine->program;

@@ -1,7 +1,4 @@
-#include <cstring>
-
 #include "testing/harness.h"
-#include "windows/scan.h"
 
 namespace {
 
@@ -64,16 +61,12 @@ TEST(Startup, DefaultPoolHoldsAFullTableBesideAHundredEntries) {
   for (int i = 0; i < 98; ++i) make_file(tree, "small/f" + std::to_string(i), 10);
   for (int i = 0; i < 1023; ++i) make_file(tree, "large/f" + std::to_string(i), 10);
   auto machine = program_machine(tree, RunSetup{.start = "small"});
-  ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
+  ASSERT_EQ(run_keys(*machine, key_script({function_key(6), "C:\\LARGE\r", 'Q'})), 0);
   Program& program = machine->program;
-  ASSERT_EQ(count_entries(program, window_record(program, 1).entries), 100);
-  // What a load into the right window takes: a path block and a table read full.
-  PoolRef path = pool_allocate(program.pool, kPathBlock);
-  ASSERT_NE(path, 0u);
-  PoolRef table = new_entry_table(program);
-  ASSERT_NE(table, 0u);
-  read_directory(program, "C:\\LARGE\\", table);
-  EXPECT_EQ(count_entries(program, table), 1025);
+  EXPECT_EQ(count_entries(program, window_record(program, 1).entries), 100);
+  ASSERT_NE(window_record(program, 2).entries, 0u);
+  EXPECT_EQ(count_entries(program, window_record(program, 2).entries), 1025);
+  EXPECT_EQ(find_screen(*machine, 24, "Out of memory"), -1);
 }
 
 }  // namespace
