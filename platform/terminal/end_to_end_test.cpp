@@ -177,6 +177,15 @@ TEST(KeyProbeSize, FollowsThePaneSize) {
   EXPECT_TRUE(pane.wait_for_text("KeyCode 259  F1")) << pane.screen();
 }
 
+// Input at its end can bring no key: the program ends rather than wait forever.
+TEST(KeyProbeInput, EndsWhenTheInputEnds) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane("TERM=tmux-256color", "--keys < /dev/null");
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  EXPECT_EQ(pane.exit_status(), 130);
+  expect_clean_terminal(pane);
+}
+
 TEST(ProgramEnd, QuitAndCtrlCLeaveACleanTerminal) {
   ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
   struct Case {

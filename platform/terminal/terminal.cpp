@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -82,6 +83,19 @@ void drop_sequence(wint_t introducer) {
   }
 }
 
+// After a read that brought nothing: whether the input has ended. A hung-up
+// terminal reports it; input at its end (a file, a closed pipe) keeps
+// reporting itself ready while every read brings nothing.
+bool input_ended(Terminal& terminal) {
+  struct pollfd input = {terminal.input_fd, POLLIN, 0};
+  if (poll(&input, 1, 0) <= 0) {
+    terminal.empty_ready_reads = 0;
+    return false;
+  }
+  if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  return ++terminal.empty_ready_reads >= 3;
+}
+
 }  // namespace
 
 bool no_colour_requested() {
@@ -97,6 +111,7 @@ bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* te
   unsetenv("LINES");
   unsetenv("COLUMNS");
   remember_terminal_modes(fileno(output));
+  terminal.input_fd = fileno(input);
   terminal.handle = newterm(term_name, output, input);
   if (terminal.handle == nullptr) {
     const char* name = term_name != nullptr ? term_name : std::getenv("TERM");
@@ -171,7 +186,8 @@ TerminalInput read_terminal_key(Terminal& terminal, KeyPress& key, int timeout_m
   timeout(timeout_ms);
   wint_t ch;
   int kind = get_wch(&ch);
-  if (kind == ERR) return TerminalInput::nothing;
+  if (kind == ERR) return input_ended(terminal) ? TerminalInput::closed : TerminalInput::nothing;
+  terminal.empty_ready_reads = 0;
   if (kind == KEY_CODE_YES) {
     if (ch == KEY_RESIZE) {
       terminal.shown_valid = false;

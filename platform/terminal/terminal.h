@@ -26,6 +26,8 @@ struct Terminal {
   Cell shown[kScreenRows][kScreenColumns];  ///< what the terminal shows now
   bool shown_valid = false; ///< false: the next show repaints every cell
   bool too_small = false;   ///< showing the notice instead of the screen
+  int input_fd = -1;
+  int empty_ready_reads = 0; ///< reads in a row that found the input ready but brought nothing
 };
 
 /// True when the NO_COLOR variable is set and not empty: the user wants no colours.
@@ -47,8 +49,9 @@ void close_terminal(Terminal& terminal);
 void show_screen(Terminal& terminal, const Video& video);
 
 /// What one read brought: a key, nothing within the time, a new terminal size,
-/// or input that is no key of the PC keyboard (dropped).
-enum class TerminalInput { key, nothing, resized, ignored };
+/// input that is no key of the PC keyboard (dropped), or the end of all input
+/// (the terminal hung up, or input at its end), after which no key will come.
+enum class TerminalInput { key, nothing, resized, ignored, closed };
 /// Waits up to `timeout_ms` for a key. Unknown escape sequences are dropped
 /// whole, so that none of their characters acts as a key.
 TerminalInput read_terminal_key(Terminal& terminal, KeyPress& key, int timeout_ms);

@@ -49,6 +49,8 @@ struct TerminalConsole final : Console {
       KeyPress got;
       TerminalInput input = read_terminal_key(terminal, got, kKeyPollMs);
       if (input == TerminalInput::resized) show_screen(terminal, video);
+      // No key can come any more: the program ends as on a hang-up.
+      if (input == TerminalInput::closed) return false;
       // Keys are not taken while the screen cannot be seen.
       if (input == TerminalInput::key && !terminal.too_small) {
         key = got;

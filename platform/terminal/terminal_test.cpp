@@ -50,7 +50,7 @@ void close_pty_terminal(PtyTerminal& pty) {
   close_terminal(pty.terminal);
   fclose(pty.input);
   fclose(pty.output);
-  close(pty.master);
+  if (pty.master >= 0) close(pty.master);
 }
 
 // Everything the terminal wrote so far.
@@ -140,6 +140,18 @@ TEST(TerminalKeys, EscAloneUnknownSequencesAndTypedText) {
   EXPECT_EQ(keys_after(*pty, "\033Ox"), std::vector<int>{});
   EXPECT_EQ(keys_after(*pty, "\033c"), std::vector<int>{200 + 0x2E});  // Alt-C
   EXPECT_EQ(keys_after(*pty, "q\r\t\x7F"), (std::vector<int>{'q', kKeyEnter, kKeyTab, kKeyBackspace}));
+  close_pty_terminal(*pty);
+}
+
+// A hung-up terminal would otherwise have the program wait for keys forever.
+TEST(TerminalKeys, AHangUpEndsTheInput) {
+  auto pty = open_pty_terminal("xterm-256color");
+  ASSERT_TRUE(pty);
+  KeyPress key;
+  EXPECT_EQ(read_terminal_key(pty->terminal, key, 10), TerminalInput::nothing);
+  close(pty->master);
+  pty->master = -1;
+  EXPECT_EQ(read_terminal_key(pty->terminal, key, 10), TerminalInput::closed);
   close_pty_terminal(*pty);
 }
 
