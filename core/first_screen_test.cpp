@@ -115,25 +115,28 @@ TEST(FirstScreen, StartDirectoryBeyondThePoolEndsOnTheConsole) {
   EXPECT_TRUE(machine->console.snapshots.empty());
 }
 
-TEST(Redraw, ShiftF1PutsTheHelpTextWhereTheNoticeWas) {
-  HostTree tree;
-  make_work_directory(tree);
-  auto machine = program_machine(tree, RunSetup{.start = "work"});
-  ASSERT_EQ(run_keys(*machine, {kKeyDown, shift_function_key(1), 'Q'}), 0);
-  const Snapshot& screen = last_screen(*machine);
-  EXPECT_TRUE(shows(screen, 1, 49, "B.EXE Brimstave vs 3.52", 0x70));
-  EXPECT_TRUE(shows(screen, 3, 42, " F1   Help/Dir flip left window", 0x1F));
-  EXPECT_TRUE(shows(screen, 21, 42, " <CR> Execute selected command", 0x1F));
-  EXPECT_TRUE(shows(screen, 6, 42, " F4   Display sub directory on right", 0x1F));
-  EXPECT_EQ(window_record(machine->program, 2).content, kHelp);
-  // The left window is drawn again with its cursor where it was, the menu reset.
-  EXPECT_TRUE(shows(screen, 3, 2, kPointer, 0x1F));
-  EXPECT_TRUE(shows(screen, 2, 2, " ", 0x17));
-  EXPECT_TRUE(shows(screen, 1, 16, "C:\\WORK", 0x70));
-  EXPECT_TRUE(shows(screen, 22, 1, "dir. size:    2K     disk left: 4096K", 0x70));
-  EXPECT_TRUE(shows(screen, 24, 3, "Clear_marks", 0x70));
-  EXPECT_EQ(screen.cursor_row, 3);
-  EXPECT_EQ(screen.cursor_column, 1);
+TEST(Redraw, RedrawKeysPutTheHelpTextWhereTheNoticeWas) {
+  for (int key : {shift_function_key(1), shift_function_key(2), shift_function_key(9), shift_function_key(10)}) {
+    HostTree tree;
+    make_work_directory(tree);
+    auto machine = program_machine(tree, RunSetup{.start = "work"});
+    ASSERT_EQ(run_keys(*machine, {kKeyDown, kKeyTab, key, 'Q'}), 0) << key;
+    const Snapshot& screen = last_screen(*machine);
+    EXPECT_TRUE(shows(screen, 1, 49, "B.EXE Brimstave vs 3.52", 0x70)) << key;
+    EXPECT_TRUE(shows(screen, 3, 42, " F1   Help/Dir flip left window", 0x1F)) << key;
+    EXPECT_TRUE(shows(screen, 6, 42, " F4   Display sub directory on right", 0x1F)) << key;
+    EXPECT_TRUE(shows(screen, 21, 42, " <CR> Execute selected command", 0x1F)) << key;
+    EXPECT_EQ(window_record(machine->program, 2).content, kHelp) << key;
+    // The left window is drawn again with its cursor where it was, the menu reset.
+    EXPECT_TRUE(shows(screen, 3, 2, kPointer, 0x1F)) << key;
+    EXPECT_TRUE(shows(screen, 2, 2, " ", 0x17)) << key;
+    EXPECT_TRUE(shows(screen, 1, 16, "C:\\WORK", 0x70)) << key;
+    EXPECT_TRUE(shows(screen, 22, 1, "dir. size:    2K     disk left: 4096K", 0x70)) << key;
+    EXPECT_TRUE(shows(screen, 24, 3, "Clear_marks", 0x70)) << key;
+    EXPECT_TRUE(shows(screen, 24, 15, "Copy", 0x17)) << key;
+    EXPECT_EQ(screen.cursor_row, 3) << key;
+    EXPECT_EQ(screen.cursor_column, 1) << key;
+  }
 }
 
 TEST(Redraw, BringsBackTheListingBehindTheHelpText) {
