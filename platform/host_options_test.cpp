@@ -1,0 +1,80 @@
+#include "platform/host_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Parsed {
+  bool ok;
+  HostOptions options;
+  std::string error;
+};
+
+Parsed parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "brimstave");
+  Parsed parsed;
+  parsed.ok = parse_host_options(static_cast<int>(args.size()), args.data(), parsed.options, parsed.error);
+  return parsed;
+}
+
+TEST(HostOptions, TheTailIsBuiltAsDosBuildsIt) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"m"}, " m"},
+      {{"/M", "x"}, " /M x"},
+      {{"--memory=98320", "a:/s"}, " a:/s"},
+      {{"--", "--memory=5"}, " --memory=5"},  // "--" ends the host options
+      {{"--pool=20000", "--", "--", "x"}, " -- x"},
+      {{"plain", "--keys"}, " plain --keys"},  // options end at the first argument that is not one
+  };
+  for (const Case& c : cases) {
+    Parsed parsed = parse(c.args);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.command_tail, c.tail);
+  }
+}
+
+TEST(HostOptions, TheTailIsCutAt126Characters) {
+  std::string word(200, 'A');
+  Parsed parsed = parse({word.c_str()});
+  ASSERT_TRUE(parsed.ok);
+  EXPECT_EQ(parsed.options.command_tail, " " + std::string(125, 'A'));
+}
+
+TEST(HostOptions, ReadsMemoryPoolAndFlags) {
+  Parsed parsed = parse({"--memory=0", "--pool=67108864", "--keys", "--help", "--version"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.options.memory_bytes, 0u);
+  EXPECT_EQ(parsed.options.pool_bytes, 67108864u);
+  EXPECT_TRUE(parsed.options.key_probe);
+  EXPECT_TRUE(parsed.options.show_help);
+  EXPECT_TRUE(parsed.options.show_version);
+  EXPECT_EQ(parse({}).options.memory_bytes, 589824u);
+  EXPECT_EQ(parse({"--memory=1048576"}).options.memory_bytes, 1048576u);
+}
+
+TEST(HostOptions, RefusesWhatItCannotUse) {
+  for (const char* arg : {"--memory=1048577", "--memory=", "--memory=12k", "--memory=-1", "--pool=67108865",
+                          "--pool=x", "--colour", "--memory"}) {
+    Parsed parsed = parse({arg});
+    EXPECT_FALSE(parsed.ok) << arg;
+    EXPECT_FALSE(parsed.error.empty()) << arg;
+  }
+}
+
+TEST(HostOptions, DrivesTakeBothSpellings) {
+  Parsed parsed = parse({"--drive=D=/tmp", "--drive", "E=/", "x"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  ASSERT_EQ(parsed.options.drives.size(), 2u);
+  EXPECT_EQ(parsed.options.drives[0].letter, 'D');
+  EXPECT_EQ(parsed.options.drives[1].letter, 'E');
+  EXPECT_EQ(parsed.options.command_tail, " x");
+}
+
+}  // namespace
