@@ -180,7 +180,11 @@ void put_char(Program& program, int w, uint8_t ch, int attr, int background) {
   ScreenWindow& window = screen_window(program, w);
   if (attr == kDefaultAttribute) attr = window.attribute;
   if (background == kDefaultBackground) background = default_background(program);
-  if (w == 0 || window.cursor_column < inner_width(window)) {
+  int row = window.inner_top + window.cursor_row;
+  int column = window.inner_left + window.cursor_column;
+  bool on_screen = row >= 0 && row < kScreenRows && column >= 0 && column < kScreenColumns;
+  // Window 0 is never clipped, but nothing is written off the screen.
+  if (on_screen && (w == 0 || window.cursor_column < inner_width(window))) {
     place_cursor(program, w);
     bios_write_char(program.video, ch, static_cast<uint8_t>(attr | background));
   }

@@ -138,6 +138,16 @@ TEST(Screen, TextPastTheInnerWidthIsCutAndTheColumnKeepsCounting) {
   EXPECT_EQ(program.video.cursor_row, 2);
 }
 
+TEST(Screen, WindowZeroIsNeverClippedButWritesNothingOffTheScreen) {
+  auto machine = screen_machine(true);
+  Program& program = machine->program;
+  move_cursor(program, 0, 5, 76);
+  put_text(program, 0, "ABCDEFG");
+  EXPECT_EQ(row_text(program.video, 5, 76, 79), "ABCD");
+  EXPECT_NE(cell(program, 5, 79).ch, 'G');  // the hidden letters do not pile up in the last column
+  EXPECT_EQ(screen_window(program, 0).cursor_column, 83);
+}
+
 TEST(Screen, HardwareCursorFollowsPutChar) {
   auto machine = screen_machine(true);
   Program& program = machine->program;
