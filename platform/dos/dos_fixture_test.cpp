@@ -14,8 +14,10 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   // Write permission back first, so that read-only test files can go.
-  nftw(path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return chmod(p, 0755), 0; }, 16,
-       FTW_PHYS);
+  nftw(path.c_str(), [](const char* p, const struct stat*, int type, struct FTW*) {
+    if (type != FTW_SL) chmod(p, 0755);  // never through a link
+    return 0;
+  }, 16, FTW_PHYS);
   nftw(path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p), 0; }, 16,
        FTW_DEPTH | FTW_PHYS);
 }
