@@ -129,7 +129,7 @@ bool dos_delete(DosServices& dos, const char* path);           ///< 41h
 bool dos_get_attributes(DosServices& dos, const char* path, uint8_t& attributes);  ///< 4300h
 bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes);   ///< 4301h (masked with 27h)
 bool dos_current_directory(DosServices& dos, uint8_t drive, char* buffer64);       ///< 47h: 0 default, 1 for A
-bool dos_resize_memory(DosServices& dos, uint32_t paragraphs); ///< 4Ah
+bool dos_resize_memory(DosServices& dos, uint32_t paragraphs); ///< 4Ah: the block then ends at paragraph `paragraphs`; false past the top of memory
 bool dos_execute(DosServices& dos, const char* program, const ExecBlock& block);   ///< 4B00h
 bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask);         ///< 4Eh
 bool dos_find_next(DosServices& dos);                          ///< 4Fh
