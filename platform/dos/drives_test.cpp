@@ -172,9 +172,13 @@ TEST(DosDrives, DriveOptionParsing) {
     EXPECT_FALSE(parse_drive_option(bad, mount, error)) << bad;
 }
 
-TEST(DosDrives, StartRefusesADirectoryThatIsNotThere) {
-  DosConfig config = drive_config("/nonexistent/place");
-  EXPECT_EQ(start_machine(config), nullptr);
+TEST(DosDrives, StartRefusesDrivesThatCannotBeUsed) {
+  TempDir dir;
+  EXPECT_EQ(start_machine(drive_config("/nonexistent/place")), nullptr);
+  EXPECT_EQ(start_machine(drive_config(dir.path, '1')), nullptr);
+  DosConfig twice = drive_config(dir.path);
+  add_drive(twice, 'C', "/");
+  EXPECT_EQ(start_machine(twice), nullptr);
 }
 
 // C: over "/" spans several file systems: 36h reports the one of the directory

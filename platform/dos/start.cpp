@@ -36,6 +36,10 @@ bool mount_drives(DosHost& host, const DosConfig& config, std::string& error) {
     mounts.push_back(root);
   }
   for (const DriveMount& mount : mounts) {
+    if (mount.letter < 'A' || mount.letter > 'Z') {
+      error = "a drive letter is A to Z";
+      return false;
+    }
     Drive& drive = host.drives[mount.letter - 'A'];
     std::string dir = canonical(mount.host_dir);
     if (drive.mounted) {
