@@ -16,6 +16,9 @@ int g_restore_fd = -1;
 struct termios g_restore_modes;
 char g_restore_bytes[256];
 size_t g_restore_length = 0;
+// What SIGINT and SIGQUIT did before a child's run, put back after it.
+struct sigaction g_saved_interrupt;
+struct sigaction g_saved_quit;
 
 constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
@@ -81,6 +84,8 @@ void arm_terminal_restore(const char* reset) {
 void disarm_terminal_restore() { g_restore_armed = 0; }
 
 void begin_child_wait() {
+  sigaction(SIGINT, nullptr, &g_saved_interrupt);
+  sigaction(SIGQUIT, nullptr, &g_saved_quit);
   set_handler(SIGINT, SIG_IGN, 0);
   set_handler(SIGQUIT, SIG_IGN, 0);
 }
@@ -93,6 +98,6 @@ void prepare_child_signals() {
 }
 
 void end_child_wait() {
-  set_handler(SIGINT, on_break, SA_RESTART);
-  set_handler(SIGQUIT, on_fatal, SA_NODEFER);
+  sigaction(SIGINT, &g_saved_interrupt, nullptr);
+  sigaction(SIGQUIT, &g_saved_quit, nullptr);
 }

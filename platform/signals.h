@@ -32,5 +32,5 @@ void begin_child_wait();
 /// In the forked child before exec: default handling of SIGINT, SIGQUIT,
 /// SIGTERM and SIGHUP and an empty signal mask.
 void prepare_child_signals();
-/// After the child has ended: Ctrl-C sets the break flag again.
+/// After the child has ended: SIGINT and SIGQUIT are handled as before begin_child_wait.
 void end_child_wait();

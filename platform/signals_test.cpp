@@ -59,4 +59,15 @@ TEST(Signals, CtrlCGoesToTheChildWhileTheProgramWaits) {
   EXPECT_EQ(status, 0);
 }
 
+TEST(Signals, AfterAChildInterruptsAreHandledAsBefore) {
+  int status = in_own_process([] {
+    signal(SIGINT, SIG_DFL);  // no handlers installed, as in a test process
+    begin_child_wait();
+    end_child_wait();
+    raise(SIGINT);  // must end this process as before, not set a break flag
+    return 0;
+  });
+  EXPECT_EQ(status, 100 + SIGINT);
+}
+
 }  // namespace
