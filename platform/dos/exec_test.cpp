@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -8,20 +7,6 @@
 #include "platform/signals.h"
 
 namespace {
-
-// Execute leaves Ctrl-C to the program's own handler afterwards; a test process
-// keeps its own, so that the test run itself can still be interrupted.
-struct KeepSignals {
-  struct sigaction interrupt, quit;
-  KeepSignals() {
-    sigaction(SIGINT, nullptr, &interrupt);
-    sigaction(SIGQUIT, nullptr, &quit);
-  }
-  ~KeepSignals() {
-    sigaction(SIGINT, &interrupt, nullptr);
-    sigaction(SIGQUIT, &quit, nullptr);
-  }
-};
 
 // A DOS parameter block's environment: NUL-terminated strings and an empty one.
 std::vector<uint8_t> environment_block(const std::vector<std::string>& variables) {
@@ -45,7 +30,6 @@ std::vector<uint8_t> command_tail(const std::string& text) {
 }  // namespace
 
 TEST(DosExecute, AScriptGetsItsArgumentsEnvironmentAndDirectory) {
-  KeepSignals keep;
   TempDir dir;
   mkdir((dir.path + "/tools").c_str(), 0755);
   mkdir((dir.path + "/work").c_str(), 0755);
@@ -72,7 +56,6 @@ TEST(DosExecute, AScriptGetsItsArgumentsEnvironmentAndDirectory) {
 }
 
 TEST(DosExecute, AProgramThatCannotStartReturnsAtOnce) {
-  KeepSignals keep;
   TempDir dir;
   write_host_file(dir.path + "/PLAIN.COM", "not a program");
   auto machine = start_machine(drive_config(dir.path));
@@ -84,7 +67,6 @@ TEST(DosExecute, AProgramThatCannotStartReturnsAtOnce) {
 }
 
 TEST(DosExecute, ComspecNamesTheHostShell) {
-  KeepSignals keep;
   TempDir dir;
   DosConfig config;
   config.host_start_dir = dir.path;
@@ -101,7 +83,6 @@ TEST(DosExecute, ComspecNamesTheHostShell) {
 }
 
 TEST(DosExecute, CtrlCWhileAChildRunsIsTheChilds) {
-  KeepSignals keep;
   TempDir dir;
   std::string script = dir.path + "/INT.COM";
   write_host_file(script, "#!/bin/sh\nkill -INT $PPID\necho survived > \"$(pwd)/out.txt\"\n");
