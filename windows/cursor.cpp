@@ -13,8 +13,12 @@ struct CursorMove {
   int last;
 };
 
+// Entry i is in the table when no null slot comes before it: slots behind the
+// null may still hold references to entries taken out. The keys step one entry
+// at a time from the cursor, so the slot before i is the only one to look at.
 bool has_entry(Program& program, PoolRef table, int i) {
-  return i >= 1 && i <= table_room(program, table) + 1 && table_slot(program, table, i) != 0;
+  if (i < 1 || i > table_room(program, table) + 1 || table_slot(program, table, i) == 0) return false;
+  return i == 1 || table_slot(program, table, i - 1) != 0;
 }
 
 // End: to the last entry of the visible page.

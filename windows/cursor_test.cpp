@@ -185,11 +185,20 @@ TEST(EntryCursor, TwoLineTitleLeavesNineteenRows) {
 }
 
 TEST(EntryCursor, AnEmptyTableKeepsTheCursorOnTheFirstRow) {
-  auto machine = listing(0);
-  Program& program = machine->program;
-  for (KeyCode key : {kKeyDown, kKeyEnd, kKeyPgDn, kKeyCtrlEnd, kKeyUp, kKeyPgUp, kKeyHome, kKeyCtrlHome}) {
-    press(program, key);
-    EXPECT_EQ(shown(program), (Shown{0, 0, 1, 0})) << "key " << key;
+  // A fresh empty table, and one whose entries were taken out: the slots behind
+  // its null still hold the old references, which no key may reach.
+  for (bool emptied : {false, true}) {
+    auto machine = listing(emptied ? 2 : 0);
+    Program& program = machine->program;
+    DirWindow& window = window_record(program, 1);
+    if (emptied) {
+      set_table_slot(program, window.entries, 1, 0);
+      draw_window(program, window.entries, 1);
+    }
+    for (KeyCode key : {kKeyDown, kKeyEnd, kKeyPgDn, kKeyCtrlEnd, kKeyUp, kKeyPgUp, kKeyHome, kKeyCtrlHome}) {
+      press(program, key);
+      EXPECT_EQ(shown(program), (Shown{0, 0, 1, 0})) << "key " << key << (emptied ? ", emptied table" : "");
+    }
   }
 }
 
