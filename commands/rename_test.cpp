@@ -74,6 +74,8 @@ TEST(RenameEntry, MarksOfTheWindowAreCleared) {
   rename_entry(program);
   EXPECT_EQ(entry_names(program, window.entries, kMarked), "");
   EXPECT_TRUE(fs::exists(d.work("C.TXT")));
+  // The status names the new name as formed, before it is made upper case.
+  EXPECT_TRUE(shows(program.video, 24, 1, "Renaming - C:\\WORK\\c.txt "));
 }
 
 TEST(RenameEntry, ANameWithoutExtensionIsShownWithItsPoint) {
