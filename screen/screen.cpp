@@ -30,21 +30,21 @@ void put_chars(Program& program, int w, const char* text, int count, int attr) {
   for (int i = 0; i < count; ++i) put_char(program, w, static_cast<uint8_t>(text[i]), attr);
 }
 
+void draw_frame_sides(Program& program, const ScreenWindow& window, int row) {
+  // The outer half of each side cell shows the light frame colour: the foreground
+  // on a dark window attribute, the background on a light one.
+  bool light = (window.attribute & 0x70) != 0;
+  put_absolute(program, row, window.outer_left, light ? kRightHalf : kLeftHalf, window.attribute);
+  put_absolute(program, row, window.outer_right, light ? kLeftHalf : kRightHalf, window.attribute);
+}
+
 void draw_frame(Program& program, const ScreenWindow& window) {
   int top = window.outer_top, left = window.outer_left, bottom = window.outer_bottom, right = window.outer_right;
   put_absolute(program, top, left, ' ', kBar);
   put_absolute(program, top, right, ' ', kBar);
   move_cursor(program, 0, top + 1, left);
   put_blanks(program, 0, right - left + 1, kBar);
-  // The outer half of each side cell shows the light frame colour: the foreground
-  // on a dark window attribute, the background on a light one.
-  bool light = (window.attribute & 0x70) != 0;
-  uint8_t left_side = light ? kRightHalf : kLeftHalf;
-  uint8_t right_side = light ? kLeftHalf : kRightHalf;
-  for (int row = top + 2; row <= bottom - 1; ++row) {
-    put_absolute(program, row, left, left_side, window.attribute);
-    put_absolute(program, row, right, right_side, window.attribute);
-  }
+  for (int row = top + 2; row <= bottom - 1; ++row) draw_frame_sides(program, window, row);
   move_cursor(program, 0, bottom, left);
   put_blanks(program, 0, right - left + 1, kBar);
 }
@@ -218,6 +218,9 @@ int put_title(Program& program, int w, const char* text, uint8_t attr, int line)
     put_title_rest(program, w, row + 1, text + split, attr);
   }
   ScreenWindow& window = screen_window(program, w);
+  // A one-row title after a two-row one gives the second title row back to the
+  // writing area: its side cells become frame again instead of title blocks.
+  if (line == 1 && window.inner_top == window.outer_top + 3) draw_frame_sides(program, window, window.outer_top + 2);
   if (line == 1 || line == 2) window.inner_top = static_cast<int16_t>(window.outer_top + line + 1);
   return window.inner_bottom - window.inner_top;
 }

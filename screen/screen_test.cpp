@@ -210,9 +210,11 @@ TEST(Screen, LongPathSplitsAtTheLastBackslashThatFits) {
   EXPECT_EQ(cell(program, 2, 38), (Cell{0xDB, 0x17}));
   EXPECT_EQ(screen_window(program, 1).inner_top, 3);
 
-  // A one-row title on line 1 gives the row back to the writing area.
+  // A one-row title on line 1 gives the row back to the writing area, with its frame sides.
   EXPECT_EQ(put_title(program, 1, "C:\\", 0x70), 19);
   EXPECT_EQ(screen_window(program, 1).inner_top, 2);
+  EXPECT_EQ(cell(program, 2, 0), (Cell{0xDD, 0x17}));
+  EXPECT_EQ(cell(program, 2, 38), (Cell{0xDE, 0x17}));
 }
 
 TEST(Screen, TitlesOnTheFrameRowsLeaveTheWritingArea) {
