@@ -39,7 +39,8 @@ void dos_select_drive(DosServices& dos, uint8_t drive) {
 bool dos_change_directory(DosServices& dos, const char* path) {
   dos_check_break(dos);
   DosPath target;
-  if (!resolve_dos_path(*dos.host, path, target) || !target.found) return false;
+  // An empty path names no directory: DOS refuses it rather than staying put.
+  if (path[0] == '\0' || !resolve_dos_path(*dos.host, path, target) || !target.found) return false;
   std::string dir;
   if (dos_path_text(target.names).size() > kMaxDosPath) return false;
   if (!host_directory(*dos.host, target.drive, target.names, dir)) return false;

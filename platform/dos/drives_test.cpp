@@ -85,7 +85,7 @@ TEST(DosDrives, ChangeDirectoryResolvesOnTheDosPath) {
       {".", true, "WORK"},             {"\\", true, ""},               {"..", false, ""},
       {"c:/work/sub/", true, "WORK\\SUB"}, {"C:\\WORK\\NONE", false, "WORK\\SUB"},
       {"C:\\LINK\\..", true, ""},      {"LINK", true, "LINK"},         {"Q:\\", false, "LINK"},
-      {"C:\\WORK\\SUB\\..\\..\\..", false, "LINK"},
+      {"C:\\WORK\\SUB\\..\\..\\..", false, "LINK"}, {"", false, "LINK"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dos_change_directory(machine->dos, c.path), c.ok) << c.path;
