@@ -22,8 +22,8 @@ std::filesystem::file_time_type file_time(Stamp when) {
 }  // namespace
 
 HostTree::HostTree() {
-  std::random_device seed;
-  root = std::filesystem::temp_directory_path() / ("brimstave-" + std::to_string(seed()));
+  std::random_device random;
+  root = std::filesystem::temp_directory_path() / ("brimstave-" + std::to_string(random()));
   std::filesystem::create_directories(root);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Spec {
+struct Fields {
   const char* name;
   const char* extension;
   uint64_t size;
@@ -20,23 +20,23 @@ struct Spec {
   bool directory;
 };
 
-PoolRef add_entry(Program& program, PoolRef table, int slot, const Spec& spec) {
+PoolRef add_entry(Program& program, PoolRef table, int slot, const Fields& fields) {
   PoolRef ref = pool_new<DirEntry>(program.pool);
   DirEntry& entry = pool_record<DirEntry>(program.pool, ref);
-  std::strcpy(entry.name, spec.name);
-  std::strcpy(entry.extension, spec.extension);
-  entry.size.set(spec.size);
-  entry.date = spec.date;
-  entry.time = spec.time;
-  entry.attribute = spec.directory ? kAttrDirectory : kAttrArchive;
+  std::strcpy(entry.name, fields.name);
+  std::strcpy(entry.extension, fields.extension);
+  entry.size.set(fields.size);
+  entry.date = fields.date;
+  entry.time = fields.time;
+  entry.attribute = fields.directory ? kAttrDirectory : kAttrArchive;
   set_table_slot(program, table, slot, ref);
   set_table_slot(program, table, slot + 1, 0);
   return ref;
 }
 
-PoolRef make_table(Program& program, const std::vector<Spec>& specs) {
+PoolRef make_table(Program& program, const std::vector<Fields>& rows) {
   PoolRef table = new_entry_table(program);
-  for (size_t k = 0; k < specs.size(); ++k) add_entry(program, table, static_cast<int>(k + 1), specs[k]);
+  for (size_t k = 0; k < rows.size(); ++k) add_entry(program, table, static_cast<int>(k + 1), rows[k]);
   return table;
 }
 
@@ -67,8 +67,8 @@ void reference_quicksort(Program& program, std::vector<PoolRef>& s, EntryCompara
 constexpr EntryComparator kComparators[] = {compare_by_name, compare_by_extension, compare_by_size, compare_by_date};
 
 TEST(SortComparators, DirectoriesAfterFilesThenKey) {
-  Spec dir{"A", "", 0, 10, 10, true};
-  Spec file{"Z", "", 100, 1, 1, false};
+  Fields dir{"A", "", 0, 10, 10, true};
+  Fields file{"Z", "", 100, 1, 1, false};
   DirEntry d, f;
   std::strcpy(d.name, dir.name);
   d.attribute = kAttrDirectory;
@@ -134,12 +134,12 @@ TEST(SortEntries, SameOrderAsThePartitionSteps) {
   for (int round = 0; round < 600; ++round) {
     int n = static_cast<int>(random() % 40);
     if (round % 50 == 0) n = round % 100 == 0 ? 1025 : 300;
-    std::vector<Spec> specs;
+    std::vector<Fields> rows;
     for (int k = 0; k < n; ++k)
-      specs.push_back(Spec{names[random() % 5], extensions[random() % 3], sizes[random() % 8],
+      rows.push_back(Fields{names[random() % 5], extensions[random() % 3], sizes[random() % 8],
                            static_cast<uint16_t>(random() % 3), static_cast<uint16_t>(random() % 2),
                            random() % 4 == 0});
-    PoolRef table = make_table(program, specs);
+    PoolRef table = make_table(program, rows);
     EntryComparator cmp = kComparators[round % 4];
     uint32_t cluster = clusters[round % 3];
     // Every third round starts from a table already in order, partly disturbed.
