@@ -67,6 +67,19 @@ bool create_target(const DosHost& host, const DosPath& path, std::string& target
   return true;
 }
 
+// 41h of the DOS name that 3Ch used last means the file it made, as long as
+// that file is still there.
+void redirect_to_created(DosHost& host, DosPath& path) {
+  const CreatedFile& created = host.last_created;
+  struct stat st;
+  if (created.host_name.empty() || path.host_dir != created.host_dir || path.names.back() != created.dos_name) return;
+  std::string host_path = host_join(created.host_dir, created.host_name);
+  if (lstat(host_path.c_str(), &st) != 0 || st.st_dev != created.device || st.st_ino != created.inode) return;
+  path.host_name = created.host_name;
+  path.host = host_path;
+  path.found = true;
+}
+
 void charge_free_space(DosHost& host, int drive, int64_t bytes) {
   Drive& d = host.drives[drive];
   if (d.mount.fixed_free) d.free_left -= bytes;
@@ -79,6 +92,7 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   DosHost& host = *dos.host;
   ++dos.faults.creates;
   if (dos.faults.creates == dos.faults.fail_create_at) return false;
+  host.last_created = CreatedFile{};
   DosPath target;
   if (!resolve_changeable(host, path, target)) return false;
   std::string host_path;
@@ -106,6 +120,9 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   file.inode = st.st_ino;
   file.drive = target.drive;
   handle = new_handle(host, file);
+  if (host_path != target.host)
+    host.last_created = CreatedFile{target.host_dir, target.names.back(), host_path.substr(host_path.rfind('/') + 1),
+                                    static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   if ((attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem)) != 0)
     write_attributes(host_path, attributes | kAttrArchive, false);
   return true;
@@ -207,7 +224,10 @@ bool dos_delete(DosServices& dos, const char* path) {
   dos_check_break(dos);
   DosHost& host = *dos.host;
   DosPath target;
-  if (!resolve_changeable(host, path, target) || !target.found) return false;
+  if (!resolve_changeable(host, path, target)) return false;
+  redirect_to_created(host, target);
+  if (!target.found) return false;
+  host.last_created = CreatedFile{};
   struct stat link, st;
   if (lstat(target.host.c_str(), &link) != 0 || S_ISDIR(link.st_mode)) return false;
   if (stat(target.host.c_str(), &st) == 0) {

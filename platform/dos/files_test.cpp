@@ -84,6 +84,36 @@ TEST(DosFiles, CopiesKeepTheSourceHostNameAndReplaceOnlyThatName) {
   EXPECT_EQ(names, (std::vector<std::string>{"ANNUAL~1.DOC", "ANNUAL~2.DOC", "CMAKEL~1.TXT", "README.MD"}));
 }
 
+// The copy engine's way out of a full disk: close both, then delete the
+// destination by the name it was created under. That removes the partial copy
+// ("Annual Budget.docx"), never the other file that shows the alias.
+TEST(DosFiles, AFailedCopyDeletesItsOwnPartialFileOnly) {
+  TempDir src, dst;
+  write_host_file(src.path + "/Annual Budget.docx", "budget figures");
+  write_host_file(dst.path + "/Annual Report.docx", "report");
+  DosConfig config = drive_config(src.path);
+  DriveMount& d = add_drive(config, 'D', dst.path);
+  d.fixed_free = true;
+  d.free_bytes = 6;
+  auto machine = start_machine(config);
+  uint16_t in = 0, out = 0;
+  ASSERT_TRUE(dos_open(machine->dos, "C:\\ANNUAL~1.DOC", 0, in));
+  ASSERT_TRUE(dos_create(machine->dos, "D:\\ANNUAL~1.DOC", 0, out));
+  EXPECT_FALSE(write_text(*machine, out, "budget figures"));  // a short write
+  dos_close(machine->dos, in);
+  dos_close(machine->dos, out);
+  EXPECT_TRUE(dos_delete(machine->dos, "D:\\ANNUAL~1.DOC"));
+  EXPECT_FALSE(host_exists(dst.path + "/Annual Budget.docx"));
+  EXPECT_EQ(read_host_file(dst.path + "/Annual Report.docx"), "report");
+
+  // Once the directory is listed again, the name is that of the listed file.
+  ASSERT_TRUE(copy_through(*machine, "C:\\ANNUAL~1.DOC", "D:\\ANNUAL~1.DOC"));
+  EXPECT_EQ(found_names(*machine, "D:\\*.*", 0), (std::vector<std::string>{"ANNUAL~1.DOC", "ANNUAL~2.DOC"}));
+  EXPECT_TRUE(dos_delete(machine->dos, "D:\\ANNUAL~1.DOC"));
+  EXPECT_FALSE(host_exists(dst.path + "/Annual Report.docx"));
+  EXPECT_TRUE(host_exists(dst.path + "/Annual Budget.docx"));
+}
+
 TEST(DosFiles, ACreateNeverTruncatesTheFileOpenForReading) {
   TempDir dir;
   write_host_file(dir.path + "/source.txt", "precious");

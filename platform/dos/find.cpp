@@ -91,6 +91,7 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
   DosHost& host = *dos.host;
   FindState& find = host.find;
   find = FindState{};
+  host.last_created = CreatedFile{};
   DosPath path;
   if (dos.transfer_area == nullptr || !resolve_dos_path(host, pattern, path, true) || path.last_typed.empty() ||
       path.names.empty() || !make_pattern(path.names.back(), find.pattern))

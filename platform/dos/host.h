@@ -47,6 +47,17 @@ struct OpenFile {
   int drive = 0;
 };
 
+/// The file 3Ch made last under a host name that is not the one its DOS name
+/// shows (a copy that kept its source's long name beside another entry of that
+/// alias). Until the next find or create, 41h of that DOS name deletes this file:
+/// a failed copy removes its own partial file, never the entry that shows the name.
+struct CreatedFile {
+  std::string host_dir;
+  std::string dos_name;
+  std::string host_name;
+  uint64_t device = 0, inode = 0;
+};
+
 constexpr int kFirstFileHandle = 5;  ///< 0 to 4 are the standard handles
 
 struct DosHost {
@@ -57,6 +68,7 @@ struct DosHost {
   NameTables names;
   FindState find;
   std::vector<OpenFile> files;  ///< indexed by handle
+  CreatedFile last_created;     ///< empty `host_name` when there is none
   uint8_t prefix[256] = {};
   std::vector<uint8_t> environment;
   uint32_t data_paragraph = 0;
