@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/dos/names.h"
 
@@ -81,12 +82,14 @@ void name_new_entries(NameTable& table, std::vector<NameEntry>& fresh) {
 }
 
 // Brings a table up to date with the host names now in its directory.
-void merge_host_names(NameTable& table, const std::string& dir, const std::vector<std::pair<std::string, uint64_t>>& names) {
-  std::unordered_map<std::string, uint64_t> present(names.begin(), names.end());
+void merge_host_names(NameTable& table, const std::string& dir, const std::vector<std::string>& names) {
+  std::unordered_set<std::string> present(names.begin(), names.end());
+  // An entry keeps its DOS name while its host name is there, also when another
+  // program replaced the file under that name (an editor saving through a rename).
   std::vector<NameEntry> kept;
   for (NameEntry& entry : table.entries) {
     auto found = present.find(entry.host);
-    if (found != present.end() && found->second == entry.inode) {
+    if (found != present.end()) {
       kept.push_back(std::move(entry));
       present.erase(found);
     }
@@ -97,10 +100,9 @@ void merge_host_names(NameTable& table, const std::string& dir, const std::vecto
   if (!present.empty()) {
     int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::vector<NameEntry> fresh;
-    for (const auto& [host, inode] : present) {
+    for (const std::string& host : present) {
       NameEntry entry;
       entry.host = host;
-      entry.inode = inode;
       if (dir_fd >= 0) read_birth(dir_fd, entry);
       fresh.push_back(std::move(entry));
     }
@@ -120,10 +122,10 @@ NameTable* directory_names(NameTables& tables, const std::string& dir, bool fres
   if (!fresh && table.mtime_sec == st.st_mtim.tv_sec && table.mtime_nsec == st.st_mtim.tv_nsec) return &table;
   DIR* handle = opendir(dir.c_str());
   if (handle == nullptr) return nullptr;
-  std::vector<std::pair<std::string, uint64_t>> names;
+  std::vector<std::string> names;
   while (struct dirent* d = readdir(handle)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    names.emplace_back(d->d_name, d->d_ino);
+    names.emplace_back(d->d_name);
   }
   closedir(handle);
   merge_host_names(table, dir, names);

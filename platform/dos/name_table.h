@@ -9,7 +9,6 @@
 struct NameEntry {
   std::string host;  ///< the host name
   std::string dos;   ///< its DOS name in the PC code page (NAME.EXT, no trailing dot)
-  uint64_t inode = 0;
   int64_t birth_sec = 0;  ///< creation time; 0 where the file system keeps none
   uint32_t birth_nsec = 0;
 };

@@ -77,6 +77,18 @@ TEST(DosNames, AliasesStayWhileTheirHostNameExistsAndFreedTailsAreReused) {
   EXPECT_EQ(alias_of(*machine, dir, "Annual Aardvark.docx"), "ANNUAL~3.DOC");
 }
 
+TEST(DosNames, AnAliasStaysWithItsHostNameWhenAnotherProgramReplacesTheFile) {
+  TempDir dir;
+  write_host_file(dir.path + "/Long Name B.txt", "Long Name B.txt");
+  auto machine = start_machine(drive_config(dir.path));
+  ASSERT_EQ(alias_of(*machine, dir, "Long Name B.txt"), "LONGNA~1.TXT");
+  write_host_file(dir.path + "/Long Name A.txt", "Long Name A.txt");
+  write_host_file(dir.path + "/saving", "Long Name B.txt");
+  rename((dir.path + "/saving").c_str(), (dir.path + "/Long Name B.txt").c_str());  // a new file under the old name
+  EXPECT_EQ(alias_of(*machine, dir, "Long Name B.txt"), "LONGNA~1.TXT");
+  EXPECT_EQ(alias_of(*machine, dir, "Long Name A.txt"), "LONGNA~2.TXT");
+}
+
 TEST(DosNames, LookupsAreCaseBlind) {
   TempDir dir;
   write_host_file(dir.path + "/Annual Report.docx", "x");
