@@ -36,8 +36,11 @@ bool held_open(const DosHost& host, const struct stat& st) {
   return false;
 }
 
-// Opens a host file without ever blocking: only a regular file is kept open.
+// Opens a host file without ever blocking. Only a regular file is opened at
+// all: opening a device can act by itself (a tape rewinds, a watchdog arms),
+// and opening a FIFO releases a program that waits for the other end.
 int open_regular(const std::string& path, int flags, mode_t mode, struct stat& st) {
+  if (stat(path.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : (flags & O_CREAT) == 0) return -1;
   int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
   if (fd < 0) return -1;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

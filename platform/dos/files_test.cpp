@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,6 +158,28 @@ TEST(DosFiles, DeleteActsOnTheLinkAndRefusesDirectoriesAndDots) {
   EXPECT_FALSE(dos_delete(machine->dos, "C:\\SUB"));
   EXPECT_FALSE(dos_delete(machine->dos, "C:\\SUB\\."));
   EXPECT_FALSE(dos_delete(machine->dos, "C:\\NONE"));
+}
+
+// A program waiting to write into a FIFO goes on as soon as anyone opens its
+// other end: the layer must not even open it.
+TEST(DosFiles, AFifoIsNeverOpened) {
+  TempDir dir;
+  std::string fifo = dir.path + "/pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    int fd = open(fifo.c_str(), O_WRONLY);  // blocks until a reader opens the FIFO
+    _exit(fd >= 0 ? 0 : 1);
+  }
+  usleep(50000);
+  auto machine = start_machine(drive_config(dir.path));
+  uint16_t handle = 0;
+  EXPECT_FALSE(dos_open(machine->dos, "C:\\PIPE", 0, handle));
+  usleep(50000);
+  int status = 0;
+  EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0);  // still waiting
+  close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  waitpid(writer, &status, 0);
 }
 
 TEST(DosFiles, AFullDiskGivesAShortWrite) {
