@@ -130,6 +130,9 @@ TEST(DosAttributes, ReadOnlyThroughPermissions) {
   EXPECT_EQ(found_attributes(*machine, "C:\\SUB"), 0x11);
   for (const char* dots : {"C:\\SUB\\.", "C:\\SUB\\..", "C:\\...", "C:\\"})
     EXPECT_FALSE(dos_set_attributes(machine->dos, dots, 0x02)) << dots;
+  ASSERT_TRUE(dos_change_directory(machine->dos, "C:\\SUB"));
+  for (const char* dots : {"C:\\SUB\\.\\", "C:\\SUB\\..\\SUB\\.\\", ".", "", "C:"})  // each means SUB itself
+    EXPECT_FALSE(dos_set_attributes(machine->dos, dots, 0x02)) << dots;
   EXPECT_EQ(found_attributes(*machine, "C:\\SUB"), 0x11);
 }
 

@@ -19,6 +19,7 @@ TEST(DosDirectories, MakeAndRemove) {
   EXPECT_TRUE(dos_change_directory(machine->dos, "NEWDIR"));
   EXPECT_FALSE(dos_remove_directory(machine->dos, "C:\\NEWDIR"));   // the current directory stays
   EXPECT_TRUE(dos_change_directory(machine->dos, "\\"));
+  EXPECT_FALSE(dos_remove_directory(machine->dos, "C:\\NEWDIR\\.\\"));
   EXPECT_TRUE(dos_remove_directory(machine->dos, "C:\\NEWDIR"));
   EXPECT_FALSE(host_exists(dir.path + "/NEWDIR"));
   EXPECT_FALSE(dos_remove_directory(machine->dos, "C:\\FULL"));     // not empty

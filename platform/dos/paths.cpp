@@ -31,7 +31,7 @@ std::string dos_path_text(const std::vector<std::string>& names) {
   return text;
 }
 
-bool names_dots(const DosPath& path) { return only_dots(path.last_typed); }
+bool names_dots(const DosPath& path) { return path.last_named.empty() || only_dots(path.last_named); }
 
 bool host_directory(DosHost& host, int drive, const std::vector<std::string>& names, std::string& dir) {
   dir = host.drives[drive].mount.host_dir;
@@ -75,6 +75,7 @@ bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, bool wild_l
       if (last || i == 0) continue;
       return false;  // "A\\B"
     }
+    out.last_named = element;
     if (element == ".") continue;
     if (element == "..") {
       if (names.empty()) return false;

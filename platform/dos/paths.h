@@ -14,6 +14,7 @@ struct DosPath {
   std::string host_name;           ///< host name of the target; its DOS spelling when it does not exist
   std::string host;                ///< host path of the target
   std::string last_typed;          ///< the last element as typed, upper case
+  std::string last_named;          ///< the last element that is not empty (a final "\" aside)
   bool found = false;              ///< the target exists (always true for a root)
 };
 
@@ -24,8 +25,9 @@ bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, bool wild_l
 /// Resolves a path that a call may change: not a root, not a name of dots, on a
 /// drive that is not read-only.
 bool resolve_changeable(DosHost& host, const char* path, DosPath& out);
-/// True when the typed last element is "." or ".." or another name of dots only:
-/// DOS gives such names no attributes and no command may act through them.
+/// True when the path names no entry of its own: its last element (a final "\"
+/// aside) is "." or ".." or another name of dots only, or it has none ("" or
+/// "C:"). DOS gives such names no attributes and no command may act through them.
 bool names_dots(const DosPath& path);
 /// The DOS form of a path's names from the root backslash: "\" or "\DOS\UTIL".
 std::string dos_path_text(const std::vector<std::string>& names);
