@@ -263,7 +263,7 @@ bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes) 
 bool dos_set_file_time(DosServices& dos, uint16_t handle, uint16_t time, uint16_t date) {
   dos_check_break(dos);
   OpenFile* file = open_file(*dos.host, handle);
-  if (file == nullptr) return false;
+  if (file == nullptr || !drive_writable(*dos.host, file->drive)) return false;
   struct tm local = {};
   local.tm_year = 80 + (date >> 9);
   local.tm_mon = ((date >> 5) & 15) - 1;

@@ -243,7 +243,12 @@ TEST(DosFiles, AReadOnlyDriveRefusesEveryChange) {
   EXPECT_FALSE(dos_make_directory(machine->dos, "C:\\SUB"));
   EXPECT_FALSE(dos_rename(machine->dos, "C:\\FILE", "C:\\OTHER"));
   EXPECT_FALSE(dos_set_attributes(machine->dos, "C:\\FILE", 0x02));
+  ASSERT_TRUE(dos_open(machine->dos, "C:\\FILE", 0, handle));
+  EXPECT_FALSE(dos_set_file_time(machine->dos, handle, 0, (8 << 9) | (3 << 5) | 15));
+  dos_close(machine->dos, handle);
   EXPECT_EQ(read_all(*machine, "C:\\FILE"), "f");
+  ASSERT_TRUE(dos_find_first(machine->dos, "C:\\FILE", 0));
+  EXPECT_NE(machine->area[kFindDate] | machine->area[kFindDate + 1] << 8, (8 << 9) | (3 << 5) | 15);
 }
 
 TEST(DosFiles, InjectedFaultsHitTheNthCallOnAFile) {
