@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,12 +9,15 @@ void dos_check_break(DosServices& dos) {
   if (dos.console != nullptr && dos.console->break_requested()) dos_break(dos);
 }
 
-// No half-written copy may remain: every file the layer created and still holds open goes.
+// No half-written copy may remain: every file the layer created and still holds
+// open goes, unless another program has put another file in its place.
 void dos_break(DosServices& dos) {
   for (OpenFile& file : dos.host->files) {
     if (file.fd < 0) continue;
     close(file.fd);
-    if (file.created) unlink(file.host_path.c_str());
+    struct stat st;
+    if (file.created && lstat(file.host_path.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode)
+      unlink(file.host_path.c_str());
     file = OpenFile{};
   }
   dos.console->end_program(130);

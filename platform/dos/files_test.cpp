@@ -217,6 +217,11 @@ TEST(DosFiles, BreakDeletesTheFilesBeingWrittenOnly) {
   ASSERT_TRUE(dos_open(machine->dos, "C:\\SOURCE", 0, in));
   ASSERT_TRUE(dos_create(machine->dos, "C:\\COPY", 0, out));
   write_text(*machine, out, "da");
+  uint16_t other = 0;
+  ASSERT_TRUE(dos_create(machine->dos, "C:\\OTHER", 0, other));
+  // Another program moves that file away and puts its own in its place.
+  rename((dir.path + "/OTHER").c_str(), (dir.path + "/elsewhere").c_str());
+  write_host_file(dir.path + "/OTHER", "not ours");
   machine->console.break_pending = true;
   int status = 0;
   try {
@@ -228,6 +233,7 @@ TEST(DosFiles, BreakDeletesTheFilesBeingWrittenOnly) {
   EXPECT_EQ(status, 130);
   EXPECT_FALSE(host_exists(dir.path + "/COPY"));
   EXPECT_EQ(read_host_file(dir.path + "/source"), "data");
+  EXPECT_EQ(read_host_file(dir.path + "/OTHER"), "not ours");
 }
 
 TEST(DosFiles, AReadOnlyDriveRefusesEveryChange) {
