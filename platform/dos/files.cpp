@@ -112,7 +112,6 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   int fd = open_regular(host_path, O_RDWR | O_CREAT | (replace ? O_TRUNC : O_EXCL), 0666, st);
   if (fd < 0) return false;
   charge_free_space(host, target.drive, -old_size);
-  if (replace) set_archive(fd);
   OpenFile file;
   file.fd = fd;
   file.host_path = host_path;
@@ -126,7 +125,9 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   if (host_path != target.host)
     host.last_created = CreatedFile{target.host_dir, target.names.back(), host_path.substr(host_path.rfind('/') + 1),
                                     static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-  if ((attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem)) != 0)
+  // A replaced file gets the attributes asked for, as a new one: the old
+  // file's hidden and system bits do not stay.
+  if (replace || (attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem)) != 0)
     write_attributes(host_path, attributes | kAttrArchive, false);
   return true;
 }

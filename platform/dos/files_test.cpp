@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +68,7 @@ TEST(DosFiles, CopiesKeepTheSourceHostNameAndReplaceOnlyThatName) {
   write_host_file(dst.path + "/Annual Report.docx", "report");
   write_host_file(dst.path + "/CMakeLists.txt", "old lists");
   write_host_file(src.path + "/CMakeLists.txt", "new lists");
+  setxattr((dst.path + "/CMakeLists.txt").c_str(), "user.DOSATTRIB", "0x6", 3, 0);  // hidden, system
   mkdir((dst.path + "/Taken.txt").c_str(), 0755);
   write_host_file(src.path + "/Taken.txt", "x");
   DosConfig config = drive_config(src.path);
@@ -80,6 +82,7 @@ TEST(DosFiles, CopiesKeepTheSourceHostNameAndReplaceOnlyThatName) {
   EXPECT_EQ(read_host_file(dst.path + "/Annual Report.docx"), "report");  // the other file of that alias stays
   EXPECT_TRUE(copy_through(*machine, "C:\\CMAKEL~1.TXT", "D:\\CMAKEL~1.TXT"));
   EXPECT_EQ(read_host_file(dst.path + "/CMakeLists.txt"), "new lists");  // the very host name is replaced
+  EXPECT_EQ(found_attributes(*machine, "D:\\CMAKEL~1.TXT"), 0x20);           // as a new file
   EXPECT_FALSE(copy_through(*machine, "C:\\TAKEN~1.TXT", "D:\\TAKEN~1.TXT"));  // a directory holds that name
   std::vector<std::string> names = found_names(*machine, "D:\\*.*", 0);
   std::sort(names.begin(), names.end());
