@@ -51,6 +51,10 @@ int open_regular(const std::string& path, int flags, mode_t mode, struct stat& s
   return fd;
 }
 
+// A device node is the machine's, as DOS devices are: no call deletes it or
+// changes its attributes (C: over "/" lists /dev).
+bool is_device(const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode); }
+
 bool drive_writable(const DosHost& host, int drive) { return !host.drives[drive].mount.readonly; }
 
 // Where 3Ch puts the file. Copy and Backup create a file under the name of the
@@ -233,9 +237,9 @@ bool dos_delete(DosServices& dos, const char* path) {
   if (!target.found) return false;
   host.last_created = CreatedFile{};
   struct stat link, st;
-  if (lstat(target.host.c_str(), &link) != 0 || S_ISDIR(link.st_mode)) return false;
+  if (lstat(target.host.c_str(), &link) != 0 || S_ISDIR(link.st_mode) || is_device(link)) return false;
   if (stat(target.host.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) || is_read_only(target.host, st)) return false;
+    if (S_ISDIR(st.st_mode) || is_device(st) || is_read_only(target.host, st)) return false;
   }
   if (unlink(target.host.c_str()) != 0) return false;
   if (S_ISREG(link.st_mode)) charge_free_space(host, target.drive, -link.st_size);
@@ -257,7 +261,10 @@ bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes) 
   dos_check_break(dos);
   DosHost& host = *dos.host;
   DosPath target;
-  if (!resolve_changeable(host, path, target) || !target.found) return false;
+  struct stat st;
+  if (!resolve_changeable(host, path, target) || !target.found || stat(target.host.c_str(), &st) != 0 ||
+      !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+    return false;  // DOS gives devices, FIFOs and sockets no attributes
   return write_attributes(target.host, attributes & 0x27, target.host_name[0] == '.');
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -183,6 +184,27 @@ TEST(DosFiles, AFifoIsNeverOpened) {
   EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0);  // still waiting
   close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
   waitpid(writer, &status, 0);
+}
+
+// Protect or Delete with All in C:\\DEV, as root, must leave the host's devices alone.
+TEST(DosFiles, DevicesAreNeitherDeletedNorChanged) {
+  TempDir dir;
+  std::string node = dir.path + "/null";
+  if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "no device nodes here";
+  chmod(node.c_str(), 0666);
+  symlink("null", (dir.path + "/stdnull").c_str());
+  ASSERT_EQ(mkfifo((dir.path + "/fifo").c_str(), 0644), 0);
+  auto machine = start_machine(drive_config(dir.path));
+  for (const char* name : {"C:\\NULL", "C:\\STDNULL"}) {
+    EXPECT_FALSE(dos_set_attributes(machine->dos, name, 0x21)) << name;
+    EXPECT_FALSE(dos_delete(machine->dos, name)) << name;
+  }
+  EXPECT_FALSE(dos_set_attributes(machine->dos, "C:\\FIFO", 0x21));
+  struct stat st;
+  ASSERT_EQ(lstat(node.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666u);
+  EXPECT_TRUE(host_exists(dir.path + "/stdnull"));
+  EXPECT_TRUE(dos_delete(machine->dos, "C:\\FIFO"));  // a FIFO is an entry of the user's directory
 }
 
 TEST(DosFiles, AFullDiskGivesAShortWrite) {
