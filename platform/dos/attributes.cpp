@@ -109,6 +109,8 @@ std::string encode_dos_attrib(const std::string& existing, uint32_t attributes) 
   return std::string(hex, std::strlen(hex) + 1);
 }
 
+bool is_device(const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode); }
+
 bool is_read_only(const std::string& path, const struct stat& st) {
   return (read_attributes(path, st, false) & kAttrReadOnly) != 0;
 }

@@ -22,5 +22,8 @@ uint8_t read_attributes(const std::string& path, const struct stat& st, bool dot
 bool write_attributes(const std::string& path, uint8_t attributes, bool dot_name);
 /// A file created or written through the layer shows the archive bit again.
 void set_archive(int fd);
+/// True for a device node: it is the machine's, as DOS devices are, and no call
+/// deletes, renames or changes it (C: over "/" lists /dev).
+bool is_device(const struct stat& st);
 /// True when the file is read-only for DOS (owner write permission off or the stored bit).
 bool is_read_only(const std::string& path, const struct stat& st);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/dos/attributes.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
 
@@ -48,8 +49,10 @@ bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
   DosPath from, to;
   if (!resolve_changeable(host, old_path, from) || !from.found || !resolve_changeable(host, new_path, to) || from.drive != to.drive)
     return false;
-  struct stat st;
-  if (lstat(from.host.c_str(), &st) != 0) return false;
+  struct stat st, followed;
+  if (lstat(from.host.c_str(), &st) != 0 || is_device(st) ||
+      (stat(from.host.c_str(), &followed) == 0 && is_device(followed)))
+    return false;
   bool moved = to.host_dir != from.host_dir;
   if (S_ISDIR(st.st_mode) && moved) return false;  // a directory is renamed in its parent only
   if (starts_with(host.drives[from.drive].cwd, from.names)) return false;

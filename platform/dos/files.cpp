@@ -51,10 +51,6 @@ int open_regular(const std::string& path, int flags, mode_t mode, struct stat& s
   return fd;
 }
 
-// A device node is the machine's, as DOS devices are: no call deletes it or
-// changes its attributes (C: over "/" lists /dev).
-bool is_device(const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode); }
-
 bool drive_writable(const DosHost& host, int drive) { return !host.drives[drive].mount.readonly; }
 
 // Where 3Ch puts the file. Copy and Backup create a file under the name of the

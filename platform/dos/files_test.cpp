@@ -186,7 +186,7 @@ TEST(DosFiles, AFifoIsNeverOpened) {
   waitpid(writer, &status, 0);
 }
 
-// Protect or Delete with All in C:\\DEV, as root, must leave the host's devices alone.
+// Protect, Delete or Move with All in C:\\DEV, as root, must leave the host's devices alone.
 TEST(DosFiles, DevicesAreNeitherDeletedNorChanged) {
   TempDir dir;
   std::string node = dir.path + "/null";
@@ -198,6 +198,7 @@ TEST(DosFiles, DevicesAreNeitherDeletedNorChanged) {
   for (const char* name : {"C:\\NULL", "C:\\STDNULL"}) {
     EXPECT_FALSE(dos_set_attributes(machine->dos, name, 0x21)) << name;
     EXPECT_FALSE(dos_delete(machine->dos, name)) << name;
+    EXPECT_FALSE(dos_rename(machine->dos, name, "C:\\MOVED")) << name;
   }
   EXPECT_FALSE(dos_set_attributes(machine->dos, "C:\\FIFO", 0x21));
   struct stat st;
