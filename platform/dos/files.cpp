@@ -70,19 +70,6 @@ bool create_target(const DosHost& host, const DosPath& path, std::string& target
   return true;
 }
 
-// 41h of the DOS name that 3Ch used last means the file it made, as long as
-// that file is still there.
-void redirect_to_created(DosHost& host, DosPath& path) {
-  const CreatedFile& created = host.last_created;
-  struct stat st;
-  if (created.host_name.empty() || path.host_dir != created.host_dir || path.names.back() != created.dos_name) return;
-  std::string host_path = host_join(created.host_dir, created.host_name);
-  if (lstat(host_path.c_str(), &st) != 0 || st.st_dev != created.device || st.st_ino != created.inode) return;
-  path.host_name = created.host_name;
-  path.host = host_path;
-  path.found = true;
-}
-
 void charge_free_space(DosHost& host, int drive, int64_t bytes) {
   Drive& d = host.drives[drive];
   if (d.mount.fixed_free) d.free_left -= bytes;
@@ -95,12 +82,13 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   DosHost& host = *dos.host;
   ++dos.faults.creates;
   if (dos.faults.creates == dos.faults.fail_create_at) return false;
-  host.last_created = CreatedFile{};
+  host.created_name = CreatedName{};
   DosPath target;
   if (!resolve_changeable(host, path, target)) return false;
   std::string host_path;
   bool replace = false;
   create_target(host, target, host_path, replace);
+  if (host_path != target.host) remember_created_name(host, target, host_path);
   struct stat st;
   int64_t old_size = 0;
   if (replace) {
@@ -122,9 +110,7 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   file.inode = st.st_ino;
   file.drive = target.drive;
   handle = new_handle(host, file);
-  if (host_path != target.host)
-    host.last_created = CreatedFile{target.host_dir, target.names.back(), host_path.substr(host_path.rfind('/') + 1),
-                                    static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  if (host_path != target.host) remember_created_name(host, target, host_path);
   // A replaced file gets the attributes asked for, as a new one: the old
   // file's hidden and system bits do not stay.
   if (replace || (attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem)) != 0)
@@ -229,9 +215,9 @@ bool dos_delete(DosServices& dos, const char* path) {
   DosHost& host = *dos.host;
   DosPath target;
   if (!resolve_changeable(host, path, target)) return false;
-  redirect_to_created(host, target);
+  apply_created_name(host, target);
   if (!target.found) return false;
-  host.last_created = CreatedFile{};
+  host.created_name = CreatedName{};
   struct stat link, st;
   if (lstat(target.host.c_str(), &link) != 0 || S_ISDIR(link.st_mode) || is_device(link)) return false;
   if (stat(target.host.c_str(), &st) == 0) {
@@ -246,8 +232,9 @@ bool dos_get_attributes(DosServices& dos, const char* path, uint8_t& attributes)
   dos_check_break(dos);
   DosPath target;
   struct stat st;
-  if (!resolve_dos_path(*dos.host, path, target) || !target.found || target.names.empty() || names_dots(target) ||
-      stat(target.host.c_str(), &st) != 0)
+  if (!resolve_dos_path(*dos.host, path, target)) return false;
+  apply_created_name(*dos.host, target);
+  if (!target.found || target.names.empty() || names_dots(target) || stat(target.host.c_str(), &st) != 0)
     return false;
   attributes = read_attributes(target.host, st, target.host_name[0] == '.');
   return true;
@@ -258,8 +245,9 @@ bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes) 
   DosHost& host = *dos.host;
   DosPath target;
   struct stat st;
-  if (!resolve_changeable(host, path, target) || !target.found || stat(target.host.c_str(), &st) != 0 ||
-      !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+  if (!resolve_changeable(host, path, target)) return false;
+  apply_created_name(host, target);
+  if (!target.found || stat(target.host.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
     return false;  // DOS gives devices, FIFOs and sockets no attributes
   return write_attributes(target.host, attributes & 0x27, target.host_name[0] == '.');
 }

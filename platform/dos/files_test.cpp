@@ -41,6 +41,16 @@ bool copy_through(DosMachine& machine, const std::string& from, const std::strin
   return created;
 }
 
+// C: holds "Annual Budget.docx" (ANNUAL~1.DOC), D: a read-only "Annual Report.docx" (ANNUAL~1.DOC).
+DosConfig budget_and_report(const TempDir& src, const TempDir& dst, const std::string& budget) {
+  write_host_file(src.path + "/Annual Budget.docx", budget);
+  write_host_file(dst.path + "/Annual Report.docx", "report");
+  chmod((dst.path + "/Annual Report.docx").c_str(), 0444);
+  DosConfig config = drive_config(src.path);
+  add_drive(config, 'D', dst.path);
+  return config;
+}
+
 }  // namespace
 
 TEST(DosFiles, CreateWriteReadAndStamp) {
@@ -90,34 +100,67 @@ TEST(DosFiles, CopiesKeepTheSourceHostNameAndReplaceOnlyThatName) {
   EXPECT_EQ(names, (std::vector<std::string>{"ANNUAL~1.DOC", "ANNUAL~2.DOC", "CMAKEL~1.TXT", "README.MD"}));
 }
 
-// The copy engine's way out of a full disk: close both, then delete the
-// destination by the name it was created under. That removes the partial copy
-// ("Annual Budget.docx"), never the other file that shows the alias.
+// A copy of "Annual Budget.docx" made as ANNUAL~1.DOC where "Annual Report.docx"
+// (read-only here) shows that name. The copy engine's way out of a full disk,
+// closing both and deleting the destination by the name it was created under,
+// removes the partial copy, never the other file. Through another drive over
+// the same directory the name is the listed file's.
 TEST(DosFiles, AFailedCopyDeletesItsOwnPartialFileOnly) {
   TempDir src, dst;
-  write_host_file(src.path + "/Annual Budget.docx", "budget figures");
-  write_host_file(dst.path + "/Annual Report.docx", "report");
-  DosConfig config = drive_config(src.path);
-  DriveMount& d = add_drive(config, 'D', dst.path);
-  d.fixed_free = true;
-  d.free_bytes = 6;
+  DosConfig config = budget_and_report(src, dst, "budget figures");
+  config.drives[1].fixed_free = true;
+  config.drives[1].free_bytes = 6;
+  add_drive(config, 'E', dst.path);
   auto machine = start_machine(config);
   uint16_t in = 0, out = 0;
+  uint8_t attributes = 0;
   ASSERT_TRUE(dos_open(machine->dos, "C:\\ANNUAL~1.DOC", 0, in));
   ASSERT_TRUE(dos_create(machine->dos, "D:\\ANNUAL~1.DOC", 0, out));
   EXPECT_FALSE(write_text(*machine, out, "budget figures"));  // a short write
   dos_close(machine->dos, in);
   dos_close(machine->dos, out);
+  ASSERT_TRUE(dos_get_attributes(machine->dos, "E:\\ANNUAL~1.DOC", attributes));
+  EXPECT_EQ(attributes, 0x21);
   EXPECT_TRUE(dos_delete(machine->dos, "D:\\ANNUAL~1.DOC"));
   EXPECT_FALSE(host_exists(dst.path + "/Annual Budget.docx"));
   EXPECT_EQ(read_host_file(dst.path + "/Annual Report.docx"), "report");
 
   // Once the directory is listed again, the name is that of the listed file.
   ASSERT_TRUE(copy_through(*machine, "C:\\ANNUAL~1.DOC", "D:\\ANNUAL~1.DOC"));
+  ASSERT_TRUE(dos_get_attributes(machine->dos, "D:\\ANNUAL~1.DOC", attributes));
+  EXPECT_EQ(attributes, 0x20);  // the copy
   EXPECT_EQ(found_names(*machine, "D:\\*.*", 0), (std::vector<std::string>{"ANNUAL~1.DOC", "ANNUAL~2.DOC"}));
+  ASSERT_TRUE(dos_get_attributes(machine->dos, "D:\\ANNUAL~1.DOC", attributes));
+  EXPECT_EQ(attributes, 0x21);
+}
+
+// The copy engine's answer to a failed create: find the destination (mask 06h);
+// when it is read-only and the user agrees, clear the bit, delete it and create
+// again. The protected file in the way is the copy's own host name, not the
+// other read-only file that shows the alias.
+TEST(DosFiles, AProtectedCopyTargetIsTheFileOfItsHostName) {
+  TempDir src, dst;
+  DosConfig config = budget_and_report(src, dst, "new budget");
+  auto machine = start_machine(config);
+  ASSERT_EQ(found_names(*machine, "D:\\*.*", 0), std::vector<std::string>{"ANNUAL~1.DOC"});
+  write_host_file(dst.path + "/Annual Budget.docx", "old budget");  // ANNUAL~2.DOC
+  chmod((dst.path + "/Annual Budget.docx").c_str(), 0444);
+  uint16_t in = 0, out = 0;
+  ASSERT_TRUE(dos_open(machine->dos, "C:\\ANNUAL~1.DOC", 0, in));
+  ASSERT_FALSE(dos_create(machine->dos, "D:\\ANNUAL~1.DOC", 0, out));
+  ASSERT_TRUE(dos_find_first(machine->dos, "D:\\ANNUAL~1.DOC", 0x06));
+  EXPECT_EQ(machine->area[kFindAttribute] & kAttrReadOnly, kAttrReadOnly);
+  EXPECT_TRUE(dos_set_attributes(machine->dos, "D:\\ANNUAL~1.DOC", 0));
   EXPECT_TRUE(dos_delete(machine->dos, "D:\\ANNUAL~1.DOC"));
-  EXPECT_FALSE(host_exists(dst.path + "/Annual Report.docx"));
-  EXPECT_TRUE(host_exists(dst.path + "/Annual Budget.docx"));
+  ASSERT_TRUE(dos_create(machine->dos, "D:\\ANNUAL~1.DOC", 0, out));
+  EXPECT_TRUE(write_text(*machine, out, "new budget"));
+  dos_close(machine->dos, out);
+  dos_close(machine->dos, in);
+  EXPECT_EQ(read_host_file(dst.path + "/Annual Budget.docx"), "new budget");
+  EXPECT_EQ(read_host_file(dst.path + "/Annual Report.docx"), "report");
+  struct stat st;
+  ASSERT_EQ(stat((dst.path + "/Annual Report.docx").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 TEST(DosFiles, ACreateNeverTruncatesTheFileOpenForReading) {

@@ -91,7 +91,6 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
   DosHost& host = *dos.host;
   FindState& find = host.find;
   find = FindState{};
-  host.last_created = CreatedFile{};
   DosPath path;
   if (dos.transfer_area == nullptr || !resolve_dos_path(host, pattern, path, true) || path.last_typed.empty() ||
       path.names.empty() || !make_pattern(path.names.back(), find.pattern))
@@ -103,11 +102,15 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
     find.names.push_back({"", ".."});
   }
   if (find.pattern.wild) {
+    host.created_name = CreatedName{};  // a listing: every name is the listed entry's again
     NameTable* table = directory_names(host.names, path.host_dir, true);
     if (table == nullptr) return false;
     for (const NameEntry& entry : table->entries) find.names.push_back({entry.host, entry.dos});
-  } else if (const NameEntry* entry = find_dos_name(host.names, path.host_dir, path.names.back())) {
-    find.names.push_back({entry->host, entry->dos});
+  } else {
+    apply_created_name(host, path);
+    const NameEntry* entry = path.found ? nullptr : find_dos_name(host.names, path.host_dir, path.names.back());
+    if (path.found) find.names.push_back({path.host_name, path.names.back()});
+    if (entry != nullptr) find.names.push_back({entry->host, entry->dos});
   }
   find.active = true;
   return next_match(dos);

@@ -47,11 +47,15 @@ struct OpenFile {
   int drive = 0;
 };
 
-/// The file 3Ch made last under a host name that is not the one its DOS name
-/// shows (a copy that kept its source's long name beside another entry of that
-/// alias). Until the next find or create, 41h of that DOS name deletes this file:
-/// a failed copy removes its own partial file, never the entry that shows the name.
-struct CreatedFile {
+/// The host file that the DOS name of the last 3Ch stands for, when that create
+/// kept its source's long host name and another entry of the directory shows
+/// the name (a copy of "Annual Budget.docx" made as ANNUAL~1.DOC beside "Annual
+/// Report.docx"): the copy, or the read-only file of its host name in its way.
+/// Until the next listing or create, 4Eh of that very name, 4300h, 4301h and
+/// 41h act on this file, so that a copy's clean-up after a failed write and its
+/// "protected, delete it?" never touch the other entry.
+struct CreatedName {
+  int drive = -1;
   std::string host_dir;
   std::string dos_name;
   std::string host_name;
@@ -68,7 +72,7 @@ struct DosHost {
   NameTables names;
   FindState find;
   std::vector<OpenFile> files;  ///< indexed by handle
-  CreatedFile last_created;     ///< empty `host_name` when there is none
+  CreatedName created_name;     ///< empty `host_name` when there is none
   uint8_t prefix[256] = {};
   std::vector<uint8_t> environment;
   uint32_t data_paragraph = 0;

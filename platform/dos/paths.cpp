@@ -108,6 +108,26 @@ bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, bool wild_l
   return true;
 }
 
+void remember_created_name(DosHost& host, const DosPath& path, const std::string& host_path) {
+  struct stat st;
+  if (lstat(host_path.c_str(), &st) != 0) return;
+  host.created_name = CreatedName{path.drive, path.host_dir, path.names.back(), host_path.substr(host_path.rfind('/') + 1),
+                                  static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+void apply_created_name(DosHost& host, DosPath& path) {
+  const CreatedName& created = host.created_name;
+  if (created.host_name.empty() || path.names.empty() || path.drive != created.drive ||
+      path.host_dir != created.host_dir || path.names.back() != created.dos_name)
+    return;
+  std::string host_path = host_join(created.host_dir, created.host_name);
+  struct stat st;
+  if (lstat(host_path.c_str(), &st) != 0 || st.st_dev != created.device || st.st_ino != created.inode) return;
+  path.host_name = created.host_name;
+  path.host = host_path;
+  path.found = true;
+}
+
 bool resolve_changeable(DosHost& host, const char* path, DosPath& out) {
   return resolve_dos_path(host, path, out) && !out.names.empty() && !names_dots(out) &&
          !host.drives[out.drive].mount.readonly;

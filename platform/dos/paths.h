@@ -29,6 +29,12 @@ bool resolve_changeable(DosHost& host, const char* path, DosPath& out);
 /// aside) is "." or ".." or another name of dots only, or it has none ("" or
 /// "C:"). DOS gives such names no attributes and no command may act through them.
 bool names_dots(const DosPath& path);
+/// Records host file `host_path` as what the DOS name of `path` stands for
+/// (CreatedName); nothing when that file does not exist.
+void remember_created_name(DosHost& host, const DosPath& path, const std::string& host_path);
+/// Points `path` at the host file of the last create's DOS name when it names
+/// that (CreatedName) and the file is still there.
+void apply_created_name(DosHost& host, DosPath& path);
 /// The DOS form of a path's names from the root backslash: "\" or "\DOS\UTIL".
 std::string dos_path_text(const std::vector<std::string>& names);
 /// Joins a host directory and a host name.
