@@ -61,7 +61,7 @@ bool next_match(DosServices& dos) {
   while (find.active && find.next < find.names.size()) {
     const FoundName& candidate = find.names[find.next++];
     if (!pattern_matches(find.pattern, candidate.dos)) continue;
-    std::string path = candidate.host.empty() ? (candidate.dos == "." ? find.host_dir : host_join(find.host_dir, ".."))
+    std::string path = candidate.host.empty() ? (candidate.dos == "." ? find.host_dir : find.parent_dir)
                                               : host_join(find.host_dir, candidate.host);
     struct stat st;
     bool dot_name = !candidate.host.empty() && candidate.host[0] == '.';
@@ -98,6 +98,8 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
   find.host_dir = path.host_dir;
   find.mask = mask;
   if (path.names.size() > 1) {
+    std::vector<std::string> parent(path.names.begin(), path.names.end() - 2);
+    if (!host_directory(host, path.drive, parent, find.parent_dir)) return false;
     find.names.push_back({"", "."});
     find.names.push_back({"", ".."});
   }

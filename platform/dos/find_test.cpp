@@ -103,6 +103,21 @@ TEST(DosFind, ResultCarriesDateTimeAndTheFullSize) {
   EXPECT_EQ(le16(area + kFindDate), (127 << 9) | (12 << 5) | 31);  // after 2107: the last DOS date
 }
 
+// ".." of C:\\LINK is C:\\, whatever directory the link leads to.
+TEST(DosFind, DotDotIsTheParentOnTheDosPath) {
+  TempDir dir;
+  mkdir((dir.path + "/elsewhere").c_str(), 0755);
+  mkdir((dir.path + "/elsewhere/deep").c_str(), 0755);
+  symlink("elsewhere/deep", (dir.path + "/link").c_str());
+  set_mtime(dir.path + "/elsewhere", 1985, 1, 1, 0, 0);
+  set_mtime(dir.path, 1990, 2, 2, 0, 0);
+  auto machine = start_machine(drive_config(dir.path));
+  ASSERT_EQ(found_names(*machine, "C:\\LINK\\*.*", 0x10), (Names{".", ".."}));
+  ASSERT_TRUE(dos_find_first(machine->dos, "C:\\LINK\\*.*", 0x10));
+  ASSERT_TRUE(dos_find_next(machine->dos));
+  EXPECT_EQ(le16(machine->area + kFindDate), (10 << 9) | (2 << 5) | 2);
+}
+
 TEST(DosFind, OddHostEntriesNeverHang) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir.path + "/fifo").c_str(), 0644), 0);

@@ -28,6 +28,7 @@ struct FoundName {
 struct FindState {
   bool active = false;
   std::string host_dir;
+  std::string parent_dir;        ///< host directory of ".." on the DOS path (not the host's "..")
   std::vector<FoundName> names;  ///< candidates in listing order
   size_t next = 0;
   NamePattern pattern;
