@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include "platform/dos/host.h"
@@ -10,14 +11,17 @@ void dos_check_break(DosServices& dos) {
 }
 
 // No half-written copy may remain: every file the layer created and still holds
-// open goes, unless another program has put another file in its place.
+// open goes (the file a link led to, when the create replaced it through one),
+// unless another program has put another file in its place.
 void dos_break(DosServices& dos) {
   for (OpenFile& file : dos.host->files) {
     if (file.fd < 0) continue;
     close(file.fd);
+    char real[PATH_MAX];
     struct stat st;
-    if (file.created && lstat(file.host_path.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode)
-      unlink(file.host_path.c_str());
+    if (file.created && realpath(file.host_path.c_str(), real) != nullptr && lstat(real, &st) == 0 &&
+        st.st_dev == file.device && st.st_ino == file.inode)
+      unlink(real);
     file = OpenFile{};
   }
   dos.console->end_program(130);

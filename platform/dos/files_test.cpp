@@ -281,11 +281,16 @@ TEST(DosFiles, AFullDiskGivesAShortWrite) {
 TEST(DosFiles, BreakDeletesTheFilesBeingWrittenOnly) {
   TempDir dir;
   write_host_file(dir.path + "/source", "data");
+  write_host_file(dir.path + "/target", "old");
+  symlink("target", (dir.path + "/linked").c_str());
   auto machine = start_machine(drive_config(dir.path));
   uint16_t in = 0, out = 0;
   ASSERT_TRUE(dos_open(machine->dos, "C:\\SOURCE", 0, in));
   ASSERT_TRUE(dos_create(machine->dos, "C:\\COPY", 0, out));
   write_text(*machine, out, "da");
+  uint16_t through_link = 0;  // replaces the file a link leads to: that file is the half-written one
+  ASSERT_TRUE(dos_create(machine->dos, "C:\\LINKED", 0, through_link));
+  write_text(*machine, through_link, "half");
   uint16_t other = 0;
   ASSERT_TRUE(dos_create(machine->dos, "C:\\OTHER", 0, other));
   // Another program moves that file away and puts its own in its place.
@@ -303,6 +308,7 @@ TEST(DosFiles, BreakDeletesTheFilesBeingWrittenOnly) {
   EXPECT_FALSE(host_exists(dir.path + "/COPY"));
   EXPECT_EQ(read_host_file(dir.path + "/source"), "data");
   EXPECT_EQ(read_host_file(dir.path + "/OTHER"), "not ours");
+  EXPECT_FALSE(host_exists(dir.path + "/target"));
 }
 
 TEST(DosFiles, AReadOnlyDriveRefusesEveryChange) {
