@@ -163,6 +163,25 @@ TEST(DosFiles, AProtectedCopyTargetIsTheFileOfItsHostName) {
   EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
+// A create over a symbolic link writes the file it leads to; the clean-up of a
+// failed write deletes that half-written file, and the link stays.
+TEST(DosFiles, AFailedCopyThroughALinkLeavesNoHalfWrittenFile) {
+  TempDir dir;
+  write_host_file(dir.path + "/target", "old");
+  symlink("target", (dir.path + "/linked").c_str());
+  DosConfig config = drive_config(dir.path);
+  config.drives[0].fixed_free = true;
+  config.drives[0].free_bytes = 2;
+  auto machine = start_machine(config);
+  uint16_t out = 0;
+  ASSERT_TRUE(dos_create(machine->dos, "C:\\LINKED", 0, out));
+  EXPECT_FALSE(write_text(*machine, out, "new contents"));
+  dos_close(machine->dos, out);
+  EXPECT_TRUE(dos_delete(machine->dos, "C:\\LINKED"));
+  EXPECT_FALSE(host_exists(dir.path + "/target"));
+  EXPECT_TRUE(host_exists(dir.path + "/linked"));
+}
+
 TEST(DosFiles, ACreateNeverTruncatesTheFileOpenForReading) {
   TempDir dir;
   write_host_file(dir.path + "/source.txt", "precious");

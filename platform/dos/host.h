@@ -48,18 +48,21 @@ struct OpenFile {
   int drive = 0;
 };
 
-/// The host file that the DOS name of the last 3Ch stands for, when that create
-/// kept its source's long host name and another entry of the directory shows
-/// the name (a copy of "Annual Budget.docx" made as ANNUAL~1.DOC beside "Annual
-/// Report.docx"): the copy, or the read-only file of its host name in its way.
-/// Until the next listing or create, 4Eh of that very name, 4300h, 4301h and
-/// 41h act on this file, so that a copy's clean-up after a failed write and its
-/// "protected, delete it?" never touch the other entry.
+/// The host file that the DOS name of the last 3Ch stands for, when that is not
+/// simply the entry the name shows: a create that kept its source's long host
+/// name where another entry shows the name (a copy of "Annual Budget.docx" made
+/// as ANNUAL~1.DOC beside "Annual Report.docx"), or one that wrote through a
+/// symbolic link. Until the next listing or create, 4Eh of that very name,
+/// 4300h, 4301h and 41h act on the file written (or on the read-only file of its
+/// host name that was in the way), so that a copy's clean-up after a failed
+/// write and its "protected, delete it?" never touch another entry and leave no
+/// half-written file behind a link.
 struct CreatedName {
   int drive = -1;
   std::string host_dir;
   std::string dos_name;
-  std::string host_name;
+  std::string host_name;  ///< the entry of `host_dir` that leads to the file
+  std::string real_path;  ///< the file itself, links resolved
   uint64_t device = 0, inode = 0;
 };
 

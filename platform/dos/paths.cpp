@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
+
 namespace {
 
 bool is_directory(const std::string& path) {
@@ -109,10 +112,11 @@ bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, bool wild_l
 }
 
 void remember_created_name(DosHost& host, const DosPath& path, const std::string& host_path) {
+  char real[PATH_MAX];
   struct stat st;
-  if (lstat(host_path.c_str(), &st) != 0) return;
+  if (realpath(host_path.c_str(), real) == nullptr || real == path.host || lstat(real, &st) != 0) return;
   host.created_name = CreatedName{path.drive, path.host_dir, path.names.back(), host_path.substr(host_path.rfind('/') + 1),
-                                  static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+                                  real, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 void apply_created_name(DosHost& host, DosPath& path) {
@@ -120,11 +124,10 @@ void apply_created_name(DosHost& host, DosPath& path) {
   if (created.host_name.empty() || path.names.empty() || path.drive != created.drive ||
       path.host_dir != created.host_dir || path.names.back() != created.dos_name)
     return;
-  std::string host_path = host_join(created.host_dir, created.host_name);
   struct stat st;
-  if (lstat(host_path.c_str(), &st) != 0 || st.st_dev != created.device || st.st_ino != created.inode) return;
+  if (lstat(created.real_path.c_str(), &st) != 0 || st.st_dev != created.device || st.st_ino != created.inode) return;
   path.host_name = created.host_name;
-  path.host = host_path;
+  path.host = created.real_path;
   path.found = true;
 }
 

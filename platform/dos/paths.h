@@ -30,7 +30,8 @@ bool resolve_changeable(DosHost& host, const char* path, DosPath& out);
 /// "C:"). DOS gives such names no attributes and no command may act through them.
 bool names_dots(const DosPath& path);
 /// Records host file `host_path` as what the DOS name of `path` stands for
-/// (CreatedName); nothing when that file does not exist.
+/// (CreatedName), when that is not plainly the entry `path` names; nothing when
+/// the file does not exist.
 void remember_created_name(DosHost& host, const DosPath& path, const std::string& host_path);
 /// Points `path` at the host file of the last create's DOS name when it names
 /// that (CreatedName) and the file is still there.
