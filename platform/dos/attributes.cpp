@@ -151,8 +151,10 @@ bool write_attributes(const std::string& path, uint8_t attributes, bool dot_name
     if (stat(path.c_str(), &st) != 0) return false;
   }
   std::string existing;
-  if (!read_xattr(path, kDosAttrib, existing)) existing.clear();
-  std::string value = encode_dos_attrib(existing, attributes | (directory ? kAttrDirectory : 0));
+  uint32_t others = 0;  // Samba's bits beyond DOS's (sparse, offline, ...) stay as they are
+  if (!read_xattr(path, kDosAttrib, existing) || !decode_dos_attrib(existing, others)) existing.clear();
+  others &= ~uint32_t{0x3F};
+  std::string value = encode_dos_attrib(existing, others | attributes | (directory ? kAttrDirectory : 0));
   bool stored = change_xattr(path, kDosAttrib, &value);
   if (stored && !directory) {
     std::string record = archive_record(st);

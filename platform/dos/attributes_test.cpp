@@ -83,6 +83,14 @@ TEST(DosAttributes, PersistAcrossRunsAndAgreeWithSamba) {
   ASSERT_TRUE(dos_get_attributes(machine->dos, "C:\\SAMBA", attributes));
   EXPECT_EQ(attributes, 0x06);
   EXPECT_EQ(stored_value(dir.path + "/samba"), "0x6");  // reading writes nothing
+
+  // Samba's bits beyond DOS's stay when this program changes the DOS ones.
+  std::string value = versioned("", 4, 0x1206);  // offline, sparse, hidden, system
+  setxattr((dir.path + "/samba").c_str(), "user.DOSATTRIB", value.data(), value.size(), 0);
+  ASSERT_TRUE(dos_set_attributes(machine->dos, "C:\\SAMBA", 0x20));
+  uint32_t stored = 0;
+  ASSERT_TRUE(decode_dos_attrib(stored_value(dir.path + "/samba"), stored));
+  EXPECT_EQ(stored, 0x1220u);
 }
 
 TEST(DosAttributes, ArchiveShowsEveryChangeSinceItWasCleared) {
