@@ -88,7 +88,7 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   std::string host_path;
   bool replace = false;
   create_target(host, target, host_path, replace);
-  remember_created_name(host, target, host_path);
+  remember_created_name(host, target, host_path, false);
   struct stat st;
   int64_t old_size = 0;
   if (replace) {
@@ -110,7 +110,7 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   file.inode = st.st_ino;
   file.drive = target.drive;
   handle = new_handle(host, file);
-  remember_created_name(host, target, host_path);
+  remember_created_name(host, target, host_path, true);
   // A replaced file gets the attributes asked for, as a new one: the old
   // file's hidden and system bits do not stay.
   if (replace || (attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem)) != 0)

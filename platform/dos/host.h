@@ -62,7 +62,7 @@ struct CreatedName {
   std::string host_dir;
   std::string dos_name;
   std::string host_name;  ///< the entry of `host_dir` that leads to the file
-  std::string real_path;  ///< the file itself, links resolved
+  std::string real_path;  ///< the file written (links resolved), or the entry in the way
   uint64_t device = 0, inode = 0;
 };
 

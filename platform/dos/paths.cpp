@@ -111,10 +111,15 @@ bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, bool wild_l
   return true;
 }
 
-void remember_created_name(DosHost& host, const DosPath& path, const std::string& host_path) {
-  char real[PATH_MAX];
+void remember_created_name(DosHost& host, const DosPath& path, const std::string& host_path, bool written) {
+  std::string real = host_path;  // before the write: the entry in the way itself, never what a link leads to
+  char resolved[PATH_MAX];
+  if (written) {
+    if (realpath(host_path.c_str(), resolved) == nullptr) return;
+    real = resolved;
+  }
   struct stat st;
-  if (realpath(host_path.c_str(), real) == nullptr || real == path.host || lstat(real, &st) != 0) return;
+  if (real == path.host || lstat(real.c_str(), &st) != 0) return;
   host.created_name = CreatedName{path.drive, path.host_dir, path.names.back(), host_path.substr(host_path.rfind('/') + 1),
                                   real, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }

@@ -30,9 +30,10 @@ bool resolve_changeable(DosHost& host, const char* path, DosPath& out);
 /// "C:"). DOS gives such names no attributes and no command may act through them.
 bool names_dots(const DosPath& path);
 /// Records host file `host_path` as what the DOS name of `path` stands for
-/// (CreatedName), when that is not plainly the entry `path` names; nothing when
-/// the file does not exist.
-void remember_created_name(DosHost& host, const DosPath& path, const std::string& host_path);
+/// (CreatedName), when that is not plainly the entry `path` names: once
+/// `written`, the file the create opened (links resolved); before, only a
+/// long-named entry in the create's way, itself. Nothing when it does not exist.
+void remember_created_name(DosHost& host, const DosPath& path, const std::string& host_path, bool written);
 /// Points `path` at the host file of the last create's DOS name when it names
 /// that (CreatedName) and the file is still there.
 void apply_created_name(DosHost& host, DosPath& path);
