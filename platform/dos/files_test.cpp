@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "platform/dos/dos_fixture.h"
 
@@ -266,7 +267,7 @@ TEST(DosFiles, AFifoIsNeverOpened) {
   usleep(50000);
   int status = 0;
   EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0);  // still waiting
-  close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  kill(writer, SIGKILL);
   waitpid(writer, &status, 0);
 }
 
