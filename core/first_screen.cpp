@@ -33,12 +33,6 @@ void report_unreadable_start(Program& program, bool out_of_memory) {
   dos_write(program.dos, kStdErr, kHint, sizeof kHint - 1, moved);
 }
 
-void open_screen_windows(Program& program) {
-  open_window(program, 1, 0x07, 0, 0, 22, 38);
-  open_window(program, 2, 0x07, 0, 41, 22, 79);
-  open_window(program, 3, 0x07, 23, 0, 24, 79, false);
-}
-
 /// Title, entries and header of a window that has a directory.
 void redraw_listed_window(Program& program, int window) {
   program.windows.current_window = window;
@@ -50,6 +44,12 @@ void redraw_listed_window(Program& program, int window) {
 }
 
 }  // namespace
+
+void open_screen_windows(Program& program) {
+  open_window(program, 1, 0x07, 0, 0, 22, 38);
+  open_window(program, 2, 0x07, 0, 41, 22, 79);
+  open_window(program, kMessageWindow, 0x07, 23, 0, 24, 79, false);
+}
 
 void write_path_title(Program& program, int window) {
   DirWindow& record = window_record(program, window);
