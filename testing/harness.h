@@ -1,5 +1,6 @@
 #pragma once
-// Test machines: a Program on the headless console, driven by scripted keys.
+// Test helpers: programs on the headless console over real temporary trees,
+// driven by scripted keys, and readers of the screens and records they leave.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,29 +12,7 @@
 #include "core/program.h"
 #include "platform/headless.h"
 
-struct Machine {
-  HeadlessConsole console;
-  Program program;
-};
-
-/// A program whose pool (of `pool_bytes`), transfer area and keyboard are ready,
-/// with no drives: for tests of the screen, dialogue and records.
-std::unique_ptr<Machine> bare_machine(uint32_t pool_bytes = 55768);
-
-/// A bare machine with the screen as start-up leaves it: windows 1, 2 and 3 open
-/// and blank, the command labels filled, nothing drawn in them.
-std::unique_ptr<Machine> screen_machine(bool colour = true);
-
-/// A machine whose DOS layer is started with `config`; nothing of the program has run.
-std::unique_ptr<Machine> dos_machine(const DosConfig& config);
-
-/// Runs the whole program (start-up to Quit) on a machine made by dos_machine;
-/// returns its exit code (130 when the scripted keys ran out).
-int run_machine(Machine& machine, const MemoryOptions& memory = {});
-
-/// Characters of a screen row from column `left` to `right`, as raw code-page bytes.
-std::string row_text(const Video& video, int row, int left = 0, int right = 79);
-std::string row_text(const Snapshot& snapshot, int row, int left = 0, int right = 79);
+// ---- Host files (host_tree.cpp)
 
 /// A temporary host directory that tests fill with real files; removed with
 /// everything in it when the object goes.
@@ -55,7 +34,15 @@ void make_file(const HostTree& tree, const std::string& name, uint64_t size, Sta
 /// Creates a directory (and its parents) stamped `when`.
 void make_directory_at(const HostTree& tree, const std::string& name, Stamp when = {});
 
-/// How a whole-program test machine is set up: drive C is the tree's root.
+// ---- Machines (machines.cpp)
+
+/// One program and the headless console it runs on.
+struct Machine {
+  HeadlessConsole console;
+  Program program;
+};
+
+/// How a machine with one drive is set up: drive C is the tree's root.
 struct RunSetup {
   std::string start = "";          ///< start directory below the root ("" for the root)
   uint32_t memory_bytes = 589824;  ///< DOS memory left after loading
@@ -66,45 +53,31 @@ struct RunSetup {
   bool monochrome_adapter = false; ///< the equipment word reports a monochrome adapter
 };
 
-/// A machine whose DOS layer is started on `tree` as `setup` says; nothing has run.
-std::unique_ptr<Machine> program_machine(const HostTree& tree, const RunSetup& setup = {});
-
-/// Queues the keys (KeyCodes) and runs the whole program; returns its exit code
-/// (130 when the keys ran out before Quit).
-int run_keys(Machine& machine, const std::vector<int>& keys, const MemoryOptions& memory = {});
-
-/// The screen as it stood when the program last waited for a key.
-const Snapshot& last_screen(const Machine& machine);
-
-/// Success when `text` stands at row, column and, unless attr is -1, every one of its cells has attribute attr.
-testing::AssertionResult shows(const Snapshot& screen, int row, int column, const std::string& text, int attr = -1);
-testing::AssertionResult shows(const Video& screen, int row, int column, const std::string& text, int attr = -1);
-
-/// Cells whose character or attribute differ between two screens.
-int changed_cells(const Snapshot& before, const Snapshot& after);
-/// Success when two screens agree in every cell and in the cursor position.
-testing::AssertionResult same_screen(const Snapshot& before, const Snapshot& after);
-
-/// The DOS current drive and directory, as "C:\WORK" (the root as "C:\").
-std::string dos_current_path(Machine& machine);
-
-/// A bare machine with the screen as the first screen opens it (windows 1, 2 and 3,
-/// in colour or monochrome), the window and disk records in the pool, window 1
+/// No drives; the pool (of `pool_bytes`), the transfer area and the keyboard are
+/// ready: for tests of the screen, the dialogue and the records.
+std::unique_ptr<Machine> bare_machine(uint32_t pool_bytes = 55768);
+/// A bare machine with the screen as the first screen opens it (windows 1, 2 and
+/// 3, blank) and the command labels filled; nothing drawn in the windows.
+std::unique_ptr<Machine> screen_machine(bool colour = true);
+/// A screen machine with the window and disk records in the pool, window 1
 /// current and no window listing anything yet.
-std::unique_ptr<Machine> window_machine(bool colour = true, uint32_t pool_bytes = 55768);
+std::unique_ptr<Machine> window_machine(bool colour = true);
+/// Drive C over `tree` as `setup` says; nothing of the program has run.
+std::unique_ptr<Machine> program_machine(const HostTree& tree, const RunSetup& setup = {});
+/// One drive per (letter, tree), the tree's root as the drive's root, started in
+/// the host directory `start`; nothing of the program has run.
+std::unique_ptr<Machine> machine_with_drives(std::initializer_list<std::pair<char, const HostTree*>> drives,
+                                             const std::filesystem::path& start);
+/// A program machine whose pool (of `pool_bytes`), transfer area, screen and
+/// records are as window_machine leaves them (in colour): for tests of single
+/// operations over real directories.
+std::unique_ptr<Machine> drive_machine(const HostTree& tree, const RunSetup& setup = {}, uint32_t pool_bytes = 55768);
 /// Gives window w a listing of n made-up files F0001.DAT, F0002.DAT, ... of
 /// `size` bytes each on drive C (2,048-byte clusters unless the test sets its
 /// DiskSpace), the cursor on entry 1 at row 0; nothing is drawn.
 void give_listing(Program& program, int w, int n, uint64_t size = 100);
-/// A machine whose DOS layer is started on `tree` as `setup` says, with the pool
-/// (of `pool_bytes`), the transfer area and the screen windows as window_machine
-/// leaves them: for tests of single operations over real directories.
-std::unique_ptr<Machine> drive_machine(const HostTree& tree, const RunSetup& setup = {}, uint32_t pool_bytes = 55768);
 
-/// A machine with one drive per (letter, tree), the tree's root as the drive's
-/// root, started in the host directory `start`; nothing has run.
-std::unique_ptr<Machine> machine_with_drives(std::initializer_list<std::pair<char, const HostTree*>> drives,
-                                        const std::filesystem::path& start);
+// ---- Running keys (runs.cpp)
 
 /// One step of a key script: a KeyCode, or a text typed character by character
 /// ("\r" in it is Enter).
@@ -116,8 +89,29 @@ struct ScriptItem {
 };
 /// The KeyCodes of a script, in order.
 std::vector<int> key_script(std::initializer_list<ScriptItem> items);
+/// Queues the keys and runs the whole program (start-up to Quit) on a program or
+/// drives machine; returns its exit code (130 when the keys ran out before Quit).
+int run_keys(Machine& machine, const std::vector<int>& keys, const MemoryOptions& memory = {});
+
+// ---- Reading results: a run's state (runs.cpp), screens and their cells (screen_checks.cpp)
+
+/// The screen as it stood when the program last waited for a key.
+const Snapshot& last_screen(const Machine& machine);
 /// Index of the first screen (from `from` on) whose row `row` holds `text`; -1 when none does.
 int find_screen(const Machine& machine, int row, const std::string& text, int from = 0);
+/// The DOS current drive and directory, as "C:\WORK" (the root as "C:\").
+std::string dos_current_path(Machine& machine);
+/// Characters of a screen row from column `left` to `right`, as raw code-page bytes.
+std::string row_text(const Video& video, int row, int left = 0, int right = 79);
+std::string row_text(const Snapshot& snapshot, int row, int left = 0, int right = 79);
+/// Success when `text` stands at row, column and, unless attr is -1, every one of its cells has attribute attr.
+testing::AssertionResult shows(const Snapshot& screen, int row, int column, const std::string& text, int attr = -1);
+testing::AssertionResult shows(const Video& screen, int row, int column, const std::string& text, int attr = -1);
+/// Cells whose character or attribute differ between two screens.
+int changed_cells(const Snapshot& before, const Snapshot& after);
+int changed_cells(const Video& before, const Video& after);
+/// Success when two screens agree in every cell and in the cursor position.
+testing::AssertionResult same_screen(const Snapshot& before, const Snapshot& after);
 /// The entries a directory window (1 left, 2 right) lists on a screen, as NAME or
 /// NAME.EXT joined by blanks, from `first_row` down to the first empty entry row.
 std::string listed_names(const Snapshot& screen, int window, int first_row = 2);

@@ -4,6 +4,15 @@
 
 namespace {
 
+// Video and Snapshot both hold the 25 rows of cells; these read either.
+
+template <typename Screen>
+std::string cells_text(const Screen& screen, int row, int left, int right) {
+  std::string text;
+  for (int c = left; c <= right; ++c) text.push_back(static_cast<char>(screen.cells[row][c].ch));
+  return text;
+}
+
 template <typename Screen>
 testing::AssertionResult cells_show(const Screen& screen, int row, int column, const std::string& text, int attr) {
   std::string seen;
@@ -27,7 +36,22 @@ testing::AssertionResult cells_show(const Screen& screen, int row, int column, c
   return failure;
 }
 
+template <typename Screen>
+int cells_changed(const Screen& before, const Screen& after) {
+  int changed = 0;
+  for (int row = 0; row < kScreenRows; ++row)
+    for (int column = 0; column < kScreenColumns; ++column)
+      if (!(before.cells[row][column] == after.cells[row][column])) ++changed;
+  return changed;
+}
+
 }  // namespace
+
+std::string row_text(const Video& video, int row, int left, int right) { return cells_text(video, row, left, right); }
+
+std::string row_text(const Snapshot& snapshot, int row, int left, int right) {
+  return cells_text(snapshot, row, left, right);
+}
 
 testing::AssertionResult shows(const Snapshot& screen, int row, int column, const std::string& text, int attr) {
   return cells_show(screen, row, column, text, attr);
@@ -37,13 +61,9 @@ testing::AssertionResult shows(const Video& screen, int row, int column, const s
   return cells_show(screen, row, column, text, attr);
 }
 
-int changed_cells(const Snapshot& before, const Snapshot& after) {
-  int changed = 0;
-  for (int row = 0; row < kScreenRows; ++row)
-    for (int column = 0; column < kScreenColumns; ++column)
-      if (!(before.cells[row][column] == after.cells[row][column])) ++changed;
-  return changed;
-}
+int changed_cells(const Snapshot& before, const Snapshot& after) { return cells_changed(before, after); }
+
+int changed_cells(const Video& before, const Video& after) { return cells_changed(before, after); }
 
 testing::AssertionResult same_screen(const Snapshot& before, const Snapshot& after) {
   int changed = changed_cells(before, after);
@@ -52,4 +72,19 @@ testing::AssertionResult same_screen(const Snapshot& before, const Snapshot& aft
   return testing::AssertionFailure() << changed << " cells changed; cursor " << before.cursor_row << ","
                                      << before.cursor_column << " then " << after.cursor_row << ","
                                      << after.cursor_column;
+}
+
+std::string listed_names(const Snapshot& screen, int window, int first_row) {
+  int left = window == 1 ? 3 : 44;
+  std::string names;
+  for (int row = first_row; row <= 21; ++row) {
+    std::string name = row_text(screen, row, left, left + 8);
+    std::string extension = row_text(screen, row, left + 9, left + 11);
+    name.erase(name.find_last_not_of(' ') + 1);
+    extension.erase(extension.find_last_not_of(' ') + 1);
+    if (name.empty()) break;
+    if (!names.empty()) names += ' ';
+    names += extension.empty() ? name : name + "." + extension;
+  }
+  return names;
 }

@@ -57,14 +57,6 @@ Shown shown(Program& program) {
   return s;
 }
 
-// Cells that differ between two screens.
-int changed_cells(const Video& before, const Video& after) {
-  int n = 0;
-  for (int row = 0; row < kScreenRows; ++row)
-    for (int column = 0; column < kScreenColumns; ++column) n += !(before.cells[row][column] == after.cells[row][column]);
-  return n;
-}
-
 void press(Program& program, KeyCode key) { move_entry_cursor(program, key); }
 
 }  // namespace

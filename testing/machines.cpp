@@ -1,0 +1,123 @@
+#include <cstring>
+#include <string>
+
+#include "core/first_screen.h"
+#include "testing/harness.h"
+
+namespace {
+
+// The pool over a data area as start-up lays it out, and the transfer area registered.
+void set_up_pool(Program& program, uint32_t pool_bytes) {
+  pool_init(program.pool, kStaticData + pool_bytes + kStackReserve, kStaticData, pool_bytes);
+  dos_set_transfer_area(program.dos, program.startup.transfer_area);
+}
+
+void open_screen(Program& program, bool colour) {
+  program.screen.colour_flag = colour;
+  init_screen(program);
+  open_screen_windows(program);
+  init_command_labels(program);
+}
+
+void create_window_records(Program& program) {
+  for (int w : {1, 2, 4}) program.windows.window_table[w] = pool_new<DirWindow>(program.pool);
+  for (int w : {1, 2}) window_record(program, w).disk_space = pool_new<DiskSpace>(program.pool);
+  program.windows.current_window = 1;
+}
+
+std::unique_ptr<Machine> dos_machine(const DosConfig& config) {
+  auto machine = std::make_unique<Machine>();
+  Program& program = machine->program;
+  program.console = &machine->console;
+  std::string error;
+  if (!dos_start(program.dos, config, machine->console, program.video, error)) return nullptr;
+  program.dos.memory_bytes = config.memory_bytes;
+  return machine;
+}
+
+}  // namespace
+
+std::unique_ptr<Machine> bare_machine(uint32_t pool_bytes) {
+  auto machine = std::make_unique<Machine>();
+  Program& program = machine->program;
+  program.console = &machine->console;
+  program.dos.console = &machine->console;
+  program.dos.video = &program.video;
+  set_up_pool(program, pool_bytes);
+  return machine;
+}
+
+std::unique_ptr<Machine> screen_machine(bool colour) {
+  auto machine = bare_machine();
+  open_screen(machine->program, colour);
+  return machine;
+}
+
+std::unique_ptr<Machine> window_machine(bool colour) {
+  auto machine = screen_machine(colour);
+  create_window_records(machine->program);
+  return machine;
+}
+
+std::unique_ptr<Machine> program_machine(const HostTree& tree, const RunSetup& setup) {
+  DriveMount drive;
+  drive.letter = 'C';
+  drive.host_dir = tree.root.string();
+  drive.label = setup.label;
+  drive.cluster = setup.cluster;
+  drive.fixed_free = true;
+  drive.free_bytes = setup.free_bytes;
+  DosConfig config;
+  config.drives.push_back(drive);
+  config.host_start_dir = (tree.root / setup.start).lexically_normal().string();
+  config.memory_bytes = setup.memory_bytes;
+  std::unique_ptr<Machine> machine = dos_machine(config);
+  if (machine == nullptr) return nullptr;
+  machine->program.video.equipment = setup.monochrome_adapter ? kEquipmentMonochrome : kEquipmentColour;
+  dos_set_command_tail(machine->program.dos, setup.command_tail);
+  return machine;
+}
+
+std::unique_ptr<Machine> machine_with_drives(std::initializer_list<std::pair<char, const HostTree*>> drives,
+                                             const std::filesystem::path& start) {
+  DosConfig config;
+  for (const auto& [letter, tree] : drives) {
+    DriveMount mount;
+    mount.letter = letter;
+    mount.host_dir = tree->root.string();
+    config.drives.push_back(mount);
+  }
+  config.host_start_dir = start.string();
+  return dos_machine(config);
+}
+
+std::unique_ptr<Machine> drive_machine(const HostTree& tree, const RunSetup& setup, uint32_t pool_bytes) {
+  auto machine = program_machine(tree, setup);
+  if (machine == nullptr) return nullptr;
+  Program& program = machine->program;
+  set_up_pool(program, pool_bytes);
+  open_screen(program, true);
+  create_window_records(program);
+  return machine;
+}
+
+void give_listing(Program& program, int w, int n, uint64_t size) {
+  PoolRef table = new_entry_table(program);
+  for (int i = 1; i <= n; ++i) {
+    PoolRef ref = pool_new<DirEntry>(program.pool);
+    DirEntry& entry = pool_record<DirEntry>(program.pool, ref);
+    std::string number = std::to_string(10000 + i % 10000);
+    std::strcpy(entry.name, ("F" + number.substr(1)).c_str());
+    std::strcpy(entry.extension, "DAT");
+    entry.size.set(size);
+    set_table_slot(program, table, i, ref);
+  }
+  set_table_slot(program, table, n + 1, 0);
+  DirWindow& window = window_record(program, w);
+  window.entries = table;
+  window.drive = 'C';
+  window.content = kListing;
+  window.cursor_index = 1;
+  window.cursor_row = 0;
+  disk_space_of(program, window).bytes_per_cluster = 2048;
+}

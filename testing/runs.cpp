@@ -1,0 +1,48 @@
+#include "testing/harness.h"
+
+std::vector<int> key_script(std::initializer_list<ScriptItem> items) {
+  std::vector<int> keys;
+  for (const ScriptItem& item : items) {
+    if (item.text.empty()) keys.push_back(item.key);
+    for (char ch : item.text) keys.push_back(static_cast<uint8_t>(ch));
+  }
+  return keys;
+}
+
+int run_keys(Machine& machine, const std::vector<int>& keys, const MemoryOptions& memory) {
+  for (int key : keys) push_key(machine.console, key);
+  try {
+    return run_program(machine.program, memory);
+  } catch (const ProgramEnded& ended) {
+    return ended.status;
+  }
+}
+
+const Snapshot& last_screen(const Machine& machine) { return machine.console.snapshots.back(); }
+
+int find_screen(const Machine& machine, int row, const std::string& text, int from) {
+  const std::vector<Snapshot>& screens = machine.console.snapshots;
+  for (int i = from < 0 ? 0 : from; i < static_cast<int>(screens.size()); ++i)
+    if (row_text(screens[i], row).find(text) != std::string::npos) return i;
+  return -1;
+}
+
+std::string dos_current_path(Machine& machine) {
+  DosServices& dos = machine.program.dos;
+  char directory[64] = {};
+  std::string path(1, static_cast<char>('A' + dos_current_drive(dos)));
+  dos_current_directory(dos, 0, directory);
+  return path + ":\\" + directory;
+}
+
+std::string entry_names(Program& program, PoolRef table, int attribute) {
+  std::string names;
+  for (int i = 1; table_slot(program, table, i) != 0; ++i) {
+    const DirEntry& entry = entry_at(program, table, i);
+    if (attribute >= 0 && entry.display_attribute != attribute) continue;
+    if (!names.empty()) names += ' ';
+    names += entry.name;
+    if (entry.extension[0] != 0) names += std::string(".") + entry.extension;
+  }
+  return names;
+}
