@@ -3,8 +3,6 @@
 #include "commands/validate_path.h"
 #include "core/program.h"
 #include "screen/dialogue.h"
-#include "screen/header.h"
-#include "windows/display.h"
 #include "windows/loading.h"
 
 void make_directory(Program& program) {
@@ -26,9 +24,7 @@ void make_directory(Program& program) {
     DirWindow& window = window_record(program, w);
     if (window.content != kListing || window.entries == 0) continue;
     program.windows.current_window = w;
-    reread_window_entries(program);
-    refresh_window_header(program);
-    draw_window(program, window.entries, 1);
+    reread_window(program);
   }
   program.windows.current_window = remembered;
 }

@@ -5,8 +5,6 @@
 #include "commands/validate_path.h"
 #include "core/program.h"
 #include "screen/dialogue.h"
-#include "screen/header.h"
-#include "windows/display.h"
 #include "windows/loading.h"
 
 namespace {
@@ -56,7 +54,5 @@ void rename_entry(Program& program) {
     show_message(program, "File already exists or invalid path");
     return;
   }
-  reread_window_entries(program);
-  refresh_window_header(program);
-  draw_window(program, window.entries, 1);
+  reread_window(program);
 }

@@ -40,11 +40,6 @@ void release_load_blocks(Program& program, const Load& load) {
   pool_release(program.pool, load.table);
 }
 
-void release_entries(Program& program, PoolRef table) {
-  for (int i = 1; table_slot(program, table, i) != 0; ++i) pool_release(program.pool, table_slot(program, table, i));
-  set_table_slot(program, table, 1, 0);
-}
-
 // Reads the load's directory; false when nothing came of it (the table is empty).
 bool read_load(Program& program, Load& load) {
   read_directory(program, path_text(program, load.path), load.table);
@@ -145,10 +140,12 @@ void free_entries(Program& program, PoolRef table) {
   pool_release(program.pool, table);
 }
 
-void reread_window_entries(Program& program) {
+void reread_window(Program& program) {
   DirWindow& window = current_window_record(program);
   release_entries(program, window.entries);
   read_directory(program, path_text(program, window.path), window.entries);
   group_directories_first(program, window.entries);
   unmark_all(program, window.entries);
+  refresh_window_header(program);
+  draw_window(program, window.entries, 1);
 }

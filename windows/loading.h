@@ -11,5 +11,6 @@ void open_subdirectory(Program& program, KeyCode key);
 /// Releases every entry of a table and then the table; 0 is left alone.
 void free_entries(Program& program, PoolRef table);
 /// Gives back the current window's entries, reads its directory again into its
-/// table, and leaves the fresh table grouped and unmarked (not drawn).
-void reread_window_entries(Program& program);
+/// table and shows it: directories first, nothing marked, the header lines
+/// refreshed, the list drawn from its first entry.
+void reread_window(Program& program);

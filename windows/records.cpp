@@ -38,6 +38,11 @@ DirEntry& entry_at(Program& program, PoolRef table, int i) {
   return pool_record<DirEntry>(program.pool, table_slot(program, table, i));
 }
 
+void release_entries(Program& program, PoolRef table) {
+  for (int i = 1; table_slot(program, table, i) != 0; ++i) pool_release(program.pool, table_slot(program, table, i));
+  set_table_slot(program, table, 1, 0);
+}
+
 DirWindow& window_record(Program& program, int window) {
   return pool_record<DirWindow>(program.pool, program.windows.window_table[window]);
 }

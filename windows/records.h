@@ -65,6 +65,8 @@ int table_room(Program& program, PoolRef table);
 int count_entries(Program& program, PoolRef table);
 /// The entry in slot i; the slot must hold one.
 DirEntry& entry_at(Program& program, PoolRef table, int i);
+/// Gives every entry of a table back to the pool and leaves the table empty.
+void release_entries(Program& program, PoolRef table);
 
 DirWindow& window_record(Program& program, int window);
 DirWindow& current_window_record(Program& program);

@@ -48,10 +48,6 @@ bool grow_table(Program& program, PoolRef& table) {
   return true;
 }
 
-void release_entries(Program& program, PoolRef table, int count) {
-  for (int i = 1; i <= count; ++i) pool_release(program.pool, table_slot(program, table, i));
-}
-
 // Fills a fresh entry from the find result in the transfer area.
 void take_find_result(const uint8_t* area, DirEntry& entry) {
   entry.attribute = area[kFindAttribute];
@@ -117,8 +113,8 @@ bool read_directory(Program& program, const char* path, PoolRef& table) {
     }
     if (entry == 0) {
       report_out_of_memory(program);
-      release_entries(program, table, count);
-      set_table_slot(program, table, 1, 0);
+      set_table_slot(program, table, count + 1, 0);
+      release_entries(program, table);
       return false;
     }
     take_find_result(area, pool_record<DirEntry>(program.pool, entry));

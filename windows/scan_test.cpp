@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/harness.h"
+#include "windows/loading.h"
 
 namespace {
 
@@ -163,11 +164,6 @@ Listing read_listing(Program& program, const char* path, uint32_t cluster = 2048
   return listing;
 }
 
-void release_listing(Program& program, PoolRef table) {
-  for (int i = 1; i <= count_entries(program, table); ++i) pool_release(program.pool, table_slot(program, table, i));
-  pool_release(program.pool, table);
-}
-
 }  // namespace
 
 TEST(ReadDirectory, SubDirectoryWithDotEntriesDirectoriesFirst) {
@@ -243,7 +239,7 @@ TEST(ReadDirectory, TableGrowsPastItsRoomInsideThePool) {
     ASSERT_EQ(listing.lines[2 + i].substr(0, 12), "F" + std::to_string(10000 + i) + "   DAT");
   EXPECT_GE(table_room(program, listing.table), files + 2);
   // The first table went back to the pool: releasing everything restores it whole.
-  release_listing(program, listing.table);
+  free_entries(program, listing.table);
   EXPECT_EQ(pool_free_total(program.pool), free_before);
 }
 
