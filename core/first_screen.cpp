@@ -1,7 +1,5 @@
 #include "core/first_screen.h"
 
-#include <cstring>
-
 #include "core/main_loop.h"
 #include "core/program.h"
 #include "help/help.h"
@@ -49,21 +47,6 @@ void open_screen_windows(Program& program) {
   open_window(program, 1, 0x07, 0, 0, 22, 38);
   open_window(program, 2, 0x07, 0, 41, 22, 79);
   open_window(program, kMessageWindow, 0x07, 23, 0, 24, 79, false);
-}
-
-void write_path_title(Program& program, int window) {
-  DirWindow& record = window_record(program, window);
-  char title[kPathBlock];
-  std::strncpy(title, path_text(program, record.path), sizeof title - 1);
-  title[sizeof title - 1] = '\0';
-  size_t length = std::strlen(title);
-  if (length > 0) title[length - 1] = '\0';
-  record.last_row = static_cast<int16_t>(put_title(program, window, title, 0x70));
-}
-
-void write_product_frame(Program& program) {
-  window_record(program, 2).last_row = static_cast<int16_t>(put_title(program, 2, kProductTitle, 0x70));
-  put_title(program, 2, kMakerLine, 0x70, 22);
 }
 
 void run_first_screen(Program& program) {

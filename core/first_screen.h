@@ -9,7 +9,3 @@ void run_first_screen(Program& program);
 void redraw_screen(Program& program);
 /// Opens screen windows 1 and 2 (framed, rows 0 to 22) and 3 (rows 23 and 24), all in 07h.
 void open_screen_windows(Program& program);
-/// Writes a window's title: its path without the closing backslash, in 70h; sets last_row.
-void write_path_title(Program& program, int window);
-/// Writes the right window's frame while it has no directory: the title and the maker's line.
-void write_product_frame(Program& program);

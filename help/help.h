@@ -7,6 +7,9 @@ extern const char* const kMakerLine;
 /// The program's title on the right window while it has no directory.
 extern const char* const kProductTitle;
 
+/// Writes the right window's frame while it has no directory: the program's
+/// title (put_title's result becomes its last_row) and the maker's line.
+void write_product_frame(Program& program);
 /// Writes one text line on a window row from column 0 in bright.
 void help_line(Program& program, int window, int row, const char* text);
 /// Writes the support notice into the right window.

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/first_screen.h"
 #include "testing/harness.h"
 #include "windows/display.h"
 

@@ -1,5 +1,7 @@
 #include "windows/display.h"
 
+#include <cstring>
+
 #include "core/program.h"
 #include "windows/scan.h"
 
@@ -9,6 +11,16 @@ constexpr uint8_t kPointer = 0x10;
 constexpr uint8_t kPointerAttribute = 0x0F;
 
 }  // namespace
+
+void write_path_title(Program& program, int window) {
+  DirWindow& record = window_record(program, window);
+  char title[kPathBlock];
+  std::strncpy(title, path_text(program, record.path), sizeof title - 1);
+  title[sizeof title - 1] = '\0';
+  size_t length = std::strlen(title);
+  if (length > 0) title[length - 1] = '\0';
+  record.last_row = static_cast<int16_t>(put_title(program, window, title, 0x70));
+}
 
 void draw_window(Program& program, PoolRef table, int index, int row) {
   int w = program.windows.current_window;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "commands/validate_path.h"
-#include "core/first_screen.h"
 #include "core/program.h"
 #include "screen/dialogue.h"
 #include "screen/header.h"
