@@ -36,9 +36,7 @@ bool validate_path(Program& program, char* buffer, int window) {
       return false;
     }
     get_current_directory(program, buffer, drive);
-    // Back to the saved directory, named without its closing backslash unless it is a root.
-    size_t length = std::strlen(saved);
-    if (length > 3) saved[length - 1] = 0;
+    drop_closing_backslash(saved);
     dos_change_directory(program.dos, saved);
   }
   if (std::strcmp(buffer, path_text(program, window_record(program, 3 - window).path)) == 0) {

@@ -10,6 +10,7 @@
 #include "windows/cursor.h"
 #include "windows/display.h"
 #include "windows/loading.h"
+#include "windows/scan.h"
 #include "windows/sort.h"
 
 namespace {
@@ -166,10 +167,8 @@ void enter_window_directory(Program& program, int window) {
   char directory[kPathBlock];
   std::strncpy(directory, path_text(program, record.path), sizeof directory - 1);
   directory[sizeof directory - 1] = '\0';
-  size_t length = std::strlen(directory);
-  if (length == 0) return;
-  // Without its closing backslash, except for a root, which keeps it.
-  if (length > 3 && directory[length - 1] == '\\') directory[length - 1] = '\0';
+  if (directory[0] == '\0') return;
+  drop_closing_backslash(directory);
   dos_select_drive(program.dos, static_cast<uint8_t>(directory[0] - 'A'));
   dos_change_directory(program.dos, directory);
 }

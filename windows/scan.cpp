@@ -94,6 +94,11 @@ bool get_current_directory(Program& program, char* path, char drive) {
   return true;
 }
 
+void drop_closing_backslash(char* path) {
+  size_t length = std::strlen(path);
+  if (length > 3 && path[length - 1] == '\\') path[length - 1] = '\0';
+}
+
 bool read_directory(Program& program, const char* path, PoolRef& table) {
   char pattern[85];
   copy_part(pattern, 72, path, nullptr);
