@@ -44,9 +44,9 @@ void redraw_listed_window(Program& program, int window) {
 }  // namespace
 
 void open_screen_windows(Program& program) {
-  open_window(program, 1, 0x07, 0, 0, 22, 38);
-  open_window(program, 2, 0x07, 0, 41, 22, 79);
-  open_window(program, kMessageWindow, 0x07, 23, 0, 24, 79, false);
+  open_window(program, 1, kNormal, 0, 0, 22, 38);
+  open_window(program, 2, kNormal, 0, 41, 22, 79);
+  open_window(program, kMessageWindow, kNormal, 23, 0, 24, 79, false);
 }
 
 void run_first_screen(Program& program) {

@@ -61,13 +61,13 @@ void write_help_text(Program& program, int w) {
 }  // namespace
 
 void write_product_frame(Program& program) {
-  window_record(program, 2).last_row = static_cast<int16_t>(put_title(program, 2, kProductTitle, 0x70));
-  put_title(program, 2, kMakerLine, 0x70, 22);
+  window_record(program, 2).last_row = static_cast<int16_t>(put_title(program, 2, kProductTitle, kReverse));
+  put_title(program, 2, kMakerLine, kReverse, 22);
 }
 
 void help_line(Program& program, int window, int row, const char* text) {
   move_cursor(program, window, row, 0);
-  put_text(program, window, text, 0x0F);
+  put_text(program, window, text, kBright);
 }
 
 void show_notice(Program& program) {

@@ -43,7 +43,7 @@ void write_status_line(Program& program, int w, uint64_t dir_k, uint64_t disk_le
     std::memcpy(line + 16, "        marked:", 15);
     format_k_field(marked, line + 31);
   }
-  put_title(program, w, line, 0x70, 22);
+  put_title(program, w, line, kReverse, 22);
 }
 
 // The current window's totals: its marked total and the disk left are kept,
@@ -80,7 +80,7 @@ void refresh_window_header(Program& program) {
     std::strcpy(label, "drive  ");
     label[6] = static_cast<char>(window.drive);
   }
-  put_title(program, program.windows.current_window, label, 0x0F, 0);
+  put_title(program, program.windows.current_window, label, kBright, 0);
   draw_status_rows(program, dir_k);
 }
 

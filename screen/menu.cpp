@@ -12,8 +12,6 @@ constexpr int kMenuRow = 1;
 constexpr int kMenuWidth = 76;  // columns the labels and their blanks share
 constexpr int kLongestRun = 14; // no run of blanks is longer
 constexpr int kMenuText = 90;   // the laid-out row (89 characters at most) and its NUL
-constexpr uint8_t kPlain = 0x07;
-constexpr uint8_t kHighlight = 0x70;
 
 constexpr const char* kLabels[21] = {
     nullptr,        "Copy",    "Delete",     "Marked entries", "Current entry", "Hide",     "Un_hide",
@@ -69,24 +67,24 @@ void show_menu(Program& program, const uint8_t* list) {
   save_cursor(program);
   scroll_up(program, kMessageWindow, 0);
   move_cursor(program, kMessageWindow, kMenuRow, 1);
-  put_text(program, kMessageWindow, text, kPlain);
+  put_text(program, kMessageWindow, text, kNormal);
   restore_cursor(program);
 
   std::copy(list, list + n, menu.menu_list);
   menu.menu_list[n] = kCmdEnd;
   menu.menu_selection = 0;
-  paint_menu_item(program, kHighlight);
+  paint_menu_item(program, kReverse);
 }
 
 void step_menu(Program& program, KeyCode key) {
   MenuState& menu = program.menu;
-  paint_menu_item(program, kPlain);
+  paint_menu_item(program, kNormal);
   if (key == kKeyTab || key == kKeySpace) ++menu.menu_selection;
   if (key == kKeyShiftTab) --menu.menu_selection;
   int n = list_length(menu.menu_list);
   if (menu.menu_selection < 0) menu.menu_selection = n - 1;
   if (menu.menu_selection >= n) menu.menu_selection = 0;
-  paint_menu_item(program, kHighlight);
+  paint_menu_item(program, kReverse);
 }
 
 void paint_menu_item(Program& program, uint8_t attr) {

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint8_t kBar = 0x70;         // frame bars, corners and the title bar
 constexpr uint8_t kBlock = 0xDB;       // full block beside a title row
 constexpr uint8_t kLeftHalf = 0xDD;
 constexpr uint8_t kRightHalf = 0xDE;
@@ -40,13 +39,13 @@ void draw_frame_sides(Program& program, const ScreenWindow& window, int row) {
 
 void draw_frame(Program& program, const ScreenWindow& window) {
   int top = window.outer_top, left = window.outer_left, bottom = window.outer_bottom, right = window.outer_right;
-  put_absolute(program, top, left, ' ', kBar);
-  put_absolute(program, top, right, ' ', kBar);
+  put_absolute(program, top, left, ' ', kReverse);
+  put_absolute(program, top, right, ' ', kReverse);
   move_cursor(program, 0, top + 1, left);
-  put_blanks(program, 0, right - left + 1, kBar);
+  put_blanks(program, 0, right - left + 1, kReverse);
   for (int row = top + 2; row <= bottom - 1; ++row) draw_frame_sides(program, window, row);
   move_cursor(program, 0, bottom, left);
-  put_blanks(program, 0, right - left + 1, kBar);
+  put_blanks(program, 0, right - left + 1, kReverse);
 }
 
 // One title row of `width` cells between two blocks: `lead` blanks, the mark,
@@ -106,7 +105,7 @@ void init_screen(Program& program) {
   whole.outer_left = whole.inner_left = 0;
   whole.outer_bottom = whole.inner_bottom = kScreenRows - 1;
   whole.outer_right = whole.inner_right = kScreenColumns - 1;
-  whole.attribute = 0x07;
+  whole.attribute = kNormal;
   blank_window(program, 0);
 }
 
@@ -162,7 +161,7 @@ void scroll_down(Program& program, int w, int lines) {
 }
 
 void reset_screen(Program& program) {
-  bios_scroll_up(program.video, 0, 0x07, 0, 0, kScreenRows - 1, kScreenColumns - 1);
+  bios_scroll_up(program.video, 0, kNormal, 0, 0, kScreenRows - 1, kScreenColumns - 1);
 }
 
 void move_cursor(Program& program, int w, int row, int column) {

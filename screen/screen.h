@@ -5,12 +5,17 @@
 
 struct Program;
 
+/// The attributes the program passes; on a colour display put_char adds the blue background.
+constexpr uint8_t kNormal = 0x07;   ///< window text, prompts, messages, menu labels, unmarked entry lines
+constexpr uint8_t kReverse = 0x70;  ///< frame bars, title and status lines, the selected menu item, marked lines
+constexpr uint8_t kBright = 0x0F;   ///< the drive or label line, the entry pointer, help and notice text
+
 /// One rectangle of the screen with its own frame, writing area, logical cursor
 /// and attribute. Six of them live in the pool, numbered 0 to 5.
 struct ScreenWindow {
   int16_t outer_top = 0, outer_left = 0, outer_bottom = 0, outer_right = 0;
   int16_t cursor_row = 0, cursor_column = 0;  ///< relative to the inner top-left corner
-  int16_t attribute = 0x07;
+  int16_t attribute = kNormal;
   int16_t inner_top = 0, inner_left = 0, inner_bottom = 0, inner_right = 0;
 };
 

@@ -7,8 +7,7 @@
 
 namespace {
 
-constexpr uint8_t kPointer = 0x10;
-constexpr uint8_t kPointerAttribute = 0x0F;
+constexpr uint8_t kPointer = 0x10;  // a right-pointing triangle
 
 }  // namespace
 
@@ -19,7 +18,7 @@ void write_path_title(Program& program, int window) {
   title[sizeof title - 1] = '\0';
   size_t length = std::strlen(title);
   if (length > 0) title[length - 1] = '\0';
-  record.last_row = static_cast<int16_t>(put_title(program, window, title, 0x70));
+  record.last_row = static_cast<int16_t>(put_title(program, window, title, kReverse));
 }
 
 void draw_window(Program& program, PoolRef table, int index, int row) {
@@ -52,7 +51,7 @@ void draw_entry_line(Program& program, int row, const DirEntry& entry) {
 void show_pointer(Program& program, int row) {
   int w = program.windows.current_window;
   move_cursor(program, w, row, 1);
-  put_char(program, w, kPointer, kPointerAttribute);
+  put_char(program, w, kPointer, kBright);
 }
 
 void hide_pointer(Program& program, int row) {

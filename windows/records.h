@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "core/pool.h"
+#include "screen/screen.h"
 
 struct Program;
 
@@ -9,8 +10,9 @@ struct Program;
 enum WindowContent : uint16_t { kListing = 0, kHelp = 1, kNotice = 2 };
 
 constexpr uint16_t kNoDrive = 0xFFFF;
-constexpr uint16_t kUnmarked = 0x07;
-constexpr uint16_t kMarked = 0x70;
+/// An entry is marked exactly when its line is drawn in reverse video; there is no other mark.
+constexpr uint16_t kUnmarked = kNormal;
+constexpr uint16_t kMarked = kReverse;
 constexpr int kPathBlock = 70;    ///< bytes of a window path block
 constexpr int kTableSlots = 1027; ///< slots of a fresh entry table: slot 0 unused, 1,025 entries, the closing null
 
@@ -19,7 +21,7 @@ struct DirEntry {
   Word64 size;                 ///< bytes (0 for directories)
   uint16_t time = 0;           ///< DOS time
   uint16_t date = 0;           ///< DOS date
-  uint16_t display_attribute = kUnmarked;  ///< 07h unmarked, 70h marked
+  uint16_t display_attribute = kUnmarked;  ///< kUnmarked or kMarked
   uint8_t attribute = 0;       ///< DOS attribute bits
   char name[9] = {};           ///< before the first dot ("." and ".." whole)
   char extension[4] = {};      ///< after the first dot, without it
