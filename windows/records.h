@@ -16,7 +16,8 @@ constexpr uint16_t kMarked = kReverse;
 constexpr int kPathBlock = 70;    ///< bytes of a window path block
 constexpr int kTableSlots = 1027; ///< slots of a fresh entry table: slot 0 unused, 1,025 entries, the closing null
 
-/// One directory entry as the scan found it. Lives in the pool.
+/// One directory entry as the scan found it. Lives in the pool; its fields are
+/// ordered to pack into 28 bytes, since every entry costs one pool block.
 struct DirEntry {
   Word64 size;                 ///< bytes (0 for directories)
   uint16_t time = 0;           ///< DOS time
@@ -36,14 +37,14 @@ struct DiskSpace {
 
 /// One directory window. Lives in the pool.
 struct DirWindow {
-  int16_t cursor_row = 0;
-  int32_t cursor_index = 1;   ///< 32-bit: a grown table can pass 32,767 entries
+  int16_t cursor_row = 0;      ///< row of the current entry in the entry area, from 0
   PoolRef entries = 0;         ///< EntryTable, 0 until the window first has a directory
+  int32_t cursor_index = 1;    ///< slot of the current entry, from 1; 32-bit: a grown table can pass 32,767 entries
   PoolRef path = 0;            ///< 70-byte block: full directory form, ending in a backslash
+  uint16_t content = kListing; ///< a WindowContent
   PoolRef disk_space = 0;      ///< the window's DiskSpace (windows 1 and 2)
-  uint16_t content = kListing;
   uint16_t drive = kNoDrive;   ///< upper-case letter, kNoDrive while none
-  int16_t last_row = 19;       ///< index of the last entry row
+  int16_t last_row = 19;       ///< index of the last entry row: 19, or 18 under a two-row title
   Word64 dir_size;             ///< the directory's size in K at the last header refresh
 };
 
