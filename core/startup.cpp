@@ -56,9 +56,9 @@ int run_program(Program& program, const MemoryOptions& memory) {
   choose_main_menu(program.startup);
 
   int64_t pool_size = static_cast<int64_t>(area) - kStackReserve - kStaticData;
-  if (memory.pool_bytes != 0) {
-    pool_size = memory.pool_bytes;
-    area = kStaticData + memory.pool_bytes + kStackReserve;
+  if (memory.pool_bytes) {
+    pool_size = *memory.pool_bytes;
+    area = kStaticData + *memory.pool_bytes + kStackReserve;
   }
   if (pool_size < kPoolMinimum) {
     write_console_line(program, "Sorry, not enough memory to run.");

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 struct Program;
 
@@ -9,9 +10,9 @@ constexpr uint32_t kStackReserve = 2048;
 constexpr int32_t kPoolMinimum = 12000;
 constexpr int32_t kChildMemoryParagraphs = 2048;  ///< Execute and Shell need more than this above the data area
 
-/// A pool size in place of what the data area leaves (0: the data area decides).
+/// A pool size in place of what the data area leaves (none: the data area decides).
 struct MemoryOptions {
-  uint32_t pool_bytes = 0;
+  std::optional<uint32_t> pool_bytes;
 };
 
 /// What start-up copies and decides for the whole run.

@@ -8,15 +8,17 @@ constexpr char kMemoryMessages[] =
 TEST(Startup, TooSmallAPoolEndsWithTheTwoMessages) {
   struct Case {
     uint32_t memory_bytes;
-    uint32_t pool_bytes;
+    std::optional<uint32_t> pool_bytes;
   };
-  for (Case c : {Case{21767, 0}, Case{0, 0}, Case{589824, 11999}}) {
+  // --pool=0 asks for an empty pool: refused like any pool below 12,000 bytes.
+  for (Case c : {Case{21767, {}}, Case{0, {}}, Case{589824, 11999}, Case{589824, 0}}) {
+    SCOPED_TRACE(std::to_string(c.memory_bytes) + " pool " + (c.pool_bytes ? std::to_string(*c.pool_bytes) : "-"));
     HostTree tree;
     make_file(tree, "a.txt", 1);
     auto machine = program_machine(tree, RunSetup{.memory_bytes = c.memory_bytes});
-    EXPECT_EQ(run_keys(*machine, {'Q'}, MemoryOptions{c.pool_bytes}), 0) << c.memory_bytes << " " << c.pool_bytes;
-    EXPECT_EQ(machine->console.console_output, kMemoryMessages) << c.memory_bytes << " " << c.pool_bytes;
-    EXPECT_TRUE(machine->console.snapshots.empty()) << c.memory_bytes << " " << c.pool_bytes;
+    EXPECT_EQ(run_keys(*machine, {'Q'}, MemoryOptions{c.pool_bytes}), 0);
+    EXPECT_EQ(machine->console.console_output, kMemoryMessages);
+    EXPECT_TRUE(machine->console.snapshots.empty());
   }
 }
 

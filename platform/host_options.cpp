@@ -58,10 +58,12 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions& options,
         return false;
       }
     } else if (arg.rfind("--pool=", 0) == 0) {
-      if (!parse_bytes(arg.substr(7), kPoolLimit, options.pool_bytes)) {
+      uint32_t pool_bytes = 0;
+      if (!parse_bytes(arg.substr(7), kPoolLimit, pool_bytes)) {
         error = "--pool takes a number of bytes up to 67108864";
         return false;
       }
+      options.pool_bytes = pool_bytes;
     } else if (take_value(arg, "--drive", i, argc, argv, value)) {
       DriveMount mount;
       if (!parse_drive_option(value, mount, error)) return false;

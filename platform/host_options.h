@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 /// beginning with "--"; "--" alone ends them; the rest is the DOS command tail.
 struct HostOptions {
   uint32_t memory_bytes = 589824;
-  uint32_t pool_bytes = 0;  ///< 0: the data area decides
+  std::optional<uint32_t> pool_bytes;  ///< none: the data area decides
   std::vector<DriveMount> drives;
   bool show_help = false;
   bool show_version = false;

@@ -56,6 +56,8 @@ TEST(HostOptions, ReadsMemoryPoolAndFlags) {
   EXPECT_TRUE(parsed.options.show_help);
   EXPECT_TRUE(parsed.options.show_version);
   EXPECT_EQ(parse({}).options.memory_bytes, 589824u);
+  EXPECT_FALSE(parse({}).options.pool_bytes);
+  EXPECT_EQ(parse({"--pool=0"}).options.pool_bytes, 0u);  // given: the budget check refuses it
   EXPECT_EQ(parse({"--memory=1048576"}).options.memory_bytes, 1048576u);
 }
 
