@@ -21,17 +21,24 @@ std::string build_command_tail(int first, int argc, const char* const* argv) {
   return tail;
 }
 
+// The text after "name=", or "" when `arg` is `name` alone (a value is then missing).
+bool option_text(const std::string& arg, const std::string& name, std::string& text) {
+  if (arg == name) {
+    text.clear();
+    return true;
+  }
+  if (arg.rfind(name + "=", 0) != 0) return false;
+  text = arg.substr(name.size() + 1);
+  return true;
+}
+
 bool take_value(const std::string& arg, const std::string& name, int& i, int argc, const char* const* argv,
                 std::string& value) {
   if (arg == name && i + 1 < argc) {
     value = argv[++i];
     return true;
   }
-  if (arg.rfind(name + "=", 0) == 0) {
-    value = arg.substr(name.size() + 1);
-    return true;
-  }
-  return false;
+  return arg != name && option_text(arg, name, value);
 }
 
 }  // namespace
@@ -52,14 +59,14 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions& options,
       options.show_version = true;
     } else if (arg == "--keys") {
       options.key_probe = true;
-    } else if (arg.rfind("--memory=", 0) == 0) {
-      if (!parse_bytes(arg.substr(9), kMemoryLimit, options.memory_bytes)) {
+    } else if (option_text(arg, "--memory", value)) {
+      if (!parse_bytes(value, kMemoryLimit, options.memory_bytes)) {
         error = "--memory takes a number of bytes from 0 to 1048576";
         return false;
       }
-    } else if (arg.rfind("--pool=", 0) == 0) {
+    } else if (option_text(arg, "--pool", value)) {
       uint32_t pool_bytes = 0;
-      if (!parse_bytes(arg.substr(7), kPoolLimit, pool_bytes)) {
+      if (!parse_bytes(value, kPoolLimit, pool_bytes)) {
         error = "--pool takes a number of bytes up to 67108864";
         return false;
       }

@@ -62,11 +62,18 @@ TEST(HostOptions, ReadsMemoryPoolAndFlags) {
 }
 
 TEST(HostOptions, RefusesWhatItCannotUse) {
-  for (const char* arg : {"--memory=1048577", "--memory=", "--memory=12k", "--memory=-1", "--pool=67108865",
-                          "--pool=x", "--colour", "--memory"}) {
-    Parsed parsed = parse({arg});
-    EXPECT_FALSE(parsed.ok) << arg;
-    EXPECT_FALSE(parsed.error.empty()) << arg;
+  struct Case {
+    const char* arg;
+    const char* error_start;
+  };
+  for (const Case& c : {Case{"--memory=1048577", "--memory takes"}, Case{"--memory=", "--memory takes"},
+                        Case{"--memory=12k", "--memory takes"}, Case{"--memory=-1", "--memory takes"},
+                        Case{"--memory", "--memory takes"}, Case{"--pool=67108865", "--pool takes"},
+                        Case{"--pool=x", "--pool takes"}, Case{"--pool", "--pool takes"},
+                        Case{"--colour", "unknown option --colour"}, Case{"--memoryx=5", "unknown option"}}) {
+    Parsed parsed = parse({c.arg});
+    EXPECT_FALSE(parsed.ok) << c.arg;
+    EXPECT_EQ(parsed.error.rfind(c.error_start, 0), 0u) << c.arg << ": " << parsed.error;
   }
 }
 
