@@ -9,12 +9,12 @@
 #include <string>
 
 #include "platform/signals.h"
+#include "platform/terminal/progress_throttle.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
 
-constexpr int kKeyPollMs = 50;           // how soon a break flag is noticed while waiting
-constexpr long kProgressIntervalMs = 100;  // long work shows the screen at most this often
+constexpr int kKeyPollMs = 50;  // how soon a break flag is noticed while waiting
 
 long now_ms() {
   struct timespec ts;
@@ -25,7 +25,8 @@ long now_ms() {
 struct TerminalConsole final : Console {
   Terminal terminal;
   bool started = false;
-  long last_progress_ms = 0;
+  ProgressThrottle progress;             // long work shows the screen at most every 100 ms
+  const Video* waiting_screen = nullptr; // the screen a skipped show_progress left unshown
 
   ~TerminalConsole() override { close_terminal(terminal); }
 
@@ -45,6 +46,7 @@ struct TerminalConsole final : Console {
     if (break_signal() != 0) return false;
     start();
     show_screen(terminal, video);
+    progress.pending = false;
     while (break_signal() == 0) {
       KeyPress got;
       TerminalInput input = read_terminal_key(terminal, got, kKeyPollMs);
@@ -61,9 +63,8 @@ struct TerminalConsole final : Console {
   }
 
   void show_progress(const Video& video) override {
-    long now = now_ms();
-    if (started && now - last_progress_ms < kProgressIntervalMs) return;
-    last_progress_ms = now;
+    waiting_screen = &video;
+    if (!progress_due(progress, now_ms())) return;
     start();
     show_screen(terminal, video);
   }
@@ -82,7 +83,12 @@ struct TerminalConsole final : Console {
   // The next show resumes full-screen mode and repaints every cell.
   void reclaim_terminal() override { terminal.shown_valid = false; }
 
-  bool break_requested() override { return break_signal() != 0; }
+  // Asked at every DOS call, so also during long work: a screen that
+  // show_progress skipped goes out here once its time has come.
+  bool break_requested() override {
+    if (pending_progress_due(progress, now_ms())) show_screen(terminal, *waiting_screen);
+    return break_signal() != 0;
+  }
 
   [[noreturn]] void end_program(int status) override {
     close_terminal(terminal);
