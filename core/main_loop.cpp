@@ -106,7 +106,7 @@ const KeyRow* find_key_row(KeyCode key) {
 
 const CommandRow* find_command_row(uint8_t id) {
   for (const CommandRow& row : kCommandTable)
-    if (row.id == id && row.run != nullptr) return &row;
+    if (row.id == id) return &row;
   return nullptr;
 }
 

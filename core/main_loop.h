@@ -1,5 +1,4 @@
 #pragma once
-#include "core/keyboard.h"
 
 struct Program;
 

@@ -32,16 +32,16 @@ uint64_t disk_left_k(const DiskSpace& disk) {
   return free_clusters / 2;
 }
 
-void write_status_line(Program& program, int w, uint64_t dir_k, uint64_t disk_left, uint64_t marked) {
+void write_status_line(Program& program, int w, uint64_t dir_size_k, uint64_t disk_left_k, uint64_t marked_k) {
   char line[38];
   std::memcpy(line, "dir. size:", 10);
-  format_k_field(dir_k, line + 10);
-  if (marked == 0) {
+  format_k_field(dir_size_k, line + 10);
+  if (marked_k == 0) {
     std::memcpy(line + 16, "     disk left:", 15);
-    format_k_field(disk_left, line + 31);
+    format_k_field(disk_left_k, line + 31);
   } else {
     std::memcpy(line + 16, "        marked:", 15);
-    format_k_field(marked, line + 31);
+    format_k_field(marked_k, line + 31);
   }
   put_title(program, w, line, kReverse, 22);
 }
@@ -58,10 +58,10 @@ uint64_t compute_totals(Program& program) {
 }
 
 // The current window's status row, and the other window's when both show the same drive.
-void draw_status_rows(Program& program, uint64_t dir_k) {
+void draw_status_rows(Program& program, uint64_t dir_size_k) {
   int w = program.windows.current_window;
   const HeaderState& header = program.header;
-  write_status_line(program, w, dir_k, header.disk_left_k, header.marked_k[w]);
+  write_status_line(program, w, dir_size_k, header.disk_left_k, header.marked_k[w]);
   DirWindow& other = other_window_record(program);
   if (other.drive == current_window_record(program).drive)
     write_status_line(program, 3 - w, other.dir_size.value(), header.disk_left_k, header.marked_k[3 - w]);
@@ -74,14 +74,14 @@ void refresh_window_header(Program& program) {
   read_disk_space(program, window.drive, disk_space_of(program, window));
   char label[12];
   read_volume_label(program, window.drive, label);
-  uint64_t dir_k = compute_totals(program);
-  window.dir_size.set(dir_k);
+  uint64_t dir_size_k = compute_totals(program);
+  window.dir_size.set(dir_size_k);
   if (label[0] == '\0') {
     std::strcpy(label, "drive  ");
     label[6] = static_cast<char>(window.drive);
   }
   put_title(program, program.windows.current_window, label, kBright, 0);
-  draw_status_rows(program, dir_k);
+  draw_status_rows(program, dir_size_k);
 }
 
 void update_window_totals(Program& program) { draw_status_rows(program, compute_totals(program)); }
