@@ -40,6 +40,7 @@ struct MenuState {
   int menu_columns[kMenuRoom] = {};
 };
 
+/// Fills command_labels, the label of every CommandId.
 void init_command_labels(Program& program);
 /// Lays out and draws the list on row 24 and highlights its first item.
 void show_menu(Program& program, const uint8_t* list);

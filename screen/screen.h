@@ -32,12 +32,14 @@ struct ScreenState {
   int saved_column = 0;
 };
 
+/// The record of screen window w (0 to 5).
 ScreenWindow& screen_window(Program& program, int w);
 
 /// Reads the equipment word: false for an 80x25 monochrome adapter.
 bool detect_colour_display(Program& program);
 /// Mode 03h when colour_flag is set, 02h otherwise.
 void set_text_mode(Program& program);
+/// Mode 02h, black and white, whatever colour_flag says.
 void set_bw_text_mode(Program& program);
 /// Takes the six window records from the pool, defines window 0 as the whole screen and blanks it.
 void init_screen(Program& program);
@@ -47,16 +49,23 @@ void open_window(Program& program, int w, uint8_t attr, int top, int left, int b
 void blank_window(Program& program, int w);
 /// lines 1: scrolls the inner rectangle up a line; 0: clears it and homes the cursor.
 void scroll_up(Program& program, int w, int lines = 1);
+/// Scrolls the inner rectangle down a line; the logical cursor row follows.
 void scroll_down(Program& program, int w, int lines = 1);
 /// The whole screen blank in 07h.
 void reset_screen(Program& program);
+/// Sets the logical cursor, relative to the inner top-left corner; nothing is drawn.
 void move_cursor(Program& program, int w, int row, int column);
+/// Puts the hardware cursor at the window's logical cursor.
 void place_cursor(Program& program, int w);
-/// Writes ch at the logical cursor unless it lies beyond the inner width; the column always advances.
+/// Writes ch in attr OR background at the logical cursor unless it lies beyond the inner width
+/// (window 0: off the screen); the column always advances and the hardware cursor follows.
 void put_char(Program& program, int w, uint8_t ch, int attr = kDefaultAttribute, int background = kDefaultBackground);
+/// Steps back a column, writes a blank there in the window attribute and steps back again.
 void erase_char(Program& program, int w);
+/// put_char for every character of a NUL-terminated text.
 void put_text(Program& program, int w, const char* text, int attr = kDefaultAttribute, int background = kDefaultBackground);
 /// Writes a framed, centred line on outer row top + line; returns inner bottom - inner top.
 int put_title(Program& program, int w, const char* text, uint8_t attr, int line = 1);
+/// Keeps the hardware cursor in the one save slot, and puts it back from there.
 void save_cursor(Program& program);
 void restore_cursor(Program& program);

@@ -9,6 +9,8 @@ struct Program;
 void write_path_title(Program& program, int window);
 /// Redraws the current window's entry area so that entry `index` stands on `row`.
 void draw_window(Program& program, PoolRef table, int index, int row = 0);
+/// Writes an entry's line from column 2 of an entry-area row, in its display attribute.
 void draw_entry_line(Program& program, int row, const DirEntry& entry);
+/// The entry pointer in column 1 of a row, and a blank in its place.
 void show_pointer(Program& program, int row);
 void hide_pointer(Program& program, int row);

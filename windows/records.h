@@ -59,7 +59,7 @@ struct WindowsState {
 /// slot 1, a null slot after the last. A fresh table has kTableSlots slots; a
 /// table may be replaced by a larger one when a directory needs more room.
 PoolRef new_entry_table(Program& program);
-/// The entry reference in slot i.
+/// The entry reference in slot i, and a new one for it (0 is the null slot).
 PoolRef table_slot(Program& program, PoolRef table, int i);
 void set_table_slot(Program& program, PoolRef table, int i, PoolRef entry);
 /// Entries the table can hold (its slots less the unused slot 0 and the closing null).
@@ -71,10 +71,12 @@ DirEntry& entry_at(Program& program, PoolRef table, int i);
 /// Gives every entry of a table back to the pool and leaves the table empty.
 void release_entries(Program& program, PoolRef table);
 
+/// The record in window_table at a window number (1, 2 or 4), and at current_window.
 DirWindow& window_record(Program& program, int window);
 DirWindow& current_window_record(Program& program);
 /// The window that is not current (3 minus the current one).
 DirWindow& other_window_record(Program& program);
+/// The DiskSpace record of window 1 or 2.
 DiskSpace& disk_space_of(Program& program, DirWindow& window);
 /// The text of a path block (NUL-terminated); "" for none.
 char* path_text(Program& program, PoolRef path);
