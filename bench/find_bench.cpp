@@ -1,58 +1,41 @@
 // Reading a directory of 10,000 entries, half of them long names, through find
 // first/next, beside `ls -lU` on the same directory in the same run.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <ftw.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/headless.h"
+#include "testing/harness.h"
 
 namespace {
 
 constexpr int kEntries = 10000;
 
-struct BenchDirectory {
-  std::string path;
-  BenchDirectory() {
-    char pattern[] = "/tmp/find_bench.XXXXXX";
-    path = mkdtemp(pattern);
+// The directory, made once for the whole run.
+const HostTree& bench_directory() {
+  static HostTree tree;
+  static const bool filled = [] {
     for (int i = 0; i < kEntries; ++i) {
-      std::string name = i % 2 == 0 ? "F" + std::to_string(i) + ".DAT" : "Long file name number " + std::to_string(i) + ".text";
-      int fd = open((path + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
-      close(fd);
+      std::string number = std::to_string(i);
+      make_file(tree, i % 2 == 0 ? "F" + number + ".DAT" : "Long file name number " + number + ".text", 0);
     }
-  }
-  ~BenchDirectory() {
-    nftw(path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p), 0; }, 16,
-         FTW_DEPTH | FTW_PHYS);
-  }
-};
-
-BenchDirectory& bench_directory() {
-  static BenchDirectory directory;
-  return directory;
+    return true;
+  }();
+  (void)filled;
+  return tree;
 }
 
-// A machine over the bench directory; false (and the benchmark skipped) when it cannot start.
-bool start_machine(benchmark::State& state, DosServices& dos, HeadlessConsole& console, Video& video, uint8_t* area) {
-  DosConfig config;
-  DriveMount mount;
-  mount.host_dir = bench_directory().path;
-  config.drives.push_back(mount);
-  config.host_start_dir = mount.host_dir;
-  std::string error;
-  if (!dos_start(dos, config, console, video, error)) {
-    state.SkipWithError(error.c_str());
-    return false;
+// Drive C over the bench directory, started in it, its transfer area registered;
+// null (and the benchmark skipped) when the DOS layer cannot start.
+std::unique_ptr<Machine> start_machine(benchmark::State& state) {
+  const HostTree& tree = bench_directory();
+  auto machine = machine_with_drives({{'C', &tree}}, tree.root);
+  if (machine == nullptr) {
+    state.SkipWithError("the DOS layer did not start");
+    return nullptr;
   }
-  dos_set_transfer_area(dos, area);
-  return true;
+  dos_set_transfer_area(machine->program.dos, machine->program.startup.transfer_area);
+  return machine;
 }
 
 void read_whole_directory(benchmark::State& state, DosServices& dos) {
@@ -63,12 +46,9 @@ void read_whole_directory(benchmark::State& state, DosServices& dos) {
 
 // The directory read again, as a window re-reads it: its aliases are known.
 void BM_FindFirstNext(benchmark::State& state) {
-  HeadlessConsole console;
-  Video video;
-  DosServices dos;
-  uint8_t area[kTransferAreaSize];
-  if (!start_machine(state, dos, console, video, area)) return;
-  for (auto _ : state) read_whole_directory(state, dos);
+  auto machine = start_machine(state);
+  if (machine == nullptr) return;
+  for (auto _ : state) read_whole_directory(state, machine->program.dos);
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
 BENCHMARK(BM_FindFirstNext)->Unit(benchmark::kMillisecond);
@@ -76,32 +56,21 @@ BENCHMARK(BM_FindFirstNext)->Unit(benchmark::kMillisecond);
 // The first reading of a run: every entry gets its DOS name and creation time.
 void BM_FindFirstNextNewRun(benchmark::State& state) {
   for (auto _ : state) {
-    HeadlessConsole console;
-    Video video;
-    DosServices dos;
-    uint8_t area[kTransferAreaSize];
-    if (!start_machine(state, dos, console, video, area)) return;
-    read_whole_directory(state, dos);
+    auto machine = start_machine(state);
+    if (machine == nullptr) return;
+    read_whole_directory(state, machine->program.dos);
   }
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
 BENCHMARK(BM_FindFirstNextNewRun)->Unit(benchmark::kMillisecond);
 
+// ls through the shell, which adds the shell's own start to every run.
 void BM_LsLU(benchmark::State& state) {
-  for (auto _ : state) {
-    pid_t child = fork();
-    if (child == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      execlp("ls", "ls", "-lU", bench_directory().path.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("ls -lU failed");
-  }
+  std::string command = "ls -lU '" + bench_directory().root.string() + "' >/dev/null";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ls -lU failed");
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
-BENCHMARK(BM_LsLU)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LsLU)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
