@@ -4,6 +4,8 @@
 #   bash build.sh test              build and run the whole test suite
 # BRIMSTAVE_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan/).
 set -euo pipefail
+# The program starts in the caller's directory, as any command would.
+caller_dir=$PWD
 cd "$(dirname "$0")"
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux locales)
@@ -33,7 +35,9 @@ ninja -C "$build" >&2
 case "${1:-start}" in
   start)
     shift || true
-    exec "$build/brimstave" "$@"
+    program=$PWD/$build/brimstave
+    cd "$caller_dir"
+    exec "$program" "$@"
     ;;
   test)
     cd "$build"
