@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,25 @@ namespace {
 
 constexpr int kEscapeDelayMs = 25;
 constexpr const char* kTooSmall = "Please make the terminal at least 80 columns by 25 rows.";
+
+// The locale the environment names (LC_ALL, else LC_CTYPE, else LANG) is a UTF-8 one.
+bool utf8_locale_named() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = std::getenv(variable);
+    if (name == nullptr || name[0] == '\0') continue;
+    std::string folded;
+    for (const char* c = name; *c != '\0'; ++c)
+      if (*c != '-') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return folded.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+// The user's character type; a UTF-8 locale that is named but not installed
+// (usual on a fresh system) still means a UTF-8 terminal, shown through C.UTF-8.
+void set_character_locale() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr && utf8_locale_named()) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
 
 // Unicode glyphs when the locale's character set is UTF-8 and the glyph takes
 // one column; ASCII stand-ins otherwise.
@@ -104,7 +124,7 @@ bool no_colour_requested() {
 }
 
 bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* term_name, std::string& error) {
-  std::setlocale(LC_CTYPE, "");
+  set_character_locale();
   // The size comes from the terminal itself, at start and after each resize:
   // ncurses would otherwise keep whatever LINES and COLUMNS said. (use_env(FALSE)
   // would not do: ncurses then ignores the new size after a resize as well.)

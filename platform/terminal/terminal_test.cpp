@@ -207,6 +207,16 @@ TEST(TerminalScreen, AsciiStandInsWhenTheLocaleCannotShowTheGlyphs) {
   close_pty_terminal(*pty);
 }
 
+TEST(TerminalScreen, AUtf8LocaleThatIsNotInstalledStillShowsTheGlyphs) {
+  auto pty = open_in_locale("xterm-256color", "xx_XX.UTF-8");
+  ASSERT_TRUE(pty);
+  Video video;
+  video.cells[0][0] = Cell{0xDB, 0x07};
+  show_screen(pty->terminal, video);
+  EXPECT_NE(drain(pty->master).find("\xE2\x96\x88"), std::string::npos);  // U+2588 full block
+  close_pty_terminal(*pty);
+}
+
 TEST(TerminalScreen, SmallTerminalShowsANoticeUntilResizedThenRepaints) {
   auto pty = open_pty_terminal("xterm-256color");
   ASSERT_TRUE(pty);
