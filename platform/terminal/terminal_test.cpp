@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "core/keyboard.h"
+#include "platform/terminal/curses_wide.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace {
@@ -141,6 +142,23 @@ TEST(TerminalKeys, EscAloneUnknownSequencesAndTypedText) {
   EXPECT_EQ(keys_after(*pty, "\033c"), std::vector<int>{200 + 0x2E});  // Alt-C
   EXPECT_EQ(keys_after(*pty, "q\r\t\x7F"), (std::vector<int>{'q', kKeyEnter, kKeyTab, kKeyBackspace}));
   close_pty_terminal(*pty);
+}
+
+// Esc alone acts after the escape delay: short, unless the user's ESCDELAY says otherwise.
+TEST(TerminalKeys, EscapeDelayIs25MillisecondsUnlessEscdelayIsSet) {
+  struct Case {
+    const char* escdelay;
+    int delay_ms;
+  };
+  for (const Case& c : {Case{nullptr, 25}, Case{"300", 300}}) {
+    if (c.escdelay != nullptr) setenv("ESCDELAY", c.escdelay, 1);
+    else unsetenv("ESCDELAY");
+    auto pty = open_pty_terminal("xterm-256color");
+    unsetenv("ESCDELAY");
+    ASSERT_TRUE(pty);
+    EXPECT_EQ(get_escdelay(), c.delay_ms);
+    close_pty_terminal(*pty);
+  }
 }
 
 // A hung-up terminal would otherwise have the program wait for keys forever.
