@@ -213,4 +213,16 @@ TEST(ProgramStart, TooLittleMemoryPrintsTheTwoMessagesAndEndsWithStatus0) {
   EXPECT_EQ(result.status, 0);
 }
 
+// In a terminal the program that cannot run leaves it as it was: the two
+// messages on the shell's screen, no full-screen mode entered.
+TEST(ProgramStart, TooLittleMemoryLeavesTheTerminalUntouched) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane("TERM=tmux-256color", "--memory=21767");
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  const std::string shown = "Sorry, not enough memory to run.\nThis program requires, after loaded, 14k of free memory\nended\n";
+  EXPECT_EQ(pane.screen().rfind(shown, 0), 0u) << pane.screen();
+  EXPECT_EQ(pane.exit_status(), 0);
+  expect_clean_terminal(pane);
+}
+
 }  // namespace
