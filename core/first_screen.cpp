@@ -64,13 +64,11 @@ void run_first_screen(Program& program) {
   get_current_directory(program, path_buffer);
   windows.start_drive = static_cast<uint8_t>(path_buffer[0]);
 
-  bool read = read_directory(program, path_buffer, table);
+  bool read = read_directory_listing(program, path_buffer, table);
   if (count_entries(program, table) == 0) {
     report_unreadable_start(program, !read);
     return;
   }
-  group_directories_first(program, table);
-  unmark_all(program, table);
 
   DirWindow& left = window_record(program, 1);
   left.drive = windows.start_drive;

@@ -41,11 +41,8 @@ void release_load_blocks(Program& program, const Load& load) {
 
 // Reads the load's directory; false when nothing came of it (the table is empty).
 bool read_load(Program& program, Load& load) {
-  read_directory(program, path_text(program, load.path), load.table);
-  if (count_entries(program, load.table) == 0) return false;
-  group_directories_first(program, load.table);
-  unmark_all(program, load.table);
-  return true;
+  read_directory_listing(program, path_text(program, load.path), load.table);
+  return count_entries(program, load.table) != 0;
 }
 
 // Makes the target window current and puts the load into it in place of what it
@@ -142,9 +139,7 @@ void free_entries(Program& program, PoolRef table) {
 void reread_window(Program& program) {
   DirWindow& window = current_window_record(program);
   release_entries(program, window.entries);
-  read_directory(program, path_text(program, window.path), window.entries);
-  group_directories_first(program, window.entries);
-  unmark_all(program, window.entries);
+  read_directory_listing(program, path_text(program, window.path), window.entries);
   refresh_window_header(program);
   draw_window(program, window.entries, 1);
 }

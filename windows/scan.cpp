@@ -132,6 +132,13 @@ bool read_directory(Program& program, const char* path, PoolRef& table) {
   return true;
 }
 
+bool read_directory_listing(Program& program, const char* path, PoolRef& table) {
+  bool read = read_directory(program, path, table);
+  group_directories_first(program, table);
+  for (int i = 1; table_slot(program, table, i) != 0; ++i) entry_at(program, table, i).display_attribute = kUnmarked;
+  return read;
+}
+
 void split_name(DirEntry& entry, const char* found) {
   const char* dot = std::strchr(found, '.');
   bool keep_whole = ((entry.attribute & kAttrDirectory) != 0 && found[0] == '.') || dot == nullptr || dot == found;
@@ -155,10 +162,6 @@ void group_directories_first(Program& program, PoolRef table) {
     std::memmove(slots + 4u * (directories + 1), slots + 4u * directories, 4u * (i - directories));
     set_table_slot(program, table, directories, entry);
   }
-}
-
-void unmark_all(Program& program, PoolRef table) {
-  for (int i = 1; table_slot(program, table, i) != 0; ++i) entry_at(program, table, i).display_attribute = kUnmarked;
 }
 
 char* format_entry_line(const DirEntry& entry, char* line, const DiskSpace& disk_space) {

@@ -18,13 +18,14 @@ void drop_closing_backslash(char* path);
 /// the pool ran out; false only for the latter, after its message (none while
 /// the screen does not exist yet: the caller reports it then).
 bool read_directory(Program& program, const char* path, PoolRef& table);
+/// read_directory, then the directories first and nothing marked, as every
+/// listing starts; its result is read_directory's.
+bool read_directory_listing(Program& program, const char* path, PoolRef& table);
 /// Splits the name of a find result (up to 13 bytes) into the entry's name and
 /// extension; the entry's attribute must already be set.
 void split_name(DirEntry& entry, const char* found);
 /// Moves the directories to the front, keeping the order within both groups.
 void group_directories_first(Program& program, PoolRef table);
-/// Sets every entry's display attribute to unmarked.
-void unmark_all(Program& program, PoolRef table);
 /// The 35-character line of an entry into `line` (at least 36 bytes); returns line.
 char* format_entry_line(const DirEntry& entry, char* line, const DiskSpace& disk_space);
 /// The 6-character size field of a file size into `out` (at least 7 bytes).

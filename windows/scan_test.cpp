@@ -153,9 +153,7 @@ struct Listing {
 Listing read_listing(Program& program, const char* path, uint32_t cluster = 2048) {
   Listing listing;
   listing.table = new_entry_table(program);
-  listing.read = read_directory(program, path, listing.table);
-  group_directories_first(program, listing.table);
-  unmark_all(program, listing.table);
+  listing.read = read_directory_listing(program, path, listing.table);
   DiskSpace disk;
   disk.bytes_per_cluster = cluster;
   char line[36];
