@@ -20,16 +20,15 @@ bool names_own_place(const char* typed) {
 }  // namespace
 
 void rename_entry(Program& program) {
-  DirWindow& window = current_window_record(program);
-  if (window.entries == 0 || table_slot(program, window.entries, window.cursor_index) == 0) return;
-  const DirEntry& entry = entry_at(program, window.entries, window.cursor_index);
-  const char* directory = path_text(program, window.path);
+  const DirEntry* entry = cursor_entry(program);
+  if (entry == nullptr) return;
+  const char* directory = path_text(program, current_window_record(program).path);
 
   char old_name[kPathBlock + 16];
   std::strcpy(old_name, directory);
-  std::strcat(old_name, entry.name);
+  std::strcat(old_name, entry->name);
   std::strcat(old_name, ".");
-  std::strcat(old_name, entry.extension);
+  std::strcat(old_name, entry->extension);
   char prompt[160];
   std::strcpy(prompt, "Enter new name for ");
   std::strcat(prompt, old_name);

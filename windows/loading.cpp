@@ -98,30 +98,29 @@ void load_new_path(Program& program, KeyCode key) {
 void open_subdirectory(Program& program, KeyCode key) {
   int target = target_window(key, function_key(3));
   DirWindow& window = current_window_record(program);
-  if (window.entries == 0 || table_slot(program, window.entries, window.cursor_index) == 0) return;
-  DirEntry& entry = entry_at(program, window.entries, window.cursor_index);
-  if ((entry.attribute & kAttrDirectory) == 0) return;
+  DirEntry* entry = cursor_entry(program);
+  if (entry == nullptr || (entry->attribute & kAttrDirectory) == 0) return;
   Load load;
   if (!take_load_blocks(program, load)) return;
-  paint_cursor_entry(program, entry, kMarked);
+  paint_cursor_entry(program, *entry, kMarked);
 
   // The window's path and the entry's name can pass the 70 bytes of a path
   // block; validation brings them back to the full form, which always fits.
   char wanted[kPathBlock + 16];
   std::strcpy(wanted, path_text(program, window.path));
-  std::strcat(wanted, entry.name);
-  if (entry.extension[0] != 0) {
+  std::strcat(wanted, entry->name);
+  if (entry->extension[0] != 0) {
     std::strcat(wanted, ".");
-    std::strcat(wanted, entry.extension);
+    std::strcat(wanted, entry->extension);
   }
   if (!validate_path(program, wanted, target)) {
-    paint_cursor_entry(program, entry, kUnmarked);
+    paint_cursor_entry(program, *entry, kUnmarked);
     release_load_blocks(program, load);
     return;
   }
   std::strcpy(path_text(program, load.path), wanted);
   bool found = read_load(program, load);
-  paint_cursor_entry(program, entry, kUnmarked);
+  paint_cursor_entry(program, *entry, kUnmarked);
   if (!found) {
     show_message(program, "Empty directory?!");
     release_load_blocks(program, load);

@@ -51,6 +51,12 @@ DirWindow& current_window_record(Program& program) { return window_record(progra
 
 DirWindow& other_window_record(Program& program) { return window_record(program, 3 - program.windows.current_window); }
 
+DirEntry* cursor_entry(Program& program) {
+  const DirWindow& window = current_window_record(program);
+  if (window.entries == 0 || table_slot(program, window.entries, window.cursor_index) == 0) return nullptr;
+  return &entry_at(program, window.entries, window.cursor_index);
+}
+
 DiskSpace& disk_space_of(Program& program, DirWindow& window) {
   return pool_record<DiskSpace>(program.pool, window.disk_space);
 }

@@ -76,6 +76,8 @@ DirWindow& window_record(Program& program, int window);
 DirWindow& current_window_record(Program& program);
 /// The window that is not current (3 minus the current one).
 DirWindow& other_window_record(Program& program);
+/// The entry under the current window's cursor; null when it has no table or an empty one.
+DirEntry* cursor_entry(Program& program);
 /// The DiskSpace record of window 1 or 2.
 DiskSpace& disk_space_of(Program& program, DirWindow& window);
 /// The text of a path block (NUL-terminated); "" for none.
