@@ -1,5 +1,7 @@
 #include "testing/harness.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kMemoryMessages[] =
@@ -56,6 +58,24 @@ TEST(Startup, PoolOptionReplacesTheDataAreaPool) {
   EXPECT_EQ(machine->program.pool.size, 200000u);
   EXPECT_EQ(machine->program.startup.free_paragraphs, 21767 / 16 - 4096);
   EXPECT_EQ(machine->console.snapshots.size(), 1u);
+}
+
+// What start-up keeps of what DOS gave it: the command tail in its 80h form,
+// the whole prefix (top-of-memory word, FCBs) and the start of the environment.
+TEST(Startup, CopiesTheTailThePrefixAndTheEnvironment) {
+  HostTree tree;
+  auto machine = program_machine(tree, RunSetup{.command_tail = " m x.txt"});
+  ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
+  const Startup& startup = machine->program.startup;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(startup.command_tail), 10), "\x08 m x.txt\r");
+  uint32_t top = dos_data_paragraph(machine->program.dos) + 589824 / 16;
+  EXPECT_EQ(startup.prefix[2] | startup.prefix[3] << 8, top);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(startup.prefix + 0x5D), 11), "M          ");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(startup.prefix + 0x6D), 11), "X       TXT");
+  const std::vector<uint8_t>& environment = dos_environment(machine->program.dos);
+  ASSERT_LE(environment.size(), sizeof startup.environment);
+  EXPECT_TRUE(std::equal(environment.begin(), environment.end(), startup.environment));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(startup.environment), 8), "COMSPEC=");
 }
 
 TEST(Startup, DefaultPoolHoldsAFullTableBesideAHundredEntries) {
