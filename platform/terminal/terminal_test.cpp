@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -286,9 +287,18 @@ TEST(TerminalScreen, SuspendedTerminalResumesWithAFullRepaint) {
   video.cells[7][7] = Cell{'K', 0x07};
   show_screen(pty->terminal, video);
   drain(pty->master);
+  // In full-screen mode keys come one by one; the child gets lines, echoed, as the shell had them.
+  auto line_mode = [&] {
+    struct termios modes;
+    tcgetattr(fileno(pty->input), &modes);
+    return (modes.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
+  };
+  EXPECT_FALSE(line_mode());
   suspend_terminal(pty->terminal);
   EXPECT_NE(drain(pty->master).find("\033[?1049l"), std::string::npos);  // left the alternate screen
+  EXPECT_TRUE(line_mode());
   show_screen(pty->terminal, video);
+  EXPECT_FALSE(line_mode());
   std::string again = drain(pty->master);
   EXPECT_NE(again.find("\033[?1049h"), std::string::npos);
   EXPECT_NE(again.find('K'), std::string::npos);
