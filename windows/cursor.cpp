@@ -21,7 +21,7 @@ bool has_entry(Program& program, PoolRef table, int i) {
   return i == 1 || table_slot(program, table, i - 1) != 0;
 }
 
-// End: to the last entry of the visible page.
+// The End stepping: to the last entry of the visible page, nothing drawn.
 void step_to_page_end(Program& program, CursorMove& m) {
   do {
     ++m.i;
@@ -57,6 +57,19 @@ void move_down(Program& program, CursorMove& m) {
   show_pointer(program, m.r);
 }
 
+void move_to_page_top(Program& program, CursorMove& m) {
+  hide_pointer(program, m.r);
+  m.i -= m.r;
+  m.r = 0;
+  show_pointer(program, m.r);
+}
+
+void move_to_page_end(Program& program, CursorMove& m) {
+  hide_pointer(program, m.r);
+  step_to_page_end(program, m);
+  show_pointer(program, m.r);
+}
+
 void move_to_first(Program& program, CursorMove& m) {
   if (m.i - m.r > 1) {
     draw_window(program, m.table, 1);
@@ -75,9 +88,7 @@ void move_to_last(Program& program, CursorMove& m) {
     m.r = 0;
     draw_window(program, m.table, m.i);
   }
-  hide_pointer(program, m.r);
-  step_to_page_end(program, m);
-  show_pointer(program, m.r);
+  move_to_page_end(program, m);
 }
 
 void page_up(Program& program, CursorMove& m) {
@@ -115,17 +126,8 @@ void move_entry_cursor(Program& program, KeyCode key) {
   switch (key) {
     case kKeyUp: move_up(program, m); break;
     case kKeyDown: move_down(program, m); break;
-    case kKeyHome:
-      hide_pointer(program, m.r);
-      m.i -= m.r;
-      m.r = 0;
-      show_pointer(program, m.r);
-      break;
-    case kKeyEnd:
-      hide_pointer(program, m.r);
-      step_to_page_end(program, m);
-      show_pointer(program, m.r);
-      break;
+    case kKeyHome: move_to_page_top(program, m); break;
+    case kKeyEnd: move_to_page_end(program, m); break;
     case kKeyCtrlHome: move_to_first(program, m); break;
     case kKeyCtrlEnd: move_to_last(program, m); break;
     case kKeyPgUp: page_up(program, m); break;
