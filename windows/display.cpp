@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/program.h"
-#include "windows/scan.h"
+#include "windows/entry_line.h"
 
 namespace {
 

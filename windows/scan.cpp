@@ -4,7 +4,6 @@
 
 #include "core/program.h"
 #include "screen/dialogue.h"
-#include "windows/sizes.h"
 
 namespace {
 
@@ -59,21 +58,6 @@ void take_find_result(const uint8_t* area, DirEntry& entry) {
   std::memcpy(found, area + kFindName, 13);
   found[13] = '\0';
   split_name(entry, found);
-}
-
-// Writes a number of `width` digits with leading zeros, or leading blanks when `blank_pad`.
-void put_number(char* out, int width, unsigned value, bool blank_pad) {
-  for (int column = width - 1; column >= 0; --column) {
-    bool leading = column < width - 1 && value == 0;
-    out[column] = (leading && blank_pad) ? ' ' : static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-}
-
-void put_padded(char* out, int width, const char* text) {
-  int n = 0;
-  for (; n < width && text[n] != '\0'; ++n) out[n] = text[n];
-  for (; n < width; ++n) out[n] = ' ';
 }
 
 }  // namespace
@@ -162,32 +146,4 @@ void group_directories_first(Program& program, PoolRef table) {
     std::memmove(slots + 4u * (directories + 1), slots + 4u * directories, 4u * (i - directories));
     set_table_slot(program, table, directories, entry);
   }
-}
-
-char* format_entry_line(const DirEntry& entry, char* line, const DiskSpace& disk_space) {
-  put_padded(line, 9, entry.name);
-  put_padded(line + 9, 4, entry.extension);
-  if ((entry.attribute & kAttrDirectory) != 0) {
-    put_padded(line + 13, 7, "<DIR>");
-  } else {
-    format_size_k(entry.size.value(), disk_space, line + 13);
-    line[19] = ' ';
-  }
-  put_number(line + 20, 2, (entry.date >> 5) & 0x0F, false);
-  put_number(line + 22, 2, entry.date & 0x1F, false);
-  put_number(line + 24, 2, (80 + (entry.date >> 9)) % 100, false);
-  line[26] = ' ';
-  put_number(line + 27, 2, entry.time >> 11, true);
-  line[29] = ':';
-  put_number(line + 30, 2, (entry.time >> 5) & 0x3F, false);
-  line[32] = (entry.attribute & kAttrSystem) != 0 ? 'S' : ' ';
-  line[33] = (entry.attribute & kAttrHidden) != 0 ? 'H' : ' ';
-  line[34] = (entry.attribute & kAttrReadOnly) != 0 ? 'R' : ' ';
-  line[35] = '\0';
-  return line;
-}
-
-void format_size_k(uint64_t size, const DiskSpace& disk_space, char* out) {
-  uint64_t allocated = allocated_size(size, disk_space.bytes_per_cluster);
-  format_k_field((allocated + 1023) / 1024, out);
 }
