@@ -52,12 +52,18 @@ void choose_glyphs(Terminal& terminal) {
   }
 }
 
+// A string capability of the terminal in use, or null when it has none.
+const char* string_capability(const char* name) {
+  const char* s = tigetstr(name);
+  return s != reinterpret_cast<const char*>(-1) ? s : nullptr;
+}
+
 // The bytes that leave full-screen mode, for a fatal signal to write.
 void arm_restore() {
   std::string reset;
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-    const char* s = tigetstr(name);
-    if (s != nullptr && s != reinterpret_cast<const char*>(-1)) reset += s;
+    const char* s = string_capability(name);
+    if (s != nullptr) reset += s;
   }
   arm_terminal_restore(reset.c_str());
 }
@@ -133,12 +139,22 @@ bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* te
   remember_terminal_modes(fileno(output));
   terminal.input_fd = fileno(input);
   terminal.handle = newterm(term_name, output, input);
+  const char* name = term_name != nullptr ? term_name : std::getenv("TERM");
   if (terminal.handle == nullptr) {
-    const char* name = term_name != nullptr ? term_name : std::getenv("TERM");
-    error = std::string("cannot use the terminal \"") + (name != nullptr ? name : "") + "\"";
+    error = name == nullptr || name[0] == '\0' ? std::string("TERM is not set")
+                                                : std::string("cannot use the terminal \"") + name + "\"";
     return false;
   }
   set_term(terminal.handle);
+  // Cells are drawn where they belong: a terminal that cannot place the cursor
+  // (such as "dumb") would show a jumble.
+  if (string_capability("cup") == nullptr) {
+    error = std::string("the terminal \"") + name + "\" cannot place the cursor";
+    endwin();
+    delscreen(terminal.handle);
+    terminal.handle = nullptr;
+    return false;
+  }
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
   // cbreak, not raw: Ctrl-C still raises SIGINT.
   cbreak();

@@ -236,6 +236,11 @@ TEST(TerminalScreen, AUtf8LocaleThatIsNotInstalledStillShowsTheGlyphs) {
   close_pty_terminal(*pty);
 }
 
+TEST(TerminalScreen, ATerminalThatCannotPlaceTheCursorIsRefused) {
+  EXPECT_FALSE(open_pty_terminal("dumb"));
+  EXPECT_FALSE(open_pty_terminal("no-such-terminal"));
+}
+
 TEST(TerminalScreen, SmallTerminalShowsANoticeUntilResizedThenRepaints) {
   auto pty = open_pty_terminal("xterm-256color");
   ASSERT_TRUE(pty);
