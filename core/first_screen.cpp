@@ -20,10 +20,9 @@ bool tail_asks_monochrome(const Startup& startup) {
 }
 
 /// The start directory gave no entries: the console says so before the screen
-/// exists. When the pool ran out, the scan's message comes first and standard
+/// exists, after the scan's own message when the pool ran out; then standard
 /// error names the host option that gives a larger pool.
 void report_unreadable_start(Program& program, bool out_of_memory) {
-  if (out_of_memory) write_console_line(program, "Out of memory, directory not read. ");
   write_console_line(program, "Either the current directory is empty or we ran out of memory");
   if (!out_of_memory) return;
   static const char kHint[] = "brimstave: the directory needs a larger pool; try --pool=BYTES (up to 67108864)\r\n";

@@ -28,10 +28,10 @@ void copy_part(char* out, int room, const char* text, const char* end) {
   out[n] = '\0';
 }
 
-// Before the screen exists (start-up) there is nowhere to show the message;
-// the caller reports the empty table on the console then.
+// Before the screen exists (the start directory) the message goes to the console.
 void report_out_of_memory(Program& program) {
-  if (program.screen.windows[3] != 0) show_message(program, kOutOfMemory);
+  if (program.screen.windows[kMessageWindow] != 0) show_message(program, kOutOfMemory);
+  else write_console_line(program, kOutOfMemory);
 }
 
 // Replaces the table by one with twice the slots, the entries copied over; false

@@ -15,8 +15,8 @@ void drop_closing_backslash(char* path);
 /// Reads the directory `path` (ending in a backslash) into the table, in the
 /// order DOS returns the entries. The table grows inside the pool when needed,
 /// so `table` may name a new block afterwards. Empty when nothing was found or
-/// the pool ran out; false only for the latter, after its message (none while
-/// the screen does not exist yet: the caller reports it then).
+/// the pool ran out; false only for the latter, after its message (on the
+/// console while the screen does not exist yet).
 bool read_directory(Program& program, const char* path, PoolRef& table);
 /// read_directory, then the directories first and nothing marked, as every
 /// listing starts; its result is read_directory's.
