@@ -7,7 +7,7 @@
 
 namespace {
 
-/// The machine after running `keys` then Q in the listing of 45 files.
+// The machine after running `keys` then Q in the listing of 45 files.
 std::unique_ptr<Machine> run_in_listing(const HostTree& tree, std::vector<int> keys) {
   keys.push_back('Q');
   auto machine = program_machine(tree, RunSetup{.start = "list"});
@@ -15,7 +15,7 @@ std::unique_ptr<Machine> run_in_listing(const HostTree& tree, std::vector<int> k
   return machine;
 }
 
-/// The cost of the last of `keys`, pressed after the others.
+// The cost of the last of `keys`, pressed after the others.
 void key_cost(benchmark::State& state, std::vector<int> keys) {
   HostTree tree;
   for (int i = 0; i < 45; ++i) make_file(tree, "list/f" + std::to_string(i), 1000);

@@ -17,7 +17,7 @@ constexpr int kEntries = 1025;
 struct Table {
   Program program;
   PoolRef table = 0;
-  std::vector<PoolRef> start_order;  ///< slots 1 to kEntries as each run begins
+  std::vector<PoolRef> start_order;  // slots 1 to kEntries as each run begins
 };
 
 void fill_table(Table& t) {

@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kF10 = function_key(10);
 
-/// C:\OTHER and C:\WORK (the start) with two files each, made in name order
-/// so that DOS lists them in that order.
+// C:\OTHER and C:\WORK (the start) with two files each, made in name order
+// so that DOS lists them in that order.
 void make_tree(const HostTree& tree) {
   make_directory_at(tree, "other");
   make_file(tree, "other/x.txt", 1);

@@ -11,9 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Drive A over an empty tree, C over the main one, H over a third; the program
-/// starts in C:\WORK, which lists . .. AB LONGRE~1.TXT B.TXT README (made in
-/// the order of their host names, so that DOS lists them in that order).
+// Drive A over an empty tree, C over the main one, H over a third; the program
+// starts in C:\WORK, which lists . .. AB LONGRE~1.TXT B.TXT README (made in
+// the order of their host names, so that DOS lists them in that order).
 struct Drives {
   HostTree a_tree, c_tree, h_tree;
   std::unique_ptr<Machine> machine;

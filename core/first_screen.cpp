@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint16_t kStdErr = 2;
 
-/// A letter M or m anywhere in the command tail asks for monochrome.
+// A letter M or m anywhere in the command tail asks for monochrome.
 bool tail_asks_monochrome(const Startup& startup) {
   int count = startup.command_tail[0];
   if (count > static_cast<int>(sizeof startup.command_tail) - 1) count = sizeof startup.command_tail - 1;
@@ -19,9 +19,9 @@ bool tail_asks_monochrome(const Startup& startup) {
   return false;
 }
 
-/// The start directory gave no entries: the console says so before the screen
-/// exists, after the scan's own message when the pool ran out; then standard
-/// error names the host option that gives a larger pool.
+// The start directory gave no entries: the console says so before the screen
+// exists, after the scan's own message when the pool ran out; then standard
+// error names the host option that gives a larger pool.
 void report_unreadable_start(Program& program, bool out_of_memory) {
   write_console_line(program, "Either the current directory is empty or we ran out of memory");
   if (!out_of_memory) return;
@@ -30,7 +30,7 @@ void report_unreadable_start(Program& program, bool out_of_memory) {
   dos_write(program.dos, kStdErr, kHint, sizeof kHint - 1, moved);
 }
 
-/// Title, entries and header of a window that has a directory.
+// Title, entries and header of a window that has a directory.
 void redraw_listed_window(Program& program, int window) {
   program.windows.current_window = window;
   DirWindow& record = window_record(program, window);

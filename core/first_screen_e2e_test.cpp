@@ -9,7 +9,7 @@
 
 namespace {
 
-/// A tmux server of this test's own, killed at the end.
+// A tmux server of this test's own, killed at the end.
 struct TmuxPane {
   std::string socket;
   std::filesystem::path capture_file;
@@ -22,7 +22,7 @@ struct TmuxPane {
     return std::system(("tmux -L " + socket + " " + arguments + " >/dev/null 2>&1").c_str());
   }
 
-  /// The pane's rows as text.
+  // The pane's rows as text.
   std::vector<std::string> capture() const {
     std::system(("tmux -L " + socket + " capture-pane -p -t brim > '" + capture_file.string() + "' 2>/dev/null").c_str());
     std::ifstream in(capture_file);
@@ -41,7 +41,7 @@ struct TmuxPane {
     return text;
   }
 
-  /// Waits up to five seconds for a row that contains `text`.
+  // Waits up to five seconds for a row that contains `text`.
   bool wait_for(const std::string& text) const {
     for (int i = 0; i < 100; ++i) {
       for (const std::string& row : capture())

@@ -8,13 +8,13 @@ namespace {
 constexpr char kPointer[] = "\x10";
 constexpr char kStartMessage[] = "Either the current directory is empty or we ran out of memory\r\n";
 
-/// C:\WORK with a sub-directory and a file, created in this order (the order DOS lists them).
+// C:\WORK with a sub-directory and a file, created in this order (the order DOS lists them).
 void make_work_directory(const HostTree& tree) {
   make_directory_at(tree, "work/docs", Stamp{1988, 3, 15, 9, 5});
   make_file(tree, "work/readme.txt", 1500, Stamp{1990, 1, 1, 0, 0});
 }
 
-/// Column where put_title starts a text in a 37-column window whose outer left column is `left`.
+// Column where put_title starts a text in a 37-column window whose outer left column is `left`.
 int centred_column(int left, const char* text) { return left + 1 + (37 - static_cast<int>(std::strlen(text))) / 2; }
 
 struct Attributes {

@@ -15,18 +15,18 @@
 
 namespace {
 
-/// What the loop does once a key's command has returned.
+// What the loop does once a key's command has returned.
 enum Afterwards : uint8_t {
   kNothing = 0,
-  kMenu = 1,    ///< the main menu again, its first item selected
-  kCursor = 2,  ///< the current window's logical cursor to column 0 of its cursor row
-  kPlace = 4,   ///< the hardware cursor to the current window's logical cursor
-  kDos = 8,     ///< the current window's directory becomes the DOS current directory
+  kMenu = 1,    // the main menu again, its first item selected
+  kCursor = 2,  // the current window's logical cursor to column 0 of its cursor row
+  kPlace = 4,   // the hardware cursor to the current window's logical cursor
+  kDos = 8,     // the current window's directory becomes the DOS current directory
 };
 
 using KeyAction = void (*)(Program&, KeyCode);
 
-/// One row of the key table: the codes from `first` to `last`, their command and its afterwards steps.
+// One row of the key table: the codes from `first` to `last`, their command and its afterwards steps.
 struct KeyRow {
   KeyCode first;
   KeyCode last;
@@ -34,7 +34,7 @@ struct KeyRow {
   uint8_t afterwards;
 };
 
-/// One menu command that Enter can run.
+// One menu command that Enter can run.
 struct CommandRow {
   uint8_t id;
   void (*run)(Program&);
@@ -93,7 +93,7 @@ constexpr KeyRow kKeyTable[] = {
     {kKeyShiftTab, kKeyShiftTab, step_menu, kNothing},
 };
 
-/// The menu commands Enter runs; Quit is the loop's own.
+// The menu commands Enter runs; Quit is the loop's own.
 constexpr CommandRow kCommandTable[] = {
     {kCmdRename, rename_entry},
 };
@@ -124,7 +124,7 @@ void quit(Program& program) {
   place_cursor(program, 0);
 }
 
-/// Letters act alike in both cases.
+// Letters act alike in both cases.
 KeyCode upper_case_letter(KeyCode key) { return key >= 'a' && key <= 'z' ? static_cast<KeyCode>(key - 32) : key; }
 
 }  // namespace

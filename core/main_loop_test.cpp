@@ -7,7 +7,7 @@ namespace {
 
 constexpr char kPointer[] = "\x10";
 
-/// C:\WORK and C:\OTHER with a file each; the program starts in C:\WORK.
+// C:\WORK and C:\OTHER with a file each; the program starts in C:\WORK.
 std::unique_ptr<Machine> two_directory_machine(HostTree& tree) {
   make_file(tree, "work/readme.txt", 1500);
   make_file(tree, "other/a.txt", 100);
@@ -15,7 +15,7 @@ std::unique_ptr<Machine> two_directory_machine(HostTree& tree) {
   return program_machine(tree, RunSetup{.start = "work"});
 }
 
-/// F6 with C:\OTHER typed: the right window lists C:\OTHER and becomes current.
+// F6 with C:\OTHER typed: the right window lists C:\OTHER and becomes current.
 std::vector<int> with_other_on_the_right(std::vector<int> keys) {
   std::vector<int> script = key_script({function_key(6), "C:\\OTHER\r"});
   script.insert(script.end(), keys.begin(), keys.end());

@@ -9,9 +9,9 @@ namespace {
 
 constexpr int kF3 = function_key(3), kF4 = function_key(4), kF5 = function_key(5), kF6 = function_key(6);
 
-/// C:\OTHER with one file, C:\WORK (the start) with a sub-directory and two
-/// files. Entries are made in name order, so DOS lists them in that order
-/// whether it goes by creation or, for equal creation times, by name.
+// C:\OTHER with one file, C:\WORK (the start) with a sub-directory and two
+// files. Entries are made in name order, so DOS lists them in that order
+// whether it goes by creation or, for equal creation times, by name.
 void make_tree(const HostTree& tree) {
   make_directory_at(tree, "other");
   make_file(tree, "other/x.txt", 1);
