@@ -1,5 +1,7 @@
 #include "core/pool.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint32_t kHeader = 4;

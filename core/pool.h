@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <cstring>
+#include <new>
 #include <vector>
 
 /// A reference to a block of the pool: its offset in the data area, 0 for none.

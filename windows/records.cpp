@@ -1,5 +1,7 @@
 #include "windows/records.h"
 
+#include <cstring>
+
 #include "core/program.h"
 
 namespace {
