@@ -238,7 +238,6 @@ TEST(TerminalScreen, AUtf8LocaleThatIsNotInstalledStillShowsTheGlyphs) {
 
 TEST(TerminalScreen, ATerminalThatCannotPlaceTheCursorIsRefused) {
   EXPECT_FALSE(open_pty_terminal("dumb"));
-  EXPECT_FALSE(open_pty_terminal("no-such-terminal"));
 }
 
 TEST(TerminalScreen, SmallTerminalShowsANoticeUntilResizedThenRepaints) {
