@@ -34,16 +34,16 @@ std::unique_ptr<Machine> flip_machine(bool right_listing) {
   return machine;
 }
 
-std::string inner_row(const Program& program, int w, int row) {
-  const ScreenWindow& screen = screen_window(const_cast<Program&>(program), w);
+std::string inner_row(Program& program, int w, int row) {
+  const ScreenWindow& screen = screen_window(program, w);
   return row_text(program.video, screen.inner_top + row, screen.inner_left, screen.inner_right);
 }
 
 std::string padded(const char* text) { return text + std::string(37 - std::strlen(text), ' '); }
 
 // What a window's inner rows show must match its content.
-void expect_shows_content(const Program& program, int w) {
-  switch (window_record(const_cast<Program&>(program), w).content) {
+void expect_shows_content(Program& program, int w) {
+  switch (window_record(program, w).content) {
     case kListing: EXPECT_EQ(inner_row(program, w, 0).substr(2, 5), "F0001") << "window " << w; break;
     case kHelp: EXPECT_EQ(inner_row(program, w, 1), padded(kFirstHelpLine)) << "window " << w; break;
     case kNotice: EXPECT_EQ(inner_row(program, w, 4), padded("  If you are using this program")); break;

@@ -21,8 +21,8 @@ std::unique_ptr<Machine> listing(int n, const char* long_path = nullptr) {
 }
 
 // The number of the file shown on an entry row, 0 for a blank row.
-int entry_on_row(const Program& program, int row) {
-  const ScreenWindow& screen = screen_window(const_cast<Program&>(program), 1);
+int entry_on_row(Program& program, int row) {
+  const ScreenWindow& screen = screen_window(program, 1);
   std::string name = row_text(program.video, screen.inner_top + row, 3, 7);
   return name[0] == 'F' ? std::stoi(name.substr(1)) : 0;
 }
