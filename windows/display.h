@@ -7,7 +7,9 @@ struct Program;
 /// Writes a window's title: its path without the closing backslash (a root shows
 /// as "C:"), in 70h; put_title's result becomes the window's last_row.
 void write_path_title(Program& program, int window);
-/// Redraws the current window's entry area so that entry `index` stands on `row`.
+/// Redraws the current window's entry area so that entry `index` stands on `row`
+/// (lower when the entries above do not reach it), with the pointer and the
+/// hardware cursor there; stores both as its cursor_index and cursor_row.
 void draw_window(Program& program, PoolRef table, int index, int row = 0);
 /// Writes an entry's line from column 2 of an entry-area row, in its display attribute.
 void draw_entry_line(Program& program, int row, const DirEntry& entry);
