@@ -6,8 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "core/program.h"
-#include "core/startup.h"
+#include "testing/harness.h"
 #include "windows/sort.h"
 
 namespace {
@@ -15,14 +14,14 @@ namespace {
 constexpr int kEntries = 1025;
 
 struct Table {
-  Program program;
+  std::unique_ptr<Machine> machine = bare_machine();  // the pool of a full data area
+  Program& program = machine->program;
   PoolRef table = 0;
   std::vector<PoolRef> start_order;  // slots 1 to kEntries as each run begins
 };
 
 void fill_table(Table& t) {
   Program& program = t.program;
-  pool_init(program.pool, kDataAreaMax, kStaticData, kDataAreaMax - kStaticData - kStackReserve);
   t.table = new_entry_table(program);
   std::mt19937 random(7);
   const char* extensions[] = {"", "TXT", "EXE", "COM", "DOC", "C", "H", "BAK"};

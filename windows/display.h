@@ -9,7 +9,7 @@ struct Program;
 void write_path_title(Program& program, int window);
 /// Redraws the current window's entry area so that entry `index` stands on `row`
 /// (row index - 1 when fewer entries stand above it), with the pointer and the
-/// hardware cursor there; stores both as its cursor_index and cursor_row.
+/// hardware cursor there; index and row become its cursor_index and cursor_row.
 void draw_window(Program& program, PoolRef table, int index, int row = 0);
 /// Writes an entry's line from column 2 of an entry-area row, in its display attribute.
 void draw_entry_line(Program& program, int row, const DirEntry& entry);
