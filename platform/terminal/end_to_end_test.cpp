@@ -71,9 +71,10 @@ struct TmuxPane {
   }
   void send(const std::string& keys) const { run_command(tmux + " send-keys -t e2e " + keys); }
 
-  // Polls the pane every 20 ms for up to five seconds.
+  // Polls the pane every 20 ms for up to 15 seconds: on a loaded machine the
+  // program may take seconds to start; a ready pane ends the wait at once.
   bool wait_for(const std::function<bool(const std::string&)>& ready) const {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline) {
       if (ready(screen())) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
