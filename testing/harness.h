@@ -72,9 +72,20 @@ std::unique_ptr<Machine> machine_with_drives(std::initializer_list<std::pair<cha
 /// records are as window_machine leaves them (in colour): for tests of single
 /// operations over real directories.
 std::unique_ptr<Machine> drive_machine(const HostTree& tree, const RunSetup& setup = {}, uint32_t pool_bytes = 55768);
+
+// ---- Records (entries.cpp)
+
+/// A DOS date and time as find results and entries hold them.
+constexpr uint16_t dos_date(int year, int month, int day) {
+  return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+constexpr uint16_t dos_time(int hour, int minute) { return static_cast<uint16_t>((hour << 11) | (minute << 5)); }
+/// An entry as the scan would fill it, outside the pool.
+DirEntry make_entry(const char* name, const char* extension, uint8_t attribute, uint64_t size,
+                    uint16_t date = dos_date(1988, 3, 15), uint16_t time = dos_time(9, 5));
 /// Gives window w a listing of n made-up files F0001.DAT, F0002.DAT, ... of
 /// `size` bytes each on drive C (2,048-byte clusters unless the test sets its
-/// DiskSpace), the cursor on entry 1 at row 0; nothing is drawn.
+/// DiskSpace), date and time 0, the cursor on entry 1 at row 0; nothing is drawn.
 void give_listing(Program& program, int w, int n, uint64_t size = 100);
 
 // ---- Running keys (runs.cpp)

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <string>
 
 #include "core/first_screen.h"
@@ -99,25 +98,4 @@ std::unique_ptr<Machine> drive_machine(const HostTree& tree, const RunSetup& set
   open_screen(program, true);
   create_window_records(program);
   return machine;
-}
-
-void give_listing(Program& program, int w, int n, uint64_t size) {
-  PoolRef table = new_entry_table(program);
-  for (int i = 1; i <= n; ++i) {
-    PoolRef ref = pool_new<DirEntry>(program.pool);
-    DirEntry& entry = pool_record<DirEntry>(program.pool, ref);
-    std::string number = std::to_string(10000 + i % 10000);
-    std::strcpy(entry.name, ("F" + number.substr(1)).c_str());
-    std::strcpy(entry.extension, "DAT");
-    entry.size.set(size);
-    set_table_slot(program, table, i, ref);
-  }
-  set_table_slot(program, table, n + 1, 0);
-  DirWindow& window = window_record(program, w);
-  window.entries = table;
-  window.drive = 'C';
-  window.content = kListing;
-  window.cursor_index = 1;
-  window.cursor_row = 0;
-  disk_space_of(program, window).bytes_per_cluster = 2048;
 }

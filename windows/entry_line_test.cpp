@@ -2,29 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
-#include "platform/dos.h"
+#include "testing/harness.h"
 
 namespace {
-
-constexpr uint16_t dos_date(int year, int month, int day) {
-  return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
-}
-constexpr uint16_t dos_time(int hour, int minute) { return static_cast<uint16_t>((hour << 11) | (minute << 5)); }
-
-DirEntry make_entry(const char* name, const char* extension, uint8_t attribute, uint64_t size,
-                    uint16_t date = dos_date(1988, 3, 15), uint16_t time = dos_time(9, 5)) {
-  DirEntry entry;
-  std::strcpy(entry.name, name);
-  std::strcpy(entry.extension, extension);
-  entry.attribute = attribute;
-  entry.size.set(size);
-  entry.date = date;
-  entry.time = time;
-  return entry;
-}
 
 std::string entry_line(const DirEntry& entry, uint32_t cluster = 2048) {
   DiskSpace disk;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,13 +21,9 @@ struct Fields {
 
 PoolRef add_entry(Program& program, PoolRef table, int slot, const Fields& fields) {
   PoolRef ref = pool_new<DirEntry>(program.pool);
-  DirEntry& entry = pool_record<DirEntry>(program.pool, ref);
-  std::strcpy(entry.name, fields.name);
-  std::strcpy(entry.extension, fields.extension);
-  entry.size.set(fields.size);
-  entry.date = fields.date;
-  entry.time = fields.time;
-  entry.attribute = fields.directory ? kAttrDirectory : kAttrArchive;
+  uint8_t attribute = fields.directory ? kAttrDirectory : kAttrArchive;
+  pool_record<DirEntry>(program.pool, ref) =
+      make_entry(fields.name, fields.extension, attribute, fields.size, fields.date, fields.time);
   set_table_slot(program, table, slot, ref);
   set_table_slot(program, table, slot + 1, 0);
   return ref;
@@ -67,12 +62,9 @@ void reference_quicksort(Program& program, std::vector<PoolRef>& s, EntryCompara
 constexpr EntryComparator kComparators[] = {compare_by_name, compare_by_extension, compare_by_size, compare_by_date};
 
 TEST(SortComparators, DirectoriesAfterFilesThenKey) {
-  Fields dir{"A", "", 0, 10, 10, true};
-  Fields file{"Z", "", 100, 1, 1, false};
-  DirEntry d, f;
-  std::strcpy(d.name, dir.name);
-  d.attribute = kAttrDirectory;
-  std::strcpy(f.name, file.name);
+  // Every key but the size would put the directory first.
+  DirEntry d = make_entry("A", "", kAttrDirectory, 0, 10, 10);
+  DirEntry f = make_entry("Z", "", kAttrArchive, 100, 1, 1);
   for (EntryComparator cmp : kComparators) {
     EXPECT_EQ(cmp(d, f, 512), 1);
     EXPECT_EQ(cmp(f, d, 512), -1);
@@ -81,13 +73,7 @@ TEST(SortComparators, DirectoriesAfterFilesThenKey) {
 
 TEST(SortComparators, KeysAndTies) {
   auto entry = [](const char* name, const char* ext, uint64_t size, uint16_t date, uint16_t time) {
-    DirEntry e;
-    std::strcpy(e.name, name);
-    std::strcpy(e.extension, ext);
-    e.size.set(size);
-    e.date = date;
-    e.time = time;
-    return e;
+    return make_entry(name, ext, 0, size, date, time);
   };
   struct Case {
     EntryComparator cmp;
