@@ -59,7 +59,7 @@ void run_first_screen(Program& program) {
 
   PoolRef path = pool_allocate(program.pool, kPathBlock);
   PoolRef table = new_entry_table(program);
-  char* path_buffer = path_text(program, path);
+  char* path_buffer = path_block(program, path);
   get_current_directory(program, path_buffer);
   windows.start_drive = static_cast<uint8_t>(path_buffer[0]);
 

@@ -30,7 +30,7 @@ bool take_load_blocks(Program& program, Load& load) {
     pool_release(program.pool, load.path);
     return false;
   }
-  path_text(program, load.path)[0] = 0;
+  path_block(program, load.path)[0] = '\0';
   return true;
 }
 
@@ -79,7 +79,7 @@ void load_new_path(Program& program, KeyCode key) {
   int target = target_window(key, function_key(5));
   Load load;
   if (!take_load_blocks(program, load)) return;
-  char* path = path_text(program, load.path);
+  char* path = path_block(program, load.path);
   do {
     if (!ask_line(program, "New path ? ", path)) {
       release_load_blocks(program, load);
@@ -118,7 +118,7 @@ void open_subdirectory(Program& program, KeyCode key) {
     release_load_blocks(program, load);
     return;
   }
-  std::strcpy(path_text(program, load.path), wanted);
+  std::strcpy(path_block(program, load.path), wanted);
   bool found = read_load(program, load);
   paint_cursor_entry(program, *entry, kUnmarked);
   if (!found) {

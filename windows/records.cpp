@@ -4,10 +4,6 @@
 
 #include "core/program.h"
 
-namespace {
-char empty_text[1] = "";
-}
-
 PoolRef new_entry_table(Program& program) {
   PoolRef table = pool_allocate(program.pool, kTableSlots * sizeof(PoolRef));
   if (table == 0) return 0;
@@ -63,7 +59,6 @@ DiskSpace& disk_space_of(Program& program, DirWindow& window) {
   return pool_record<DiskSpace>(program.pool, window.disk_space);
 }
 
-char* path_text(Program& program, PoolRef path) {
-  if (path == 0) return empty_text;
-  return reinterpret_cast<char*>(program.pool.data.data() + path);
-}
+char* path_block(Program& program, PoolRef path) { return reinterpret_cast<char*>(program.pool.data.data() + path); }
+
+const char* path_text(Program& program, PoolRef path) { return path == 0 ? "" : path_block(program, path); }

@@ -80,5 +80,7 @@ DirWindow& other_window_record(Program& program);
 DirEntry* cursor_entry(Program& program);
 /// The DiskSpace record of window 1 or 2.
 DiskSpace& disk_space_of(Program& program, DirWindow& window);
+/// The bytes of a path block, to write a path into; `path` must name one.
+char* path_block(Program& program, PoolRef path);
 /// The text of a path block (NUL-terminated); "" for none.
-char* path_text(Program& program, PoolRef path);
+const char* path_text(Program& program, PoolRef path);
