@@ -38,7 +38,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brimstave: %s\n", error.c_str());
     return 2;
   }
-  program.dos.memory_bytes = config.memory_bytes;
   dos_set_command_tail(program.dos, options.command_tail);
   return run_program(program, MemoryOptions{options.pool_bytes});
 }

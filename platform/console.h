@@ -17,7 +17,8 @@ struct Console {
   /// Shows the current screen, then blocks until a key comes; false instead when
   /// Ctrl-C or a terminating signal arrives (the caller then ends the program).
   virtual bool wait_key(const Video& video, KeyPress& key) = 0;
-  /// Shows the screen during long work; the backend may skip calls that come too soon.
+  /// Shows the screen during long work; a call that comes too soon after the last
+  /// is held back and shown at a later DOS call once its time has come.
   virtual void show_progress(const Video& video) = 0;
   /// Writes one byte to the console before the screen exists (standard output).
   virtual void write_console(uint8_t ch) = 0;

@@ -81,7 +81,7 @@ struct DosServices {
   const Video* video = nullptr;      ///< the screen the console shows while a key is awaited
   uint8_t* transfer_area = nullptr;  ///< registered by 1Ah
   DosFaults faults;
-  uint32_t memory_bytes = 589824;    ///< DOS memory left after loading, to the byte (the prefix holds it in paragraphs)
+  uint32_t memory_bytes = 589824;    ///< DOS memory left after loading, to the byte (the prefix holds it in paragraphs); set by dos_start
   DosServices();
   ~DosServices();
   DosServices(DosServices&&) noexcept;

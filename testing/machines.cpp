@@ -30,7 +30,6 @@ std::unique_ptr<Machine> dos_machine(const DosConfig& config) {
   program.console = &machine->console;
   std::string error;
   if (!dos_start(program.dos, config, machine->console, program.video, error)) return nullptr;
-  program.dos.memory_bytes = config.memory_bytes;
   return machine;
 }
 

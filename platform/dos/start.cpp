@@ -190,6 +190,7 @@ bool dos_start(DosServices& dos, const DosConfig& config, Console& console, cons
   choose_shell(host);
   build_environment(host);
   build_prefix(host, config.memory_bytes);
+  dos.memory_bytes = config.memory_bytes;
   return true;
 }
 
