@@ -41,9 +41,10 @@ struct TmuxPane {
     return text;
   }
 
-  // Waits up to five seconds for a row that contains `text`.
+  // Waits up to fifteen seconds for a row that contains `text`: on a loaded
+  // machine the program may take seconds to start; a ready pane ends the wait at once.
   bool wait_for(const std::string& text) const {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 300; ++i) {
       for (const std::string& row : capture())
         if (row.find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -84,7 +85,7 @@ TEST(FirstScreenEndToEnd, TmuxPaneShowsTheFirstScreenAndQEndsTheProgram) {
 
   pane.tmux("send-keys -t brim Q");
   std::string status;
-  for (int i = 0; i < 100 && status.empty(); ++i) {
+  for (int i = 0; i < 300 && status.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::ifstream(status_file) >> status;
   }
