@@ -63,9 +63,10 @@ void restore_both_listings(Program& program, KeyCode) {
   put_cursor_in_current_window(program);
 }
 
-void redraw_keys(Program& program, KeyCode) { redraw_screen(program); }
+// The commands below take no key or a window number; these give them the key table's form.
+void redraw_key(Program& program, KeyCode) { redraw_screen(program); }
 
-void help_keys(Program& program, KeyCode key) { help_flip(program, key == function_key(1) ? 1 : 2); }
+void help_flip_key(Program& program, KeyCode key) { help_flip(program, key == function_key(1) ? 1 : 2); }
 
 void make_directory_key(Program& program, KeyCode) { make_directory(program); }
 
@@ -79,9 +80,9 @@ constexpr KeyRow kKeyTable[] = {
     {kKeyEscape, kKeyEscape, restore_both_listings, kNothing},
     {kKeyLeft, kKeyLeft, switch_window, kNothing},
     {kKeyRight, kKeyRight, switch_window, kNothing},
-    {shift_function_key(1), shift_function_key(2), redraw_keys, kMenu | kPlace},
-    {shift_function_key(9), shift_function_key(10), redraw_keys, kMenu | kPlace},
-    {function_key(1), function_key(2), help_keys, kMenu | kPlace | kDos},
+    {shift_function_key(1), shift_function_key(2), redraw_key, kMenu | kPlace},
+    {shift_function_key(9), shift_function_key(10), redraw_key, kMenu | kPlace},
+    {function_key(1), function_key(2), help_flip_key, kMenu | kPlace | kDos},
     {function_key(3), function_key(4), open_subdirectory, kMenu | kPlace | kDos},
     {function_key(5), function_key(6), load_new_path, kMenu | kPlace | kDos},
     {function_key(7), function_key(8), sort_window, kNothing},
