@@ -7,11 +7,11 @@
 #include "windows/scan.h"
 
 void upper_case_letters(char* text) {
-  for (; *text != 0; ++text)
+  for (; *text != '\0'; ++text)
     if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
 }
 
-char typed_drive(const char* text) { return text[0] != 0 && text[1] == ':' ? text[0] : 0; }
+char typed_drive(const char* text) { return text[0] != '\0' && text[1] == ':' ? text[0] : 0; }
 
 bool typed_drive_directory(Program& program, const char* text, char* directory) {
   // DOS numbers drives from the letter, and "@" would come out as 0, the default drive.
@@ -28,7 +28,7 @@ bool validate_path(Program& program, char* buffer, int window) {
     show_message(program, "Invalid drive");
     return false;
   }
-  if (drive != 0 && buffer[2] == 0) {
+  if (drive != 0 && buffer[2] == '\0') {
     std::strcpy(buffer, saved);
   } else {
     if (!dos_change_directory(program.dos, buffer)) {

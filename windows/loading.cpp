@@ -109,7 +109,7 @@ void open_subdirectory(Program& program, KeyCode key) {
   char wanted[kPathBlock + 16];
   std::strcpy(wanted, path_text(program, window.path));
   std::strcat(wanted, entry->name);
-  if (entry->extension[0] != 0) {
+  if (entry->extension[0] != '\0') {
     std::strcat(wanted, ".");
     std::strcat(wanted, entry->extension);
   }
