@@ -4,9 +4,11 @@
 #include "core/program.h"
 
 const char* const kMakerLine = "Made by the Brimstave Workshop";
-const char* const kProductTitle = "B.EXE Brimstave vs 3.52";
 
 namespace {
+
+// The program's title on the right window while it has no directory.
+constexpr char kProductTitle[] = "B.EXE Brimstave vs 3.52";
 
 constexpr int kHelpLines = 19;
 

@@ -4,8 +4,6 @@ struct Program;
 
 /// The maker's line on the right window's bottom frame row.
 extern const char* const kMakerLine;
-/// The program's title on the right window while it has no directory.
-extern const char* const kProductTitle;
 
 /// Writes the right window's frame while it has no directory: the program's
 /// title (put_title's result becomes its last_row) and the maker's line.
