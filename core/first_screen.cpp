@@ -42,6 +42,11 @@ void redraw_listed_window(Program& program, int window) {
 
 }  // namespace
 
+void create_window_records(Program& program) {
+  for (int w : {1, 2, 4}) program.windows.window_table[w] = pool_new<DirWindow>(program.pool);
+  for (int w : {1, 2}) window_record(program, w).disk_space = pool_new<DiskSpace>(program.pool);
+}
+
 void open_screen_windows(Program& program) {
   open_window(program, 1, kNormal, 0, 0, 22, 38);
   open_window(program, 2, kNormal, 0, 41, 22, 79);
@@ -54,8 +59,7 @@ void run_first_screen(Program& program) {
   init_command_labels(program);
 
   WindowsState& windows = program.windows;
-  for (int w : {1, 2, 4}) windows.window_table[w] = pool_new<DirWindow>(program.pool);
-  for (int w : {1, 2}) window_record(program, w).disk_space = pool_new<DiskSpace>(program.pool);
+  create_window_records(program);
 
   PoolRef path = pool_allocate(program.pool, kPathBlock);
   PoolRef table = new_entry_table(program);

@@ -18,12 +18,6 @@ void open_screen(Program& program, bool colour) {
   init_command_labels(program);
 }
 
-void create_window_records(Program& program) {
-  for (int w : {1, 2, 4}) program.windows.window_table[w] = pool_new<DirWindow>(program.pool);
-  for (int w : {1, 2}) window_record(program, w).disk_space = pool_new<DiskSpace>(program.pool);
-  program.windows.current_window = 1;
-}
-
 std::unique_ptr<Machine> dos_machine(const DosConfig& config) {
   auto machine = std::make_unique<Machine>();
   Program& program = machine->program;
