@@ -17,8 +17,8 @@ struct Console {
   /// Shows the current screen, then blocks until a key comes; false instead when
   /// Ctrl-C or a terminating signal arrives (the caller then ends the program).
   virtual bool wait_key(const Video& video, KeyPress& key) = 0;
-  /// Shows the screen during long work; a call that comes too soon after the last
-  /// is held back and shown at a later DOS call once its time has come.
+  /// Offered the screen at every DOS call once the program has drawn, so that long
+  /// work is seen as it goes; the backend shows it at most every tenth of a second.
   virtual void show_progress(const Video& video) = 0;
   /// Writes one byte to the console before the screen exists (standard output).
   virtual void write_console(uint8_t ch) = 0;

@@ -23,7 +23,7 @@ bool HeadlessConsole::wait_key(const Video& video, KeyPress& key) {
   return true;
 }
 
-void HeadlessConsole::show_progress(const Video&) {}
+void HeadlessConsole::show_progress(const Video&) { ++progress_offers; }
 
 void HeadlessConsole::write_console(uint8_t ch) { console_output.push_back(static_cast<char>(ch)); }
 

@@ -26,6 +26,7 @@ struct HeadlessConsole final : Console {
   std::string console_output;
   bool break_pending = false;
   int terminal_handoffs = 0;
+  int progress_offers = 0;  ///< screens offered during work (each DOS call once the program has drawn)
 
   bool wait_key(const Video& video, KeyPress& key) override;
   void show_progress(const Video& video) override;

@@ -70,5 +70,4 @@ void show_message(Program& program, const char* text) {
 
 void show_status(Program& program, const char* text) {
   show_text(program, text);
-  program.console->show_progress(program.video);
 }

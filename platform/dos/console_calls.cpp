@@ -6,8 +6,13 @@
 
 #include "platform/dos/host.h"
 
+// Every DOS call also offers the screen to the console, which shows it now and
+// then, so long work (a copy and its status line) is seen as it goes. Before the
+// program has drawn anything the terminal stays untouched.
 void dos_check_break(DosServices& dos) {
-  if (dos.console != nullptr && dos.console->break_requested()) dos_break(dos);
+  if (dos.console == nullptr) return;
+  if (dos.video != nullptr && dos.video->writes > 0) dos.console->show_progress(*dos.video);
+  if (dos.console->break_requested()) dos_break(dos);
 }
 
 // No half-written copy may remain: every file the layer created and still holds

@@ -26,7 +26,6 @@ struct TerminalConsole final : Console {
   Terminal terminal;
   bool started = false;
   ProgressThrottle progress;             // long work shows the screen at most every 100 ms
-  const Video* waiting_screen = nullptr; // the screen a skipped show_progress left unshown
 
   ~TerminalConsole() override { close_terminal(terminal); }
 
@@ -46,7 +45,7 @@ struct TerminalConsole final : Console {
     if (break_signal() != 0) return false;
     start();
     show_screen(terminal, video);
-    progress.pending = false;
+    progress_shown(progress, now_ms());
     while (break_signal() == 0) {
       KeyPress got;
       TerminalInput input = read_terminal_key(terminal, got, kKeyPollMs);
@@ -63,7 +62,6 @@ struct TerminalConsole final : Console {
   }
 
   void show_progress(const Video& video) override {
-    waiting_screen = &video;
     if (!progress_due(progress, now_ms())) return;
     start();
     show_screen(terminal, video);
@@ -83,12 +81,7 @@ struct TerminalConsole final : Console {
   // The next show resumes full-screen mode and repaints every cell.
   void reclaim_terminal() override { terminal.shown_valid = false; }
 
-  // Asked at every DOS call, so also during long work: a screen that
-  // show_progress skipped goes out here once its time has come.
-  bool break_requested() override {
-    if (pending_progress_due(progress, now_ms())) show_screen(terminal, *waiting_screen);
-    return break_signal() != 0;
-  }
+  bool break_requested() override { return break_signal() != 0; }
 
   [[noreturn]] void end_program(int status) override {
     close_terminal(terminal);

@@ -55,8 +55,8 @@ std::string console_output(void (*body)(Console& console)) {
 }
 
 // A status line that comes too soon after the last one is not drawn at once,
-// but the next DOS call after the interval draws it, though no other status follows.
-TEST(TerminalConsole, AStatusSkippedByTheThrottleIsShownAtTheNextDosCall) {
+// but the next offer after the interval (the next DOS call) draws it.
+TEST(TerminalConsole, AStatusSkippedByTheThrottleIsShownAtTheNextOfferPastTheInterval) {
   std::string out = console_output([](Console& console) {
     Video video;
     write_row(video, 24, "first status");
@@ -64,7 +64,7 @@ TEST(TerminalConsole, AStatusSkippedByTheThrottleIsShownAtTheNextDosCall) {
     write_row(video, 24, "later status");
     console.show_progress(video);
     usleep(150 * 1000);
-    console.break_requested();  // as each DOS call asks
+    console.show_progress(video);  // as each DOS call offers it
   });
   EXPECT_NE(out.find("first status"), std::string::npos) << out;
   EXPECT_NE(out.find("later"), std::string::npos) << out;
