@@ -1,0 +1,94 @@
+#pragma once
+// End-to-end test helper: the built program in a detached 80x25 tmux pane on a
+// tmux server of the test's own, keys sent as a user types them, the pane read back.
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "testing/harness.h"
+
+/// Output and exit status of a shell command.
+struct CommandResult {
+  std::string output;
+  int status = -1;
+};
+
+inline CommandResult run_command(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+inline std::string shell_quoted(const std::string& text) {
+  std::string out = "'";
+  for (char ch : text) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return out + "'";
+}
+
+inline std::string read_text_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline bool tmux_available() { return run_command("tmux -V 2>/dev/null").status == 0; }
+
+/// One tmux server of the test's own whose single pane runs the program through
+/// sh in a directory of `tree`. After the program the shell writes its exit
+/// status and the terminal modes to files in the tree, and "ended" on the pane.
+struct TmuxPane {
+  HostTree tree;
+  std::string tmux = "tmux -f /dev/null -S " + shell_quoted((tree.root / "tmux.socket").string());
+
+  TmuxPane() = default;
+  /// Starts the program at once in the tree's root.
+  TmuxPane(const std::string& environment, const std::string& program_arguments) {
+    start(environment, program_arguments);
+  }
+  ~TmuxPane() { run_command(tmux + " kill-server 2>/dev/null"); }
+
+  /// `environment`: variable settings for the program, TERM among them;
+  /// `directory`: where it starts, relative to the tree's root.
+  void start(const std::string& environment, const std::string& program_arguments, const std::string& directory = "") {
+    std::string root = shell_quoted(tree.root.string());
+    // The shell catches Ctrl-C itself so that it lives on to report the status.
+    std::string script = "trap : INT; ulimit -c 0; cd " + shell_quoted((tree.root / directory).string()) + " && " +
+                         environment + " " + BRIMSTAVE_BINARY + " " + program_arguments + "; echo $? > " + root +
+                         "/status.txt; stty -a > " + root + "/stty.txt; echo ended; exec sleep 600";
+    run_command(tmux + " new-session -d -x 80 -y 25 -s e2e " + shell_quoted("sh -c " + shell_quoted(script)) + " 2>&1");
+  }
+
+  std::string screen() const { return run_command(tmux + " capture-pane -p -t e2e").output; }
+  std::string pane_format(const std::string& format) const {
+    return run_command(tmux + " display-message -p -t e2e " + shell_quoted(format)).output;
+  }
+  void send(const std::string& keys) const { run_command(tmux + " send-keys -t e2e " + keys); }
+
+  /// Polls the pane every 20 ms for up to 15 seconds: on a loaded machine the
+  /// program may take seconds to start; a ready pane ends the wait at once.
+  bool wait_for(const std::function<bool(const std::string&)>& ready) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (ready(screen())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  bool wait_for_text(const std::string& text) const {
+    return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; });
+  }
+  int exit_status() const { return std::stoi(read_text_file(tree.root / "status.txt")); }
+};
