@@ -8,6 +8,23 @@
 #include "platform/host_options.h"
 #include "platform/terminal/terminal_console.h"
 
+namespace {
+
+// Writes the host path of the current window's directory into `file`, for a
+// shell function that changes to where the user left. False when it could not.
+bool write_last_directory(Program& program, const std::string& file) {
+  std::string path = path_text(program, current_window_record(program).path);
+  if (path.size() > 3 && path.back() == '\\') path.pop_back();  // C:\DOS\ names the directory C:\DOS
+  std::string host_path;
+  if (!dos_host_path(program.dos, path.c_str(), host_path)) return false;
+  std::FILE* out = std::fopen(file.c_str(), "w");
+  if (out == nullptr) return false;
+  bool written = std::fputs(host_path.c_str(), out) >= 0;
+  return std::fclose(out) == 0 && written;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   HostOptions options;
   std::string error;
@@ -39,5 +56,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   dos_set_command_tail(program.dos, options.command_tail);
-  return run_program(program, MemoryOptions{options.pool_bytes});
+  int status = run_program(program, MemoryOptions{options.pool_bytes});
+  // Nothing to write when the program ended before its windows existed.
+  bool has_window = program.windows.window_table[program.windows.current_window] != 0;
+  if (!options.last_dir_file.empty() && has_window && !write_last_directory(program, options.last_dir_file)) {
+    std::fprintf(stderr, "brimstave: cannot write the last directory to %s\n", options.last_dir_file.c_str());
+    return 1;
+  }
+  return status;
 }

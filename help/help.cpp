@@ -43,9 +43,10 @@ const NoticeLine kNoticeText[] = {
     {4, "  If you are using this program"},
     {5, "   and find it to be of value,"},
     {7, "      will be appreciated."},
-    {9, "          The Brimstave Workshop"},
-    {10, "          100 Sample Street"},
-    {11, "          Anytown, ZZ 00000"},
+    // Where a user reaches the project: its name and the manual to read.
+    {9, "          The Brimstave project"},
+    {10, "          Manual: man brimstave"},
+    {11, "          Keys:   brimstave --help"},
     {14, "    Please copy this program"},
     {15, "    and share it with others."},
     {18, "       Press <F2> for help"},

@@ -135,6 +135,7 @@ TEST(Notice, RowsOfTheRightWindow) {
     EXPECT_EQ(line.substr(0, 10), std::string(10, ' ')) << row;
     EXPECT_NE(line[10], ' ') << row;
   }
+  EXPECT_NE(inner_row(program, 2, 10).find("man brimstave"), std::string::npos);  // where a user reads on
   EXPECT_EQ(program.video.cells[2 + 4][44].attr, 0x1F);
   EXPECT_LE(std::strlen(kMakerLine), 37u);
   EXPECT_NE(row_text(program.video, 22, 42, 78), std::string(37, ' '));

@@ -107,6 +107,9 @@ uint32_t dos_data_paragraph(const DosServices& dos);
 /// The top-of-memory paragraph at full width (the prefix word at offset 2 holds
 /// its low 16 bits; a full megabyte above the data area passes them).
 uint32_t dos_memory_top(const DosServices& dos);
+/// The host path of an existing entry named by a DOS path, for the host side of
+/// the program (not a DOS call); false when the path does not resolve.
+bool dos_host_path(DosServices& dos, const char* path, std::string& host_path);
 /// Fills the host side of a configuration: the current directory and the environment.
 void dos_config_from_host(DosConfig& config);
 

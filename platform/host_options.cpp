@@ -71,6 +71,12 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions& options,
         return false;
       }
       options.pool_bytes = pool_bytes;
+    } else if (option_text(arg, "--last-dir", value)) {
+      if (value.empty()) {
+        error = "--last-dir takes a file name";
+        return false;
+      }
+      options.last_dir_file = value;
     } else if (take_value(arg, "--drive", i, argc, argv, value)) {
       DriveMount mount;
       if (!parse_drive_option(value, mount, error)) return false;
@@ -96,6 +102,8 @@ const char* host_usage() {
          "  --drive=L=DIR[,label=NAME][,cluster=BYTES][,free=BYTES][,readonly]\n"
          "                   show host directory DIR as drive L (repeatable);\n"
          "                   without it, C: is the host root /\n"
+         "  --last-dir=FILE  at Quit, write the host path of the current window's\n"
+         "                   directory into FILE (for a shell function that goes there)\n"
          "  --keys           show the code of each key pressed (Q twice ends)\n"
          "  --help, --version\n"
          "\n"

@@ -15,6 +15,7 @@ struct HostOptions {
   bool show_help = false;
   bool show_version = false;
   bool key_probe = false;
+  std::string last_dir_file;  ///< --last-dir: where Quit writes the host path of the current window's directory
   std::string command_tail;  ///< as DOS builds it: a leading blank, arguments joined by blanks, at most 126 characters
 };
 

@@ -160,3 +160,10 @@ bool dos_names_of_host_dir(DosHost& host, int drive, const std::string& dir, std
   }
   return true;
 }
+
+bool dos_host_path(DosServices& dos, const char* path, std::string& host_path) {
+  DosPath resolved;
+  if (!resolve_dos_path(*dos.host, path, resolved) || !resolved.found) return false;
+  host_path = resolved.host;
+  return true;
+}
