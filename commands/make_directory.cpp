@@ -3,6 +3,7 @@
 #include "commands/validate_path.h"
 #include "core/program.h"
 #include "screen/dialogue.h"
+#include "windows/current_window.h"
 #include "windows/loading.h"
 
 void make_directory(Program& program) {
@@ -19,12 +20,10 @@ void make_directory(Program& program) {
     return;
   }
   // The new directory may belong in either listing, so both are read again.
-  int remembered = program.windows.current_window;
   for (int w = 1; w <= 2; ++w) {
     DirWindow& window = window_record(program, w);
     if (window.content != kListing || window.entries == 0) continue;
-    program.windows.current_window = w;
+    CurrentWindowFor reading(program.windows, w);
     reread_window(program);
   }
-  program.windows.current_window = remembered;
 }

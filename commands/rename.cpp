@@ -17,6 +17,14 @@ bool names_own_place(const char* typed) {
   return typed[0] == '\\' || (length >= 2 && typed[1] == ':') || (length >= 3 && typed[2] == '\\');
 }
 
+// A name that carries its drive letter makes that drive the default one; any
+// other name is resolved on the default drive, as DOS resolves it.
+bool rename_on_its_drive(Program& program, const char* old_name, const char* new_name) {
+  char drive = typed_drive(new_name);
+  if (drive >= 'A' && drive <= 'Z') dos_select_drive(program.dos, static_cast<uint8_t>(drive - 'A'));
+  return dos_rename(program.dos, old_name, new_name);
+}
+
 }  // namespace
 
 void rename_entry(Program& program) {
@@ -24,32 +32,23 @@ void rename_entry(Program& program) {
   if (entry == nullptr) return;
   const char* directory = path_text(program, current_window_record(program).path);
 
-  char old_name[kPathBlock + 16];
-  std::strcpy(old_name, directory);
-  std::strcat(old_name, entry->name);
-  std::strcat(old_name, ".");
-  std::strcat(old_name, entry->extension);
-  char prompt[160];
-  std::strcpy(prompt, "Enter new name for ");
-  std::strcat(prompt, old_name);
-  std::strcat(prompt, " - ");
+  BoundedText<kFullName> old_name;
+  full_entry_name(directory, *entry, old_name);
+  BoundedText<160> prompt;
+  append_text(prompt, "Enter new name for ", old_name.bytes, " - ");
 
   char typed[80];
-  if (!ask_line(program, prompt, typed)) return;
-  char new_name[kPathBlock + 80] = "";
-  if (!names_own_place(typed)) std::strcpy(new_name, directory);
-  std::strcat(new_name, typed);
+  if (!ask_line(program, prompt.bytes, typed)) return;
+  BoundedText<kPathBlock + 80> new_name;
+  if (!names_own_place(typed)) append_text(new_name, directory);
+  append_text(new_name, typed);
 
-  char status[sizeof new_name + 16];
-  std::strcpy(status, "Renaming - ");
-  std::strcat(status, new_name);
-  show_status(program, status);
-  upper_case_letters(new_name);
-  // A name that carries its drive letter makes that drive the default one;
-  // any other name is resolved on the default drive, as DOS resolves it.
-  char drive = typed_drive(new_name);
-  if (drive >= 'A' && drive <= 'Z') dos_select_drive(program.dos, static_cast<uint8_t>(drive - 'A'));
-  if (!dos_rename(program.dos, old_name, new_name)) {
+  BoundedText<sizeof new_name.bytes + 16> status;
+  append_text(status, "Renaming - ", new_name.bytes);
+  show_status(program, status.bytes);
+  upper_case_letters(new_name.bytes);
+  // A cut name would name another file: it reaches no DOS call and is refused as DOS refuses a bad one.
+  if (old_name.cut || new_name.cut || !rename_on_its_drive(program, old_name.bytes, new_name.bytes)) {
     show_message(program, "File already exists or invalid path");
     return;
   }

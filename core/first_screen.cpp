@@ -3,6 +3,7 @@
 #include "core/main_loop.h"
 #include "core/program.h"
 #include "help/help.h"
+#include "windows/current_window.h"
 #include "windows/display.h"
 #include "windows/scan.h"
 
@@ -32,7 +33,7 @@ void report_unreadable_start(Program& program, bool out_of_memory) {
 
 // Title, entries and header of a window that has a directory.
 void redraw_listed_window(Program& program, int window) {
-  program.windows.current_window = window;
+  CurrentWindowFor drawing(program.windows, window);
   DirWindow& record = window_record(program, window);
   record.content = kListing;
   write_path_title(program, window);
@@ -101,17 +102,15 @@ void run_first_screen(Program& program) {
 }
 
 void redraw_screen(Program& program) {
-  int remembered = program.windows.current_window;
   blank_window(program, 0);
   open_screen_windows(program);
   redraw_listed_window(program, 1);
   if (window_record(program, 2).entries == 0) {
-    program.windows.current_window = 2;
+    CurrentWindowFor drawing(program.windows, 2);
     write_product_frame(program);
     window_record(program, 2).content = kNotice;
     help_flip(program, 2);
   } else {
     redraw_listed_window(program, 2);
   }
-  program.windows.current_window = remembered;
 }

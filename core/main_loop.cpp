@@ -1,12 +1,11 @@
 #include "core/main_loop.h"
 
-#include <cstring>
-
 #include "commands/make_directory.h"
 #include "commands/rename.h"
 #include "core/first_screen.h"
 #include "core/program.h"
 #include "help/help.h"
+#include "windows/current_window.h"
 #include "windows/cursor.h"
 #include "windows/display.h"
 #include "windows/loading.h"
@@ -155,21 +154,17 @@ void run_main_loop(Program& program) {
 void restore_listing(Program& program, int window) {
   DirWindow& record = window_record(program, window);
   if (record.content != kHelp || record.entries == 0) return;
-  int remembered = program.windows.current_window;
-  program.windows.current_window = window;
+  CurrentWindowFor drawing(program.windows, window);
   record.content = kListing;
   draw_window(program, record.entries, record.cursor_index, record.cursor_row);
-  program.windows.current_window = remembered;
 }
 
 void enter_window_directory(Program& program, int window) {
   DirWindow& record = window_record(program, window);
   if (record.path == 0) return;
-  char directory[kPathBlock];
-  std::strncpy(directory, path_text(program, record.path), sizeof directory - 1);
-  directory[sizeof directory - 1] = '\0';
-  if (directory[0] == '\0') return;
-  drop_closing_backslash(directory);
-  dos_select_drive(program.dos, static_cast<uint8_t>(directory[0] - 'A'));
-  dos_change_directory(program.dos, directory);
+  BoundedText<kPathBlock> directory;
+  if (!append_text(directory, path_text(program, record.path)) || directory.bytes[0] == '\0') return;
+  drop_closing_backslash(directory.bytes);
+  dos_select_drive(program.dos, static_cast<uint8_t>(directory.bytes[0] - 'A'));
+  dos_change_directory(program.dos, directory.bytes);
 }

@@ -1,7 +1,6 @@
 #include "screen/dialogue.h"
 
-#include <cstring>
-
+#include "core/bounded_text.h"
 #include "core/keyboard.h"
 #include "core/program.h"
 #include "screen/screen.h"
@@ -58,12 +57,12 @@ bool ask_yes_no(Program& program, const char* question) {
 }
 
 void show_message(Program& program, const char* text) {
-  char line[kMessageLine];
-  int kept = 0;
-  for (; kept < kMessageText && text[kept] != '\0'; ++kept) line[kept] = text[kept];
-  std::strcpy(line + kept, kPressAnyKey);
+  BoundedText<kMessageText + 1> kept;
+  append_text(kept, text);
+  BoundedText<kMessageLine> line;
+  append_text(line, kept.bytes, kPressAnyKey);
   save_cursor(program);
-  show_text(program, line);
+  show_text(program, line.bytes);
   read_key(program);
   restore_cursor(program);
 }

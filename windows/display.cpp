@@ -13,12 +13,11 @@ constexpr uint8_t kPointer = 0x10;  // a right-pointing triangle
 
 void write_path_title(Program& program, int window) {
   DirWindow& record = window_record(program, window);
-  char title[kPathBlock];
-  std::strncpy(title, path_text(program, record.path), sizeof title - 1);
-  title[sizeof title - 1] = '\0';
-  size_t length = std::strlen(title);
-  if (length > 0) title[length - 1] = '\0';
-  record.last_row = static_cast<int16_t>(put_title(program, window, title, kReverse));
+  BoundedText<kPathBlock> title;
+  append_text(title, path_text(program, record.path));
+  size_t length = std::strlen(title.bytes);
+  if (length > 0) title.bytes[length - 1] = '\0';
+  record.last_row = static_cast<int16_t>(put_title(program, window, title.bytes, kReverse));
 }
 
 void draw_window(Program& program, PoolRef table, int index, int row) {

@@ -71,6 +71,13 @@ void paint_cursor_entry(Program& program, DirEntry& entry, uint16_t attribute) {
   else move_cursor(program, program.windows.current_window, window.cursor_row, 0);
 }
 
+// A cut path would name another directory: it reaches no DOS call and is refused as DOS refuses a bad one.
+bool validate_subdirectory(Program& program, BoundedText<kFullName>& wanted, int target) {
+  if (!wanted.cut) return validate_path(program, wanted.bytes, target);
+  show_message(program, "Invalid path");
+  return false;
+}
+
 int target_window(KeyCode key, KeyCode left_key) { return key == left_key ? 1 : 2; }
 
 }  // namespace
@@ -106,19 +113,15 @@ void open_subdirectory(Program& program, KeyCode key) {
 
   // The window's path and the entry's name can pass the 70 bytes of a path
   // block; validation brings them back to the full form, which always fits.
-  char wanted[kPathBlock + 16];
-  std::strcpy(wanted, path_text(program, window.path));
-  std::strcat(wanted, entry->name);
-  if (entry->extension[0] != '\0') {
-    std::strcat(wanted, ".");
-    std::strcat(wanted, entry->extension);
-  }
-  if (!validate_path(program, wanted, target)) {
+  BoundedText<kFullName> wanted;
+  append_text(wanted, path_text(program, window.path), entry->name);
+  if (entry->extension[0] != '\0') append_text(wanted, ".", entry->extension);
+  if (!validate_subdirectory(program, wanted, target)) {
     paint_cursor_entry(program, *entry, kUnmarked);
     release_load_blocks(program, load);
     return;
   }
-  std::strcpy(path_block(program, load.path), wanted);
+  std::strcpy(path_block(program, load.path), wanted.bytes);
   bool found = read_load(program, load);
   paint_cursor_entry(program, *entry, kUnmarked);
   if (!found) {

@@ -59,6 +59,10 @@ DiskSpace& disk_space_of(Program& program, DirWindow& window) {
   return pool_record<DiskSpace>(program.pool, window.disk_space);
 }
 
+bool full_entry_name(const char* directory, const DirEntry& entry, BoundedText<kFullName>& name) {
+  return append_text(name, directory, entry.name, ".", entry.extension);
+}
+
 char* path_block(Program& program, PoolRef path) { return reinterpret_cast<char*>(program.pool.data.data() + path); }
 
 const char* path_text(Program& program, PoolRef path) { return path == 0 ? "" : path_block(program, path); }

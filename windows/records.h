@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/bounded_text.h"
 #include "core/pool.h"
 #include "screen/screen.h"
 
@@ -14,6 +15,7 @@ constexpr uint16_t kNoDrive = 0xFFFF;
 constexpr uint16_t kUnmarked = kNormal;
 constexpr uint16_t kMarked = kReverse;
 constexpr int kPathBlock = 70;    ///< bytes of a window path block
+constexpr int kFullName = kPathBlock + 16;  ///< bytes of an entry's full name: a path block's text and an 8.3 name
 constexpr int kTableSlots = 1027; ///< slots of a fresh entry table: slot 0 unused, 1,025 entries, the closing null
 
 /// One directory entry as the scan found it. Lives in the pool; its fields are
@@ -80,6 +82,9 @@ DirWindow& other_window_record(Program& program);
 DirEntry* cursor_entry(Program& program);
 /// The DiskSpace record of window 1 or 2.
 DiskSpace& disk_space_of(Program& program, DirWindow& window);
+/// The full name of an entry listed in `directory`: the directory, the name, a
+/// point (also when the extension is empty) and the extension; false when it did not fit.
+bool full_entry_name(const char* directory, const DirEntry& entry, BoundedText<kFullName>& name);
 /// The bytes of a path block, to write a path into; `path` must name one.
 char* path_block(Program& program, PoolRef path);
 /// The text of a path block (NUL-terminated); "" for none.

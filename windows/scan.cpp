@@ -84,13 +84,13 @@ void drop_closing_backslash(char* path) {
 }
 
 bool read_directory(Program& program, const char* path, PoolRef& table) {
-  char pattern[85];
-  copy_part(pattern, 72, path, nullptr);
-  std::strcat(pattern, "????????.???");
+  // A cut path would name another directory; it is searched for nothing.
+  BoundedText<85> pattern;
+  bool fits = append_text(pattern, path, "????????.???");
   const uint8_t* area = program.dos.transfer_area;
   int count = 0;
   bool grown = false;
-  bool found = dos_find_first(program.dos, pattern, kFindMask);
+  bool found = fits && dos_find_first(program.dos, pattern.bytes, kFindMask);
   while (found) {
     PoolRef entry = pool_new<DirEntry>(program.pool);
     if (entry != 0 && count + 1 > table_room(program, table)) {
