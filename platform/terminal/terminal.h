@@ -1,6 +1,7 @@
 #pragma once
-// One terminal driven through ncursesw: the emulated screen drawn on it, keys
-// read from it. The console backend owns one; tests open one on a pseudo-terminal.
+// One terminal driven through ncursesw: the emulated screen drawn on it
+// (terminal_screen.cpp), keys read from it (terminal_input.cpp). The console
+// backend owns one; tests open one on a pseudo-terminal.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,15 +10,8 @@
 
 struct screen;  // ncurses' SCREEN
 
-/// A terminal key code of ncurses and the PC key it stands for.
-struct KeyBinding {
-  int code = 0;
-  KeyPress key;
-};
-
-struct Terminal {
-  screen* handle = nullptr;
-  std::vector<KeyBinding> keys;
+/// What the terminal shows and how it draws it.
+struct TerminalScreen {
   bool colour = false;      ///< drawn in the CGA palette, else plain, bold and reverse
   int colours = 0;          ///< the terminal's number of colours
   short pairs[16 * 8] = {}; ///< colour pair for foreground * 8 + background; 0 not made yet
@@ -25,9 +19,28 @@ struct Terminal {
   char32_t glyphs[256] = {};          ///< what shows each code-page character
   Cell shown[kScreenRows][kScreenColumns];  ///< what the terminal shows now
   bool shown_valid = false; ///< false: the next show repaints every cell
+  int shown_rows = 0;       ///< the terminal's size at the last show; another size repaints every cell
+  int shown_columns = 0;
   bool too_small = false;   ///< showing the notice instead of the screen
+};
+
+/// A terminal key code of ncurses and the PC key it stands for.
+struct KeyBinding {
+  int code = 0;
+  KeyPress key;
+};
+
+/// What reading keys from the terminal needs.
+struct TerminalKeyboard {
+  std::vector<KeyBinding> keys;
   int input_fd = -1;
   int empty_ready_reads = 0; ///< reads in a row that found the input ready but brought nothing
+};
+
+struct Terminal {
+  screen* handle = nullptr;
+  TerminalScreen display;
+  TerminalKeyboard keyboard;
 };
 
 /// True when the NO_COLOR variable is set and not empty: the user wants no colours.
@@ -43,10 +56,19 @@ void suspend_terminal(Terminal& terminal);
 /// Leaves full-screen mode for good and frees the terminal.
 void close_terminal(Terminal& terminal);
 
+/// The bytes that leave full-screen mode, for a fatal signal to write (again
+/// each time full-screen mode resumes).
+void arm_restore();
+
+/// Chooses colours and glyphs for the terminal just set up: the CGA palette
+/// unless it has fewer than 8 colours or NO_COLOR asks for none; Unicode
+/// glyphs where the locale shows them, ASCII stand-ins elsewhere.
+void set_up_display(TerminalScreen& display);
+
 /// Brings the terminal up to date with the screen: only the cells that
 /// changed, then the hardware cursor. A terminal smaller than 80x25 shows a
 /// short notice instead; a larger one shows the screen at its top left.
-void show_screen(Terminal& terminal, const Video& video);
+void show_screen(TerminalScreen& display, const Video& video);
 
 /// What one read brought: a key, nothing within the time, a new terminal size,
 /// input that is no key of the PC keyboard (dropped), or the end of all input
@@ -54,8 +76,8 @@ void show_screen(Terminal& terminal, const Video& video);
 enum class TerminalInput { key, nothing, resized, ignored, closed };
 /// Waits up to `timeout_ms` for a key. Unknown escape sequences are dropped
 /// whole, so that none of their characters acts as a key.
-TerminalInput read_terminal_key(Terminal& terminal, KeyPress& key, int timeout_ms);
+TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int timeout_ms);
 
 /// Binds the ncurses key codes, terminfo capabilities and the extra
 /// sequences of kKnownSequences to PC keys (after the terminal is set up).
-void bind_terminal_keys(Terminal& terminal, const char* term_name);
+void bind_terminal_keys(TerminalKeyboard& keyboard, const char* term_name);

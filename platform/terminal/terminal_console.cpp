@@ -44,16 +44,16 @@ struct TerminalConsole final : Console {
   bool wait_key(const Video& video, KeyPress& key) override {
     if (break_signal() != 0) return false;
     start();
-    show_screen(terminal, video);
+    show_screen(terminal.display, video);
     progress_shown(progress, now_ms());
     while (break_signal() == 0) {
       KeyPress got;
-      TerminalInput input = read_terminal_key(terminal, got, kKeyPollMs);
-      if (input == TerminalInput::resized) show_screen(terminal, video);
+      TerminalInput input = read_terminal_key(terminal.keyboard, got, kKeyPollMs);
+      if (input == TerminalInput::resized) show_screen(terminal.display, video);
       // No key can come any more: the program ends as on a hang-up.
       if (input == TerminalInput::closed) return false;
       // Keys are not taken while the screen cannot be seen.
-      if (input == TerminalInput::key && !terminal.too_small) {
+      if (input == TerminalInput::key && !terminal.display.too_small) {
         key = got;
         return true;
       }
@@ -64,14 +64,14 @@ struct TerminalConsole final : Console {
   void show_progress(const Video& video) override {
     if (!progress_due(progress, now_ms())) return;
     start();
-    show_screen(terminal, video);
+    show_screen(terminal.display, video);
   }
 
   void write_console(uint8_t ch) override {
     while (write(STDOUT_FILENO, &ch, 1) < 0 && errno == EINTR) {
     }
     // Written over the screen: the next show repaints it whole.
-    terminal.shown_valid = false;
+    terminal.display.shown_valid = false;
   }
 
   void release_terminal() override {
@@ -79,7 +79,7 @@ struct TerminalConsole final : Console {
   }
 
   // The next show resumes full-screen mode and repaints every cell.
-  void reclaim_terminal() override { terminal.shown_valid = false; }
+  void reclaim_terminal() override { terminal.display.shown_valid = false; }
 
   bool break_requested() override { return break_signal() != 0; }
 

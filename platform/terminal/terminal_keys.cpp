@@ -8,29 +8,29 @@ namespace {
 // code ncurses hands out.
 constexpr int kFirstOwnCode = 2048;
 
-bool is_bound(const Terminal& terminal, int code) {
-  for (const KeyBinding& binding : terminal.keys)
+bool is_bound(const TerminalKeyboard& keyboard, int code) {
+  for (const KeyBinding& binding : keyboard.keys)
     if (binding.code == code) return true;
   return false;
 }
 
-void bind_code(Terminal& terminal, int code, KeyPress key) {
-  if (!is_bound(terminal, code)) terminal.keys.push_back(KeyBinding{code, key});
+void bind_code(TerminalKeyboard& keyboard, int code, KeyPress key) {
+  if (!is_bound(keyboard, code)) keyboard.keys.push_back(KeyBinding{code, key});
 }
 
 // A sequence the terminal sends: when ncurses knows it already, the code it
 // reports stands for `scan` unless that code has a meaning of its own;
 // otherwise ncurses learns it under a code of ours.
-void bind_sequence(Terminal& terminal, const char* sequence, uint8_t scan, int& next_code) {
+void bind_sequence(TerminalKeyboard& keyboard, const char* sequence, uint8_t scan, int& next_code) {
   int code = key_defined(sequence);
   if (code == 0 && define_key(sequence, next_code) == OK) code = next_code++;
-  if (code > 0) bind_code(terminal, code, KeyPress{0, scan});
+  if (code > 0) bind_code(keyboard, code, KeyPress{0, scan});
 }
 
 }  // namespace
 
-void bind_terminal_keys(Terminal& terminal, const char* term_name) {
-  terminal.keys.clear();
+void bind_terminal_keys(TerminalKeyboard& keyboard, const char* term_name) {
+  keyboard.keys.clear();
   static constexpr struct {
     int code;
     uint8_t scan;
@@ -41,13 +41,13 @@ void bind_terminal_keys(Terminal& terminal, const char* term_name) {
       {KEY_DC, scan::kDelete},   {KEY_BTAB, scan::kShiftTab}, {KEY_A1, scan::kHome},
       {KEY_A3, scan::kPgUp},     {KEY_C1, scan::kEnd},        {KEY_C3, scan::kPgDn},
   };
-  for (const auto& k : kCursesKeys) bind_code(terminal, k.code, KeyPress{0, k.scan});
-  bind_code(terminal, KEY_ENTER, KeyPress{13, 0});
-  bind_code(terminal, KEY_BACKSPACE, KeyPress{8, 0});
+  for (const auto& k : kCursesKeys) bind_code(keyboard, k.code, KeyPress{0, k.scan});
+  bind_code(keyboard, KEY_ENTER, KeyPress{13, 0});
+  bind_code(keyboard, KEY_BACKSPACE, KeyPress{8, 0});
   int shift_base = shift_function_base(term_name);
   for (int n = 1; n <= 63; ++n) {
     uint8_t scan = function_key_scan(n, shift_base);
-    if (scan != 0) bind_code(terminal, KEY_F(n), KeyPress{0, scan});
+    if (scan != 0) bind_code(keyboard, KEY_F(n), KeyPress{0, scan});
   }
 
   int next_code = kFirstOwnCode;
@@ -56,8 +56,8 @@ void bind_terminal_keys(Terminal& terminal, const char* term_name) {
   for (const auto& named : {std::pair{"kHOM5", scan::kCtrlHome}, std::pair{"kEND5", scan::kCtrlEnd}}) {
     const char* sequence = tigetstr(named.first);
     if (sequence != nullptr && sequence != reinterpret_cast<const char*>(-1))
-      bind_sequence(terminal, sequence, named.second, next_code);
+      bind_sequence(keyboard, sequence, named.second, next_code);
   }
   for (int i = 0; i < kKnownSequenceCount; ++i)
-    bind_sequence(terminal, kKnownSequences[i].bytes, kKnownSequences[i].scan, next_code);
+    bind_sequence(keyboard, kKnownSequences[i].bytes, kKnownSequences[i].scan, next_code);
 }

@@ -74,7 +74,7 @@ std::vector<int> keys_after(PtyTerminal& pty, const std::string& bytes) {
   std::vector<int> codes;
   for (;;) {
     KeyPress key;
-    TerminalInput input = read_terminal_key(pty.terminal, key, 100);
+    TerminalInput input = read_terminal_key(pty.terminal.keyboard, key, 100);
     if (input == TerminalInput::nothing) break;
     if (input == TerminalInput::key) codes.push_back(key_code_of(key));
   }
@@ -167,10 +167,10 @@ TEST(TerminalKeys, AHangUpEndsTheInput) {
   auto pty = open_pty_terminal("xterm-256color");
   ASSERT_TRUE(pty);
   KeyPress key;
-  EXPECT_EQ(read_terminal_key(pty->terminal, key, 10), TerminalInput::nothing);
+  EXPECT_EQ(read_terminal_key(pty->terminal.keyboard, key, 10), TerminalInput::nothing);
   close(pty->master);
   pty->master = -1;
-  EXPECT_EQ(read_terminal_key(pty->terminal, key, 10), TerminalInput::closed);
+  EXPECT_EQ(read_terminal_key(pty->terminal.keyboard, key, 10), TerminalInput::closed);
   close_pty_terminal(*pty);
 }
 
@@ -198,14 +198,14 @@ TEST(TerminalScreen, DrawsCodePageGlyphsInTheCgaPaletteThenOnlyWhatChanged) {
   for (auto& row : video.cells)
     for (Cell& cell : row) cell = Cell{'W', 0x1F};
   video.cells[3][5] = Cell{0xDB, 0x17};
-  show_screen(pty->terminal, video);
+  show_screen(pty->terminal.display, video);
   std::string first = drain(pty->master);
   EXPECT_NE(first.find("\xE2\x96\x88"), std::string::npos);  // U+2588 full block
   EXPECT_NE(first.find("\033[44m"), std::string::npos);        // blue background
   EXPECT_NE(first.find("\033[97m"), std::string::npos);        // bright white
 
   video.cells[20][70] = Cell{'Z', 0x07};
-  show_screen(pty->terminal, video);
+  show_screen(pty->terminal.display, video);
   std::string second = drain(pty->master);
   EXPECT_NE(second.find('Z'), std::string::npos);
   EXPECT_EQ(second.find('W'), std::string::npos);
@@ -219,7 +219,7 @@ TEST(TerminalScreen, AsciiStandInsWhenTheLocaleCannotShowTheGlyphs) {
   Video video;
   video.cells[0][0] = Cell{0xDB, 0x07};
   video.cells[0][1] = Cell{0x10, 0x07};
-  show_screen(pty->terminal, video);
+  show_screen(pty->terminal.display, video);
   std::string out = drain(pty->master);
   EXPECT_NE(out.find("#>"), std::string::npos);
   EXPECT_EQ(out.find('\xE2'), std::string::npos);
@@ -231,7 +231,7 @@ TEST(TerminalScreen, AUtf8LocaleThatIsNotInstalledStillShowsTheGlyphs) {
   ASSERT_TRUE(pty);
   Video video;
   video.cells[0][0] = Cell{0xDB, 0x07};
-  show_screen(pty->terminal, video);
+  show_screen(pty->terminal.display, video);
   EXPECT_NE(drain(pty->master).find("\xE2\x96\x88"), std::string::npos);  // U+2588 full block
   close_pty_terminal(*pty);
 }
@@ -245,24 +245,24 @@ TEST(TerminalScreen, SmallTerminalShowsANoticeUntilResizedThenRepaints) {
   ASSERT_TRUE(pty);
   Video video;
   video.cells[12][40] = Cell{'M', 0x07};
-  show_screen(pty->terminal, video);
+  show_screen(pty->terminal.display, video);
   drain(pty->master);
 
   set_size(fileno(pty->output), 20, 60);
   raise(SIGWINCH);
   KeyPress key;
-  EXPECT_EQ(read_terminal_key(pty->terminal, key, 300), TerminalInput::resized);
-  show_screen(pty->terminal, video);
+  EXPECT_EQ(read_terminal_key(pty->terminal.keyboard, key, 300), TerminalInput::resized);
+  show_screen(pty->terminal.display, video);
   std::string notice = drain(pty->master);
   EXPECT_NE(notice.find("80 columns by 25 rows"), std::string::npos);
-  EXPECT_TRUE(pty->terminal.too_small);
+  EXPECT_TRUE(pty->terminal.display.too_small);
 
   set_size(fileno(pty->output), 30, 100);
   raise(SIGWINCH);
-  EXPECT_EQ(read_terminal_key(pty->terminal, key, 300), TerminalInput::resized);
-  show_screen(pty->terminal, video);
+  EXPECT_EQ(read_terminal_key(pty->terminal.keyboard, key, 300), TerminalInput::resized);
+  show_screen(pty->terminal.display, video);
   EXPECT_NE(drain(pty->master).find('M'), std::string::npos);  // every cell again, not only changes
-  EXPECT_FALSE(pty->terminal.too_small);
+  EXPECT_FALSE(pty->terminal.display.too_small);
   close_pty_terminal(*pty);
 }
 
@@ -271,10 +271,10 @@ TEST(TerminalScreen, MonochromeWhenNoColorIsSet) {
   auto pty = open_pty_terminal("xterm-256color");
   unsetenv("NO_COLOR");
   ASSERT_TRUE(pty);
-  EXPECT_FALSE(pty->terminal.colour);
+  EXPECT_FALSE(pty->terminal.display.colour);
   Video video;
   video.cells[0][0] = Cell{'R', 0x70};
-  show_screen(pty->terminal, video);
+  show_screen(pty->terminal.display, video);
   std::string out = drain(pty->master);
   EXPECT_NE(out.find(";7mR"), std::string::npos) << out;  // reverse video
   EXPECT_EQ(out.find("47m"), std::string::npos) << out;    // not black on light grey
@@ -289,7 +289,7 @@ TEST(TerminalScreen, SuspendedTerminalResumesWithAFullRepaint) {
   ASSERT_TRUE(pty);
   Video video;
   video.cells[7][7] = Cell{'K', 0x07};
-  show_screen(pty->terminal, video);
+  show_screen(pty->terminal.display, video);
   drain(pty->master);
   // In full-screen mode keys come one by one; the child gets lines, echoed, as the shell had them.
   auto line_mode = [&] {
@@ -301,7 +301,7 @@ TEST(TerminalScreen, SuspendedTerminalResumesWithAFullRepaint) {
   suspend_terminal(pty->terminal);
   EXPECT_NE(drain(pty->master).find("\033[?1049l"), std::string::npos);  // left the alternate screen
   EXPECT_TRUE(line_mode());
-  show_screen(pty->terminal, video);
+  show_screen(pty->terminal.display, video);
   EXPECT_FALSE(line_mode());
   std::string again = drain(pty->master);
   EXPECT_NE(again.find("\033[?1049h"), std::string::npos);

@@ -1,0 +1,53 @@
+// Keys from the terminal: ncurses reads the bytes and recognises the
+// sequences it was taught; key_reader.cpp makes PC keys of what it hands on.
+#include <poll.h>
+
+#include "platform/terminal/curses_wide.h"
+#include "platform/terminal/key_reader.h"
+#include "platform/terminal/terminal.h"
+
+namespace {
+
+InputUnit get_unit(int wait_ms) {
+  timeout(wait_ms);
+  wint_t ch;
+  switch (get_wch(&ch)) {
+    case ERR: return InputUnit{};
+    case KEY_CODE_YES:
+      if (ch == KEY_RESIZE) return InputUnit{InputUnit::Kind::resized, 0};
+      return InputUnit{InputUnit::Kind::code, static_cast<char32_t>(ch)};
+    default: return InputUnit{InputUnit::Kind::character, static_cast<char32_t>(ch)};
+  }
+}
+
+void unget_unit(const InputUnit& unit) {
+  switch (unit.kind) {
+    case InputUnit::Kind::nothing: break;
+    case InputUnit::Kind::resized: ungetch(KEY_RESIZE); break;
+    case InputUnit::Kind::code: ungetch(static_cast<int>(unit.value)); break;
+    case InputUnit::Kind::character: unget_wch(static_cast<wchar_t>(unit.value)); break;
+  }
+}
+
+// After a read that brought nothing: whether the input has ended. A hung-up
+// terminal reports it; input at its end (a file, a closed pipe) keeps
+// reporting itself ready while every read brings nothing.
+bool input_ended(TerminalKeyboard& keyboard) {
+  struct pollfd input = {keyboard.input_fd, POLLIN, 0};
+  if (poll(&input, 1, 0) <= 0) {
+    keyboard.empty_ready_reads = 0;
+    return false;
+  }
+  if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  return ++keyboard.empty_ready_reads >= 3;
+}
+
+}  // namespace
+
+TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int timeout_ms) {
+  InputSeam seam{get_unit, unget_unit};
+  TerminalInput input = read_key(seam, keyboard.keys, key, timeout_ms);
+  if (input == TerminalInput::nothing) return input_ended(keyboard) ? TerminalInput::closed : TerminalInput::nothing;
+  keyboard.empty_ready_reads = 0;
+  return input;
+}
