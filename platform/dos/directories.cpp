@@ -51,7 +51,7 @@ bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
     return false;
   struct stat st, followed;
   if (lstat(from.host.c_str(), &st) != 0 || is_device(st) ||
-      (stat(from.host.c_str(), &followed) == 0 && is_device(followed)))
+      (stat_on_drive(host, from.drive, from.host, followed) && is_device(followed)))
     return false;
   bool moved = to.host_dir != from.host_dir;
   if (S_ISDIR(st.st_mode) && moved) return false;  // a directory is renamed in its parent only

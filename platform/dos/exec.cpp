@@ -1,5 +1,6 @@
 // 4B00h: starts a host program as the DOS child, with the terminal handed to it.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,7 +87,10 @@ bool program_file(DosHost& host, const std::string& program, std::string& file) 
     return true;
   }
   DosPath path;
-  if (!resolve_dos_path(host, program.c_str(), path) || !path.found || path.names.empty()) return false;
+  struct stat st;
+  if (!resolve_dos_path(host, program.c_str(), path) || !path.found || path.names.empty() ||
+      !stat_on_drive(host, path.drive, path.host, st))
+    return false;
   file = path.host;
   return true;
 }

@@ -36,11 +36,14 @@ bool held_open(const DosHost& host, const struct stat& st) {
   return false;
 }
 
-// Opens a host file without ever blocking. Only a regular file is opened at
-// all: opening a device can act by itself (a tape rewinds, a watchdog arms),
-// and opening a FIFO releases a program that waits for the other end.
-int open_regular(const std::string& path, int flags, mode_t mode, struct stat& st) {
-  if (stat(path.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : (flags & O_CREAT) == 0) return -1;
+// Opens a host file of `drive` without ever blocking. Only a regular file is
+// opened at all: opening a device can act by itself (a tape rewinds, a watchdog
+// arms), and opening a FIFO releases a program that waits for the other end. A
+// create makes a file only where no entry is, not through a link off the drive.
+int open_regular(const DosHost& host, int drive, const std::string& path, int flags, mode_t mode, struct stat& st) {
+  if (stat_on_drive(host, drive, path, st) ? !S_ISREG(st.st_mode)
+                                           : (flags & O_CREAT) == 0 || lstat(path.c_str(), &st) == 0)
+    return -1;
   int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
   if (fd < 0) return -1;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -92,12 +95,12 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   struct stat st;
   int64_t old_size = 0;
   if (replace) {
-    if (stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || is_read_only(host_path, st) ||
+    if (!stat_on_drive(host, target.drive, host_path, st) || !S_ISREG(st.st_mode) || is_read_only(host_path, st) ||
         held_open(host, st))
       return false;
     old_size = st.st_size;
   }
-  int fd = open_regular(host_path, O_RDWR | O_CREAT | (replace ? O_TRUNC : O_EXCL), 0666, st);
+  int fd = open_regular(host, target.drive, host_path, O_RDWR | O_CREAT | (replace ? O_TRUNC : O_EXCL), 0666, st);
   if (fd < 0) return false;
   charge_free_space(host, target.drive, -old_size);
   OpenFile file;
@@ -127,11 +130,11 @@ bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle
   bool writing = access != 0;
   struct stat st;
   if (writing) {
-    if (!drive_writable(host, target.drive) || stat(target.host.c_str(), &st) != 0 ||
+    if (!drive_writable(host, target.drive) || !stat_on_drive(host, target.drive, target.host, st) ||
         is_read_only(target.host, st))
       return false;
   }
-  int fd = open_regular(target.host, access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR, 0, st);
+  int fd = open_regular(host, target.drive, target.host, access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR, 0, st);
   if (fd < 0) return false;
   OpenFile file;
   file.fd = fd;
@@ -220,7 +223,7 @@ bool dos_delete(DosServices& dos, const char* path) {
   host.created_name = CreatedName{};
   struct stat link, st;
   if (lstat(target.host.c_str(), &link) != 0 || S_ISDIR(link.st_mode) || is_device(link)) return false;
-  if (stat(target.host.c_str(), &st) == 0) {
+  if (stat_on_drive(host, target.drive, target.host, st)) {
     if (S_ISDIR(st.st_mode) || is_device(st) || is_read_only(target.host, st)) return false;
   }
   if (unlink(target.host.c_str()) != 0) return false;
@@ -234,7 +237,8 @@ bool dos_get_attributes(DosServices& dos, const char* path, uint8_t& attributes)
   struct stat st;
   if (!resolve_dos_path(*dos.host, path, target)) return false;
   apply_created_name(*dos.host, target);
-  if (!target.found || target.names.empty() || names_dots(target) || stat(target.host.c_str(), &st) != 0)
+  if (!target.found || target.names.empty() || names_dots(target) ||
+      !stat_on_drive(*dos.host, target.drive, target.host, st))
     return false;
   attributes = read_attributes(target.host, st, target.host_name[0] == '.');
   return true;
@@ -247,7 +251,7 @@ bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes) 
   struct stat st;
   if (!resolve_changeable(host, path, target)) return false;
   apply_created_name(host, target);
-  if (!target.found || stat(target.host.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+  if (!target.found || !stat_on_drive(host, target.drive, target.host, st) || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
     return false;  // DOS gives devices, FIFOs and sockets no attributes
   return write_attributes(target.host, attributes & 0x27, target.host_name[0] == '.');
 }

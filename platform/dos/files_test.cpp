@@ -187,21 +187,21 @@ TEST(DosFiles, AFailedCopyThroughALinkLeavesNoHalfWrittenFile) {
 // and the copy engine's "protected, delete it?" then removes the link, never
 // the source behind it.
 TEST(DosFiles, DeletingAProtectedLinkToTheSourceKeepsTheSource) {
-  TempDir src, dst;
-  write_host_file(src.path + "/data.txt", "precious");
-  chmod((src.path + "/data.txt").c_str(), 0444);
-  symlink((src.path + "/data.txt").c_str(), (dst.path + "/data.txt").c_str());
-  DosConfig config = drive_config(src.path);
-  add_drive(config, 'D', dst.path);
-  auto machine = start_machine(config);
+  TempDir dir;
+  mkdir((dir.path + "/src").c_str(), 0755);
+  mkdir((dir.path + "/dst").c_str(), 0755);
+  write_host_file(dir.path + "/src/data.txt", "precious");
+  chmod((dir.path + "/src/data.txt").c_str(), 0444);
+  symlink("../src/data.txt", (dir.path + "/dst/data.txt").c_str());
+  auto machine = start_machine(drive_config(dir.path));
   uint16_t in = 0, out = 0;
-  ASSERT_TRUE(dos_open(machine->dos, "C:\\DATA.TXT", 0, in));
-  ASSERT_FALSE(dos_create(machine->dos, "D:\\DATA.TXT", 0, out));
-  ASSERT_TRUE(dos_find_first(machine->dos, "D:\\DATA.TXT", 0x06));
-  EXPECT_TRUE(dos_set_attributes(machine->dos, "D:\\DATA.TXT", 0));
-  EXPECT_TRUE(dos_delete(machine->dos, "D:\\DATA.TXT"));
-  EXPECT_EQ(read_host_file(src.path + "/data.txt"), "precious");
-  EXPECT_FALSE(host_exists(dst.path + "/data.txt"));
+  ASSERT_TRUE(dos_open(machine->dos, "C:\\SRC\\DATA.TXT", 0, in));
+  ASSERT_FALSE(dos_create(machine->dos, "C:\\DST\\DATA.TXT", 0, out));
+  ASSERT_TRUE(dos_find_first(machine->dos, "C:\\DST\\DATA.TXT", 0x06));
+  EXPECT_TRUE(dos_set_attributes(machine->dos, "C:\\DST\\DATA.TXT", 0));
+  EXPECT_TRUE(dos_delete(machine->dos, "C:\\DST\\DATA.TXT"));
+  EXPECT_EQ(read_host_file(dir.path + "/src/data.txt"), "precious");
+  EXPECT_FALSE(host_exists(dir.path + "/dst/data.txt"));
   dos_close(machine->dos, in);
 }
 

@@ -66,10 +66,10 @@ bool next_match(DosServices& dos) {
     struct stat st;
     bool dot_name = !candidate.host.empty() && candidate.host[0] == '.';
     uint8_t attributes = 0;
-    if (stat(path.c_str(), &st) == 0) {
+    if (stat_on_drive(*dos.host, find.drive, path, st)) {
       attributes = read_attributes(path, st, dot_name);
     } else if (lstat(path.c_str(), &st) == 0) {
-      attributes = kAttrSystem | (dot_name ? kAttrHidden : 0);  // a dangling link or a loop
+      attributes = kAttrSystem | (dot_name ? kAttrHidden : 0);  // a dangling link, a loop or a way off the drive
       st.st_mode = S_IFLNK;
     } else {
       continue;  // gone since the directory was read
@@ -95,6 +95,7 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
   if (dos.transfer_area == nullptr || !resolve_dos_path(host, pattern, path, true) || path.last_typed.empty() ||
       path.names.empty() || !make_pattern(path.names.back(), find.pattern))
     return false;
+  find.drive = path.drive;
   find.host_dir = path.host_dir;
   find.mask = mask;
   if (path.names.size() > 1) {

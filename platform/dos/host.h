@@ -27,6 +27,7 @@ struct FoundName {
 /// The state of find first / find next.
 struct FindState {
   bool active = false;
+  int drive = 0;
   std::string host_dir;
   std::string parent_dir;        ///< host directory of ".." on the DOS path (not the host's "..")
   std::vector<FoundName> names;  ///< candidates in listing order

@@ -7,11 +7,6 @@
 
 namespace {
 
-bool is_directory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool only_dots(const std::string& name) { return !name.empty() && name.find_first_not_of('.') == std::string::npos; }
 
 // "README." names README: DOS drops a dot that ends a name without extension.
@@ -22,6 +17,27 @@ std::string drop_final_dot(const std::string& name) {
 }
 
 }  // namespace
+
+std::string canonical(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return "";
+  return resolved;
+}
+
+bool holds(const std::string& root, const std::string& path) {
+  if (root == "/") return path[0] == '/';
+  return path == root || (path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+}
+
+bool stat_on_drive(const DosHost& host, int drive, const std::string& path, struct stat& st) {
+  if (lstat(path.c_str(), &st) != 0) return false;
+  if (!S_ISLNK(st.st_mode)) return true;
+  // The directories on the way were checked as they were entered, so only the
+  // entry's own links can lead off the drive.
+  const std::string& root = host.drives[drive].mount.host_dir;
+  if (root != "/" && !holds(root, canonical(path))) return false;
+  return stat(path.c_str(), &st) == 0;
+}
 
 std::string host_join(const std::string& dir, const std::string& name) {
   return dir == "/" ? "/" + name : dir + "/" + name;
@@ -42,7 +58,8 @@ bool host_directory(DosHost& host, int drive, const std::vector<std::string>& na
     const NameEntry* entry = find_dos_name(host.names, dir, name);
     if (entry == nullptr) return false;
     dir = host_join(dir, entry->host);
-    if (!is_directory(dir)) return false;
+    struct stat st;
+    if (!stat_on_drive(host, drive, dir, st) || !S_ISDIR(st.st_mode)) return false;
   }
   return true;
 }

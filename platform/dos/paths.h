@@ -1,5 +1,7 @@
 #pragma once
 // DOS paths mapped onto the host: drive, DOS names from the root, host path.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -39,6 +41,15 @@ void remember_created_name(DosHost& host, const DosPath& path, const std::string
 void apply_created_name(DosHost& host, DosPath& path);
 /// The DOS form of a path's names from the root backslash: "\" or "\DOS\UTIL".
 std::string dos_path_text(const std::vector<std::string>& names);
+/// The host path with every link resolved; empty when it does not resolve.
+std::string canonical(const std::string& path);
+/// True when canonical host path `path` is canonical directory `root` or lies below it.
+bool holds(const std::string& root, const std::string& path);
+/// stat of host entry `path` on `drive`, following its links only while they stay
+/// on the drive: a link whose target lies outside the drive's root is no way off
+/// it (a DOS drive is a closed tree), so it fails there as for a dangling link.
+/// The entry itself is still listed, renamed and deleted as the link.
+bool stat_on_drive(const DosHost& host, int drive, const std::string& path, struct stat& st);
 /// Joins a host directory and a host name.
 std::string host_join(const std::string& dir, const std::string& name);
 /// The host directory of a drive's DOS names; false when one does not exist.

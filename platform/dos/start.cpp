@@ -1,5 +1,4 @@
 // Start of the machine: drives, start directory, program prefix, environment, memory.
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -15,18 +14,6 @@ constexpr uint32_t kPrefixSegment = 0x0800;
 constexpr uint32_t kEnvironmentSegment = 0x0700;
 constexpr uint32_t kDataParagraph = kPrefixSegment + 0x10 + 0x0300;  // after the prefix and the code
 constexpr size_t kMaxDosPath = 64;  // "\" and the directory names, as 47h and 3Bh allow
-
-std::string canonical(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return "";
-  return resolved;
-}
-
-// True when host directory `dir` is `root` or lies below it.
-bool holds(const std::string& root, const std::string& dir) {
-  if (root == "/") return dir[0] == '/';
-  return dir == root || (dir.compare(0, root.size(), root) == 0 && dir[root.size()] == '/');
-}
 
 bool mount_drives(DosHost& host, const DosConfig& config, std::string& error) {
   std::vector<DriveMount> mounts = config.drives;
