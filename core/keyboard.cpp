@@ -3,7 +3,7 @@
 #include "core/program.h"
 
 KeyCode read_key(Program& program) {
-  uint8_t ch = dos_read_key(program.dos);
-  if (ch != 0) return ch;
-  return static_cast<KeyCode>(200 + dos_read_key(program.dos));
+  KeyPress key{dos_read_key(program.dos), 0};
+  if (key.ch == 0) key.scan = dos_read_key(program.dos);
+  return static_cast<KeyCode>(key_code_of(key));
 }

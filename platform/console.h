@@ -9,6 +9,14 @@ struct KeyPress {
   uint8_t scan = 0;
 };
 
+/// The KeyCode that the keyboard reader makes of a key: its character, or 200
+/// plus the scan code of an extended key.
+constexpr int key_code_of(const KeyPress& key) { return key.ch != 0 ? key.ch : 200 + key.scan; }
+/// The key that a KeyCode stands for: below 200 a character, else an extended key.
+constexpr KeyPress key_press_of(int key_code) {
+  return key_code >= 200 ? KeyPress{0, static_cast<uint8_t>(key_code - 200)} : KeyPress{static_cast<uint8_t>(key_code), 0};
+}
+
 /// What shows the emulated screen and delivers keys: the terminal backend for
 /// users, the headless backend for tests. The DOS and video services are its
 /// only callers.

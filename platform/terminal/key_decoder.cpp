@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 int shift_function_base(const char* term_name) {
   for (const char* family : {"linux", "rxvt", "Eterm", "cons"})
@@ -79,5 +79,3 @@ bool decode_alt_key(char32_t u, KeyPress& key) {
   }
   return false;
 }
-
-int key_code_of(const KeyPress& key) { return key.ch != 0 ? key.ch : 200 + key.scan; }

@@ -54,6 +54,3 @@ bool decode_character(char32_t u, KeyPress& key);
 /// Esc followed at once by a letter or digit is that key with Alt (an
 /// extended key, so no command letter runs by mistake); false for others.
 bool decode_alt_key(char32_t u, KeyPress& key);
-
-/// The KeyCode of a key: the character, or 200 plus the scan code.
-int key_code_of(const KeyPress& key);

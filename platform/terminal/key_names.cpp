@@ -35,7 +35,8 @@ std::string extended_name(uint8_t code) {
 }  // namespace
 
 std::string key_name(int key_code) {
-  if (key_code >= 200) return extended_name(static_cast<uint8_t>(key_code - 200));
+  KeyPress key = key_press_of(key_code);
+  if (key.ch == 0) return extended_name(key.scan);
   switch (key_code) {
     case 8: return "Backspace";
     case 9: return "Tab";

@@ -7,7 +7,7 @@
 #include <cwchar>
 
 #include "platform/terminal/cell_diff.h"
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/curses_wide.h"
 #include "platform/terminal/palette.h"
 #include "platform/terminal/terminal.h"
