@@ -5,6 +5,7 @@
 #include "help/help.h"
 #include "windows/current_window.h"
 #include "windows/display.h"
+#include "windows/loading.h"
 #include "windows/scan.h"
 
 namespace {
@@ -39,6 +40,18 @@ void redraw_listed_window(Program& program, int window) {
   write_path_title(program, window);
   draw_window(program, record.entries, record.cursor_index, record.cursor_row);
   refresh_window_header(program);
+}
+
+// A directory given for the right window at start shows there in place of the
+// notice, loaded as F6 loads one; the user's focus stays on the start directory.
+void show_second_directory(Program& program) {
+  const char* path = dos_second_directory(program.dos);
+  if (path[0] == '\0') return;
+  load_start_path(program, 2, path);
+  program.windows.current_window = 1;
+  show_menu(program, program.startup.main_menu);
+  place_cursor(program, 1);
+  enter_window_directory(program, 1);
 }
 
 }  // namespace
@@ -97,6 +110,7 @@ void run_first_screen(Program& program) {
   draw_window(program, left.entries, 1);
   show_menu(program, program.startup.main_menu);
   place_cursor(program, 1);
+  show_second_directory(program);
 
   run_main_loop(program);
 }

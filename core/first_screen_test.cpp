@@ -165,3 +165,36 @@ TEST(Redraw, BringsBackTheListingBehindTheHelpText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A directory given for the right window lists there in place of the notice,
+// on the start drive or, outside every drive, on a drive of its own; the focus
+// and the DOS current directory stay with the start directory.
+TEST(FirstScreen, ASecondStartDirectoryListsInTheRightWindow) {
+  HostTree tree, elsewhere;
+  make_work_directory(tree);
+  make_file(tree, "other/notes.txt", 10);
+  make_file(elsewhere, "photos/cat.jpg", 10);
+  struct Case {
+    std::string second;
+    const char* title;
+    const char* listed;
+  };
+  for (const Case& c : {Case{(tree.root / "other").string(), "C:\\OTHER", ". .. NOTES.TXT"},
+                        Case{(elsewhere.root / "photos").string(), "D:", "CAT.JPG"}}) {
+    auto machine = program_machine(tree, RunSetup{.start = "work", .second = c.second});
+    ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
+    const Snapshot& screen = machine->console.snapshots[0];
+    EXPECT_NE(row_text(screen, 1, 41, 79).find(c.title), std::string::npos) << row_text(screen, 1, 41, 79);
+    EXPECT_EQ(listed_names(screen, 2), c.listed) << c.second;
+    EXPECT_EQ(listed_names(screen, 1), ". .. DOCS README.TXT");
+    EXPECT_TRUE(shows(screen, 24, 3, "Clear_marks", 0x70));
+    EXPECT_EQ(screen.cursor_row, 2);
+    EXPECT_EQ(screen.cursor_column, 1);
+    EXPECT_EQ(machine->program.windows.current_window, 1);
+    EXPECT_EQ(dos_current_path(*machine), "C:\\WORK");
+  }
+}
+
+}  // namespace

@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
   config.drives = options.drives;
   config.memory_bytes = options.memory_bytes;
   dos_config_from_host(config);
+  if (!options.start_dir.empty()) config.host_start_dir = options.start_dir;
+  config.host_second_dir = options.second_dir;
   if (!dos_start(program.dos, config, *console, program.video, error)) {
     std::fprintf(stderr, "brimstave: %s\n", error.c_str());
     return 2;

@@ -20,7 +20,8 @@ struct DriveMount {
 /// How the DOS layer maps the machine: the drives and the start directory.
 struct DosConfig {
   std::vector<DriveMount> drives;  ///< empty: C: is the host root "/"
-  std::string host_start_dir;      ///< the host's current directory at start
+  std::string host_start_dir;      ///< the host's current directory at start, or the start directory given
+  std::string host_second_dir;     ///< a directory for the right window at start; "" for none
   uint32_t memory_bytes = 589824;  ///< DOS memory left to the program after loading (the data area counts from its first byte)
   std::vector<std::string> host_environment;  ///< NAME=value strings of the host
 };
@@ -98,6 +99,9 @@ bool parse_drive_option(const std::string& text, DriveMount& mount, std::string&
 /// The program segment prefix that DOS built for the program (256 bytes): top of
 /// memory at offset 2, environment segment at 2Ch, FCBs at 5Ch and 6Ch, command tail at 80h.
 const uint8_t* dos_program_prefix(const DosServices& dos);
+/// The full DOS path ("D:\SRC\") of the directory given for the right window
+/// at start, placed on the drives as the start directory is; "" for none.
+const char* dos_second_directory(const DosServices& dos);
 /// The environment block: NUL-terminated strings, ended by an empty one; COMSPEC first.
 const std::vector<uint8_t>& dos_environment(const DosServices& dos);
 /// Sets the command tail of the prefix (at most 126 characters are kept).

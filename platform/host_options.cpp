@@ -1,5 +1,7 @@
 #include "platform/host_options.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 
 namespace {
@@ -13,12 +15,46 @@ bool parse_bytes(const std::string& text, uint32_t limit, uint32_t& value) {
   return true;
 }
 
-// The tail as DOS builds it from the arguments: each one after a blank, cut at 126 characters.
-std::string build_command_tail(int first, int argc, const char* const* argv) {
+// The tail as DOS builds it from its arguments: each one after a blank, cut at 126 characters.
+std::string build_command_tail(const std::vector<std::string>& arguments) {
   std::string tail;
-  for (int i = first; i < argc; ++i) tail += std::string(" ") + argv[i];
+  for (const std::string& argument : arguments) tail += " " + argument;
   if (tail.size() > 126) tail.resize(126);
   return tail;
+}
+
+// A lone M (or /M, either case) is always the monochrome letter of the tail,
+// even where a directory of that name exists.
+bool is_monochrome_switch(const std::string& arg) {
+  return arg == "m" || arg == "M" || arg == "/m" || arg == "/M";
+}
+
+bool is_directory(const std::string& arg, struct stat& st) {
+  return !arg.empty() && stat(arg.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The arguments after the options: the first that names a directory is the
+// start directory, a second one the right window's; the rest is the tail.
+bool sort_arguments(int first, int argc, const char* const* argv, HostOptions& options, std::string& error) {
+  std::vector<std::string> tail;
+  struct stat start = {};
+  for (int i = first; i < argc; ++i) {
+    std::string arg = argv[i];
+    struct stat st;
+    if (is_monochrome_switch(arg) || !options.second_dir.empty() || !is_directory(arg, st)) {
+      tail.push_back(arg);
+    } else if (options.start_dir.empty()) {
+      options.start_dir = arg;
+      start = st;
+    } else if (st.st_dev == start.st_dev && st.st_ino == start.st_ino) {
+      error = arg + " is the start directory " + options.start_dir + " again; the two windows show two directories";
+      return false;
+    } else {
+      options.second_dir = arg;
+    }
+  }
+  options.command_tail = build_command_tail(tail);
+  return true;
 }
 
 // The text after "name=", or "" when `arg` is `name` alone (a value is then missing).
@@ -86,15 +122,17 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions& options,
       return false;
     }
   }
-  options.command_tail = build_command_tail(i, argc, argv);
-  return true;
+  return sort_arguments(i, argc, argv, options, error);
 }
 
 const char* host_usage() {
-  return "Usage: brimstave [HOST OPTIONS] [--] [COMMAND TAIL]\n"
+  return "Usage: brimstave [HOST OPTIONS] [--] [DIR [DIR2]] [COMMAND TAIL]\n"
          "\n"
          "A two-window file manager with DOS semantics for an 80x25 text screen.\n"
-         "A letter M or m anywhere in the command tail selects monochrome attributes.\n"
+         "The first argument that names a directory is where the program starts, a\n"
+         "second one is shown in the right window; every other argument is the DOS\n"
+         "command tail. A letter M or m anywhere in the tail (a lone m or /m always\n"
+         "counts) selects monochrome attributes, as NO_COLOR does.\n"
          "\n"
          "Host options:\n"
          "  --memory=BYTES   DOS memory left after loading, 0 to 1048576 (default 589824)\n"

@@ -7,7 +7,9 @@
 #include "platform/dos.h"
 
 /// What the host command line asks for. Host options come first, each
-/// beginning with "--"; "--" alone ends them; the rest is the DOS command tail.
+/// beginning with "--"; "--" alone ends them. Of the rest, the first argument
+/// that names an existing directory (not a lone m, M, /m or /M) is the start
+/// directory and a second one the right window's; the others are the DOS command tail.
 struct HostOptions {
   uint32_t memory_bytes = 589824;
   std::optional<uint32_t> pool_bytes;  ///< none: the data area decides
@@ -16,6 +18,8 @@ struct HostOptions {
   bool show_version = false;
   bool key_probe = false;
   std::string last_dir_file;  ///< --last-dir: where Quit writes the host path of the current window's directory
+  std::string start_dir;   ///< the first argument that names a directory; "" for none
+  std::string second_dir;  ///< a second one, for the right window; "" for none
   std::string command_tail;  ///< as DOS builds it: a leading blank, arguments joined by blanks, at most 126 characters
 };
 

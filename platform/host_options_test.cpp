@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <vector>
+
+#include "testing/harness.h"
 
 namespace {
 
@@ -84,6 +88,44 @@ TEST(HostOptions, DrivesTakeBothSpellings) {
   EXPECT_EQ(parsed.options.drives[0].letter, 'D');
   EXPECT_EQ(parsed.options.drives[1].letter, 'E');
   EXPECT_EQ(parsed.options.command_tail, " x");
+}
+
+// Of the arguments after the options, the first that names a directory is the
+// start directory and a second one the right window's; a lone m or /m stays the
+// tail even where such a directory exists, and so does everything else.
+TEST(HostOptions, DirectoryArgumentsAreTheStartDirectories) {
+  HostTree tree;
+  for (const char* dir : {"music", "src", "backup", "m"}) make_directory_at(tree, dir);
+  make_file(tree, "notes.txt", 1);
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(tree.root.c_str()), 0);
+  struct Case {
+    std::vector<const char*> args;
+    const char* start;
+    const char* second;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {{"music"}, "music", "", ""},
+      {{"src", "backup"}, "src", "backup", ""},
+      {{"m", "music"}, "music", "", " m"},
+      {{"notes.txt", "/M", "src", "x", "backup", "music"}, "src", "backup", " notes.txt /M x music"},
+      {{"--pool=20000", "--", "src"}, "src", "", ""},
+      {{"nowhere", "--keys"}, "", "", " nowhere --keys"},
+  };
+  for (const Case& c : cases) {
+    Parsed parsed = parse(c.args);
+    EXPECT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.start_dir, c.start) << c.tail;
+    EXPECT_EQ(parsed.options.second_dir, c.second) << c.tail;
+    EXPECT_EQ(parsed.options.command_tail, c.tail);
+  }
+  // The two windows never show one directory, however it is spelt.
+  Parsed same = parse({"src", "./src/../src"});
+  EXPECT_FALSE(same.ok);
+  EXPECT_EQ(same.error, "./src/../src is the start directory src again; the two windows show two directories");
+  ASSERT_EQ(chdir(before), 0);
 }
 
 }  // namespace

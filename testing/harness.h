@@ -45,6 +45,7 @@ struct Machine {
 /// How a machine with one drive is set up: drive C is the tree's root.
 struct RunSetup {
   std::string start = "";          ///< start directory below the root ("" for the root)
+  std::string second = "";         ///< host directory for the right window at start ("" for none)
   uint32_t memory_bytes = 589824;  ///< DOS memory left after loading
   uint32_t cluster = 2048;         ///< bytes per cluster of drive C
   uint64_t free_bytes = 4 * 1024 * 1024;

@@ -78,6 +78,19 @@ bool validate_subdirectory(Program& program, BoundedText<kFullName>& wanted, int
   return false;
 }
 
+// A validated path's directory into the target window, as F5 and F6 end;
+// "Empty directory" when nothing came of it.
+void finish_path_load(Program& program, int target, Load& load) {
+  if (!read_load(program, load)) {
+    show_message(program, "Empty directory");
+    release_load_blocks(program, load);
+    return;
+  }
+  const char* path = path_text(program, load.path);
+  uint16_t drive = path[1] == ':' ? static_cast<uint16_t>(path[0]) : program.windows.start_drive;
+  install_load(program, target, load, drive);
+}
+
 int target_window(KeyCode key, KeyCode left_key) { return key == left_key ? 1 : 2; }
 
 }  // namespace
@@ -93,13 +106,20 @@ void load_new_path(Program& program, KeyCode key) {
       return;
     }
   } while (!validate_path(program, path, target));
-  if (!read_load(program, load)) {
-    show_message(program, "Empty directory");
+  finish_path_load(program, target, load);
+}
+
+void load_start_path(Program& program, int target, const char* path) {
+  if (std::strlen(path) >= kPathBlock) return;  // a full DOS path always fits; a cut one would name another
+  Load load;
+  if (!take_load_blocks(program, load)) return;
+  char* block = path_block(program, load.path);
+  std::memcpy(block, path, std::strlen(path) + 1);
+  if (!validate_path(program, block, target)) {
     release_load_blocks(program, load);
     return;
   }
-  uint16_t drive = path[1] == ':' ? static_cast<uint16_t>(path[0]) : program.windows.start_drive;
-  install_load(program, target, load, drive);
+  finish_path_load(program, target, load);
 }
 
 void open_subdirectory(Program& program, KeyCode key) {

@@ -6,6 +6,9 @@ struct Program;
 
 /// F5/F6: asks for a path and shows it in the left or right window.
 void load_new_path(Program& program, KeyCode key);
+/// Shows directory `path` in window `target` as F5/F6 show a typed path (the
+/// window becomes current); nothing but the command's message when it cannot.
+void load_start_path(Program& program, int target, const char* path);
 /// F3/F4: shows the directory under the cursor in the left or right window.
 void open_subdirectory(Program& program, KeyCode key);
 /// Releases every entry of a table and then the table; 0 is left alone.

@@ -74,6 +74,7 @@ struct DosHost {
   bool scan_pending = false;
   Drive drives[26];
   int default_drive = 2;
+  std::string second_directory;  ///< DOS path of the second start directory; "" for none
   NameTables names;
   FindState find;
   std::vector<OpenFile> files;  ///< indexed by handle

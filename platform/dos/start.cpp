@@ -45,42 +45,64 @@ bool mount_drives(DosHost& host, const DosConfig& config, std::string& error) {
   return true;
 }
 
-// The start: the host's current directory on the drive that holds it most
-// closely, else the root of the lowest drive. A directory whose DOS form passes
-// 64 bytes (or cannot be named) becomes the root of a drive of its own, the
-// first free letter from C on.
-void choose_start(DosHost& host, const std::string& start_dir) {
-  int best = -1;
-  for (int d = 0; d < 26; ++d) {
-    const Drive& drive = host.drives[d];
-    if (!drive.mounted || start_dir.empty() || !holds(drive.mount.host_dir, start_dir)) continue;
-    if (best < 0 || drive.mount.host_dir.size() > host.drives[best].mount.host_dir.size()) best = d;
-  }
-  if (best < 0) {
-    for (int d = 25; d >= 0; --d)
-      if (host.drives[d].mounted) best = d;
-    host.default_drive = best;
-    return;
-  }
-  std::vector<std::string> names;
-  if (dos_names_of_host_dir(host, best, start_dir, names) && dos_path_text(names).size() <= kMaxDosPath) {
-    host.default_drive = best;
-    host.drives[best].cwd = names;
-    return;
-  }
+// Makes host directory `dir` the root of a drive of its own, the first free
+// letter from C on; -1 when every letter is taken.
+int mount_own_drive(DosHost& host, const std::string& dir, bool readonly) {
   int letter = 2;
   while (letter < 26 && host.drives[letter].mounted) ++letter;
-  if (letter == 26) {
-    host.default_drive = best;
-    return;
-  }
+  if (letter == 26) return -1;
   Drive& drive = host.drives[letter];
   drive.mounted = true;
   drive.mount = DriveMount{};
   drive.mount.letter = static_cast<char>('A' + letter);
-  drive.mount.host_dir = start_dir;
-  drive.mount.readonly = host.drives[best].mount.readonly;
-  host.default_drive = letter;
+  drive.mount.host_dir = dir;
+  drive.mount.readonly = readonly;
+  return letter;
+}
+
+// Where host directory `dir` shows: on the drive that holds it most closely,
+// as its DOS names. A directory whose DOS form passes 64 bytes (or cannot be
+// named) becomes the root of a drive of its own. -1 when no drive holds it.
+int place_directory(DosHost& host, const std::string& dir, std::vector<std::string>& names) {
+  int best = -1;
+  for (int d = 0; d < 26; ++d) {
+    const Drive& drive = host.drives[d];
+    if (!drive.mounted || dir.empty() || !holds(drive.mount.host_dir, dir)) continue;
+    if (best < 0 || drive.mount.host_dir.size() > host.drives[best].mount.host_dir.size()) best = d;
+  }
+  names.clear();
+  if (best < 0) return -1;
+  if (dos_names_of_host_dir(host, best, dir, names) && dos_path_text(names).size() <= kMaxDosPath) return best;
+  names.clear();
+  int own = mount_own_drive(host, dir, host.drives[best].mount.readonly);
+  return own < 0 ? best : own;
+}
+
+// The start: the start directory where place_directory puts it, else the root
+// of the lowest drive.
+void choose_start(DosHost& host, const std::string& start_dir) {
+  std::vector<std::string> names;
+  int drive = place_directory(host, start_dir, names);
+  if (drive < 0) {
+    for (int d = 25; d >= 0; --d)
+      if (host.drives[d].mounted) drive = d;
+  }
+  host.default_drive = drive;
+  host.drives[drive].cwd = names;
+}
+
+// The second start directory in its full DOS form ("D:\SRC\"), placed as the
+// start directory is; outside every drive it is the root of a drive of its own.
+// "" when none is given or no letter is free.
+std::string place_second_directory(DosHost& host, const std::string& dir) {
+  if (dir.empty()) return "";
+  std::vector<std::string> names;
+  int drive = place_directory(host, dir, names);
+  if (drive < 0) drive = mount_own_drive(host, dir, false);
+  if (drive < 0) return "";
+  std::string path = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+  for (const std::string& name : names) path += name + "\\";
+  return path;
 }
 
 std::string variable_value(const std::vector<std::string>& environment, const std::string& name) {
@@ -174,6 +196,7 @@ bool dos_start(DosServices& dos, const DosConfig& config, Console& console, cons
   host.host_environment = config.host_environment;
   if (!mount_drives(host, config, error)) return false;
   choose_start(host, canonical(config.host_start_dir));
+  host.second_directory = place_second_directory(host, canonical(config.host_second_dir));
   choose_shell(host);
   build_environment(host);
   build_prefix(host, config.memory_bytes);
@@ -189,6 +212,8 @@ void dos_config_from_host(DosConfig& config) {
 }
 
 const uint8_t* dos_program_prefix(const DosServices& dos) { return dos.host->prefix; }
+
+const char* dos_second_directory(const DosServices& dos) { return dos.host->second_directory.c_str(); }
 
 const std::vector<uint8_t>& dos_environment(const DosServices& dos) { return dos.host->environment; }
 
