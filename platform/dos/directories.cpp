@@ -28,8 +28,10 @@ bool rename_no_replace(const std::string& from, const std::string& to) {
 bool dos_make_directory(DosServices& dos, const char* path) {
   dos_check_break(dos);
   DosPath target;
-  if (!resolve_changeable(*dos.host, path, target) || target.found) return false;
-  return mkdir(target.host.c_str(), 0777) == 0;
+  if (!resolve_changeable(*dos.host, path, target) || target.found || mkdir(target.host.c_str(), 0777) != 0)
+    return false;
+  release_dos_name(dos.host->names, target.host_dir, target.names.back());
+  return true;
 }
 
 bool dos_remove_directory(DosServices& dos, const char* path) {
@@ -62,5 +64,7 @@ bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
   } else if (to.found) {
     return false;
   }
-  return rename_no_replace(from.host, target);
+  if (!rename_no_replace(from.host, target)) return false;
+  release_dos_name(host.names, to.host_dir, to.names.back());
+  return true;
 }

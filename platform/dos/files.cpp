@@ -102,6 +102,7 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   }
   int fd = open_regular(host, target.drive, host_path, O_RDWR | O_CREAT | (replace ? O_TRUNC : O_EXCL), 0666, st);
   if (fd < 0) return false;
+  if (!replace) release_dos_name(host.names, target.host_dir, target.names.back());
   charge_free_space(host, target.drive, -old_size);
   OpenFile file;
   file.fd = fd;

@@ -46,21 +46,37 @@ void index_table(NameTable& table) {
   }
 }
 
-// Gives the new entries their DOS names: first every name that is its own
-// valid 8.3 form (the exact upper-case spelling first, then byte order), then
-// aliases with the lowest free tail, in host-name order.
+// Gives the new entries their DOS names: a host name that comes back its
+// reserved name, then every name that is its own valid 8.3 form (the exact
+// upper-case spelling first, then byte order), then aliases with the lowest
+// free tail, in host-name order. Reserved names are taken.
 void name_new_entries(NameTable& table, std::vector<NameEntry>& fresh) {
   std::sort(fresh.begin(), fresh.end(), [](const NameEntry& a, const NameEntry& b) { return a.host < b.host; });
+  if (!table.reserved.empty()) {
+    std::unordered_map<std::string, size_t> fresh_index;
+    for (size_t i = 0; i < fresh.size(); ++i) fresh_index[fresh[i].host] = i;
+    for (auto it = table.reserved.begin(); it != table.reserved.end();) {
+      auto back = fresh_index.find(it->second);
+      if (back == fresh_index.end()) {
+        ++it;
+        continue;
+      }
+      fresh[back->second].dos = it->first;
+      table.by_dos[it->first] = SIZE_MAX;
+      it = table.reserved.erase(it);
+    }
+  }
+  auto taken = [&](const std::string& name) { return table.by_dos.count(name) != 0 || table.reserved.count(name) != 0; };
   std::vector<std::pair<bool, size_t>> order;  // (not its exact upper case, index)
   std::vector<std::string> folded(fresh.size());
   std::vector<bool> own(fresh.size());
   for (size_t i = 0; i < fresh.size(); ++i) {
     own[i] = own_form(fresh[i].host, folded[i]);
-    if (own[i]) order.push_back({folded[i] != fresh[i].host, i});
+    if (own[i] && fresh[i].dos.empty()) order.push_back({folded[i] != fresh[i].host, i});
   }
   std::stable_sort(order.begin(), order.end());
   for (const auto& [not_exact, i] : order) {
-    if (table.by_dos.count(folded[i]) != 0) continue;
+    if (taken(folded[i])) continue;
     fresh[i].dos = folded[i];
     table.by_dos[folded[i]] = SIZE_MAX;
   }
@@ -73,7 +89,7 @@ void name_new_entries(NameTable& table, std::vector<NameEntry>& fresh) {
     int& tail = last_tail[base + "." + extension];
     for (++tail;; ++tail) {
       std::string alias = alias_with_tail(base, extension, tail);
-      if (table.by_dos.count(alias) != 0) continue;
+      if (taken(alias)) continue;
       fresh[i].dos = alias;
       table.by_dos[alias] = SIZE_MAX;
       break;
@@ -92,6 +108,8 @@ void merge_host_names(NameTable& table, const std::string& dir, const std::vecto
     if (found != present.end()) {
       kept.push_back(std::move(entry));
       present.erase(found);
+    } else {
+      table.reserved[entry.dos] = entry.host;
     }
   }
   table.entries = std::move(kept);
@@ -152,4 +170,11 @@ std::string dos_name_of(NameTables& tables, const std::string& dir, const std::s
     if (found != table->by_host.end()) return table->entries[found->second].dos;
   }
   return "";
+}
+
+void release_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) return;
+  auto table = tables.by_directory.find(table_key(st));
+  if (table != tables.by_directory.end()) table->second.reserved.erase(dos_name);
 }

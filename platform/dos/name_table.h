@@ -17,6 +17,10 @@ struct NameTable {
   std::vector<NameEntry> entries;  ///< in creation order, ties by host name
   std::unordered_map<std::string, size_t> by_dos;
   std::unordered_map<std::string, size_t> by_host;
+  /// DOS names of host names that are gone, to the host name each was given:
+  /// no other host name gets one for the rest of the run, so that a stale
+  /// listing's name finds nothing rather than another program's newcomer.
+  std::unordered_map<std::string, std::string> reserved;
   int64_t mtime_sec = -1;  ///< the directory's modification time at the last reading
   int64_t mtime_nsec = 0;
 };
@@ -35,3 +39,6 @@ NameTable* directory_names(NameTables& tables, const std::string& dir, bool fres
 const NameEntry* find_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name);
 /// The DOS name of host entry `host` in host directory `dir`; empty when there is none.
 std::string dos_name_of(NameTables& tables, const std::string& dir, const std::string& host);
+/// Gives a reserved DOS name of host directory `dir` free again: the layer is about
+/// to make an entry under that very name, as the user asked.
+void release_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name);

@@ -60,7 +60,7 @@ TEST(DosNames, HostNamesGetTheirOwnFormOrAnAlias) {
   for (const Case& c : cases) EXPECT_EQ(alias_of(*again, dir, c.host), c.dos) << c.host;
 }
 
-TEST(DosNames, AliasesStayWhileTheirHostNameExistsAndFreedTailsAreReused) {
+TEST(DosNames, AliasesStayWhileTheirHostNameExistsAndFreedTailsStayReservedForTheRun) {
   TempDir dir;
   for (const char* name : {"Annual Budget.docx", "Annual Report.docx"}) write_host_file(dir.path + "/" + name, name);
   auto machine = start_machine(drive_config(dir.path));
@@ -72,9 +72,52 @@ TEST(DosNames, AliasesStayWhileTheirHostNameExistsAndFreedTailsAreReused) {
 
   remove((dir.path + "/Annual Budget.docx").c_str());
   write_host_file(dir.path + "/Annual Zebra.docx", "Annual Zebra.docx");
-  EXPECT_EQ(alias_of(*machine, dir, "Annual Zebra.docx"), "ANNUAL~1.DOC");
+  EXPECT_EQ(alias_of(*machine, dir, "Annual Zebra.docx"), "ANNUAL~4.DOC");
   EXPECT_EQ(alias_of(*machine, dir, "Annual Report.docx"), "ANNUAL~2.DOC");
   EXPECT_EQ(alias_of(*machine, dir, "Annual Aardvark.docx"), "ANNUAL~3.DOC");
+  // The host name that comes back gets its own alias again.
+  write_host_file(dir.path + "/Annual Budget.docx", "Annual Budget.docx");
+  EXPECT_EQ(alias_of(*machine, dir, "Annual Budget.docx"), "ANNUAL~1.DOC");
+}
+
+// Another program replaces "alpha one.txt" by "alpha other.txt": the listing that
+// still shows ALPHAO~1.TXT must not reach the newcomer through that name.
+TEST(DosNames, AStaleNameFindsNothingRatherThanAnotherFile) {
+  TempDir dir;
+  write_host_file(dir.path + "/alpha one.txt", "alpha one.txt");
+  write_host_file(dir.path + "/notes.txt", "notes.txt");
+  auto machine = start_machine(drive_config(dir.path));
+  DosServices& dos = machine->dos;
+  ASSERT_EQ(alias_of(*machine, dir, "alpha one.txt"), "ALPHAO~1.TXT");
+  ASSERT_EQ(alias_of(*machine, dir, "notes.txt"), "NOTES.TXT");
+  for (const char* gone : {"alpha one.txt", "notes.txt"}) remove((dir.path + "/" + gone).c_str());
+  for (const char* newcomer : {"alpha other.txt", "Notes.txt"}) write_host_file(dir.path + "/" + newcomer, newcomer);
+  uint16_t handle = 0;
+  uint8_t attributes = 0;
+  for (const char* stale : {"C:\\ALPHAO~1.TXT", "C:\\NOTES.TXT"}) {
+    SCOPED_TRACE(stale);
+    EXPECT_FALSE(dos_find_first(dos, stale, 0x16));
+    EXPECT_FALSE(dos_open(dos, stale, 0, handle));
+    EXPECT_FALSE(dos_get_attributes(dos, stale, attributes));
+    EXPECT_FALSE(dos_set_attributes(dos, stale, kAttrReadOnly));
+    EXPECT_FALSE(dos_rename(dos, stale, "C:\\RENAMED.TXT"));
+    EXPECT_FALSE(dos_delete(dos, stale));
+  }
+  EXPECT_EQ(alias_of(*machine, dir, "alpha other.txt"), "ALPHAO~2.TXT");
+  EXPECT_EQ(alias_of(*machine, dir, "Notes.txt"), "NOTES~1.TXT");
+  EXPECT_EQ(read_host_file(dir.path + "/alpha other.txt"), "alpha other.txt");
+  // Another run over the same directory names it as any run does.
+  auto again = start_machine(drive_config(dir.path));
+  EXPECT_EQ(alias_of(*again, dir, "alpha other.txt"), "ALPHAO~1.TXT");
+  EXPECT_EQ(alias_of(*again, dir, "Notes.txt"), "NOTES.TXT");
+  // A name the user gives an entry of their own is free to take.
+  ASSERT_TRUE(dos_create(dos, "C:\\ALPHAO~1.TXT", 0, handle));
+  EXPECT_TRUE(dos_close(dos, handle));
+  EXPECT_TRUE(dos_make_directory(dos, "C:\\NOTES.TXT"));
+  EXPECT_EQ(found_names(*machine, "C:\\ALPHAO~1.TXT"), std::vector<std::string>{"ALPHAO~1.TXT"});
+  EXPECT_EQ(found_names(*machine, "C:\\NOTES.TXT", 0x10), std::vector<std::string>{"NOTES.TXT"});
+  EXPECT_TRUE(host_exists(dir.path + "/ALPHAO~1.TXT"));
+  EXPECT_TRUE(host_exists(dir.path + "/NOTES.TXT"));
 }
 
 TEST(DosNames, AnAliasStaysWithItsHostNameWhenAnotherProgramReplacesTheFile) {
