@@ -58,6 +58,14 @@ void pool_init(MemoryPool& pool, uint32_t area_bytes, uint32_t start, uint32_t s
 }
 
 PoolRef pool_allocate(MemoryPool& pool, uint32_t n) {
+  PoolFaults& faults = pool.faults;
+  ++faults.requests;
+  bool refused = faults.refuse_at != 0 && (faults.requests == faults.refuse_at ||
+                                           (faults.persistent && faults.requests > faults.refuse_at));
+  if (refused) {
+    ++faults.refused;
+    return 0;
+  }
   if (n > pool.size) return 0;
   uint32_t need = round_up(n == 0 ? 4 : n) + kHeader;
   uint32_t previous = 0;
@@ -91,7 +99,8 @@ uint32_t pool_largest_free(const MemoryPool& pool) {
   uint32_t largest = 0;
   for (uint32_t header = pool.first_free; header != 0; header = next_free(pool, header))
     if (block_size(pool, header) > largest) largest = block_size(pool, header);
-  return largest;
+  uint32_t cap = pool.faults.largest_free_cap;
+  return cap != 0 && largest > cap ? cap : largest;
 }
 
 void pool_shrink(MemoryPool& pool, PoolRef block, uint32_t n) {
@@ -115,3 +124,33 @@ uint32_t pool_free_total(const MemoryPool& pool) {
     total += block_size(pool, header);
   return total;
 }
+
+bool pool_walk(const MemoryPool& pool, std::vector<PoolRef>& used) {
+  used.clear();
+  if (pool.size < 2 * kHeader) return pool.first_free == 0;
+  uint32_t end = pool.start + pool.size;
+  uint32_t expected_free = pool.first_free;
+  bool previous_free = false;
+  uint32_t header = pool.start;
+  while (header < end) {
+    uint32_t size = block_size(pool, header);
+    if (size < 2 * kHeader || size % 4 != 0 || size > end - header) return false;
+    bool in_use = (read_word(pool, header) & kInUse) != 0;
+    if (in_use) {
+      used.push_back(header + kHeader);
+    } else {
+      if (previous_free || header != expected_free) return false;
+      expected_free = next_free(pool, header);
+    }
+    previous_free = !in_use;
+    header += size;
+  }
+  return header == end && expected_free == 0;
+}
+
+void pool_inject_fault(MemoryPool& pool, uint32_t nth, bool persistent) {
+  pool.faults.refuse_at = nth == 0 ? 0 : pool.faults.requests + nth;
+  pool.faults.persistent = persistent;
+}
+
+void pool_cap_largest_free(MemoryPool& pool, uint32_t bytes) { pool.faults.largest_free_cap = bytes; }

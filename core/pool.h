@@ -6,6 +6,16 @@
 /// A reference to a block of the pool: its offset in the data area, 0 for none.
 using PoolRef = uint32_t;
 
+/// Faults that tests inject into the pool, as into the DOS calls: a request is
+/// refused, or the largest-free query reports less than there is.
+struct PoolFaults {
+  uint32_t requests = 0;          ///< pool_allocate calls so far
+  uint32_t refused = 0;           ///< requests the fault refused
+  uint32_t refuse_at = 0;         ///< the request number refused; 0 for none
+  bool persistent = false;        ///< every request after `refuse_at` is refused too
+  uint32_t largest_free_cap = 0;  ///< not 0: pool_largest_free reports at most this
+};
+
 /// The one heap: a first-fit pool over a region of the data area. Every block
 /// has a 4-byte header holding its size (header included) with bit 0 set while
 /// the block is in use; free blocks are chained in address order through their
@@ -15,6 +25,7 @@ struct MemoryPool {
   uint32_t start = 0;         ///< first byte of the pool region
   uint32_t size = 0;          ///< bytes in the pool region
   PoolRef first_free = 0;     ///< header offset of the lowest free block, 0 when none
+  PoolFaults faults;
 };
 
 /// Makes the data area `area_bytes` long and sets up the pool over [start, start + size).
@@ -37,6 +48,18 @@ uint32_t pool_block_capacity(const MemoryPool& pool, PoolRef block);
 
 /// Total of all free blocks, headers included (for tests and leak checks).
 uint32_t pool_free_total(const MemoryPool& pool);
+
+/// Walks every block from the region's start: true when the blocks tile the
+/// region exactly, no two free blocks are neighbours and the free chain holds
+/// exactly the free blocks in address order; `used` gets the blocks in use.
+/// For tests and leak checks.
+bool pool_walk(const MemoryPool& pool, std::vector<PoolRef>& used);
+
+/// Makes the nth request from now (1 is the next) fail, and with `persistent`
+/// every later one too; 0 disarms. The counts stay.
+void pool_inject_fault(MemoryPool& pool, uint32_t nth, bool persistent = false);
+/// Makes pool_largest_free report at most `bytes` (0 lifts the cap); allocation is unchanged.
+void pool_cap_largest_free(MemoryPool& pool, uint32_t bytes);
 
 /// The record of type T that lives in a block. Pool records are trivially copyable
 /// and need no more than 4-byte alignment.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -106,9 +108,64 @@ TEST(MemoryPool, RandomTrafficKeepsBlocksDisjointAndReturnsEverything) {
       pool_release(pool, live[k].ref);
       live.erase(live.begin() + static_cast<long>(k));
     }
+    // The walk sees exactly the live blocks.
+    std::vector<PoolRef> used, want;
+    for (const Block& block : live) want.push_back(block.ref);
+    std::sort(want.begin(), want.end());
+    ASSERT_TRUE(pool_walk(pool, used)) << "step " << step;
+    ASSERT_EQ(used, want) << "step " << step;
   }
   for (const Block& block : live) pool_release(pool, block.ref);
   EXPECT_EQ(pool_largest_free(pool), 20000u);
+}
+
+// A walk must notice a damaged pool, or the sweeps' check of it proves nothing.
+TEST(MemoryPool, WalkRefusesADamagedPool) {
+  struct Case {
+    const char* damage;
+    uint32_t offset_from_b;  // header word of b, or its first payload word (the free link)
+    uint32_t value;
+  };
+  for (const Case& c : {Case{"size past the region", 0, 4000 | 1}, Case{"size not a multiple of 4", 0, 106 | 1},
+                        Case{"a used block marked free", 0, 104}, Case{"a free link out of order", 4, 16}}) {
+    MemoryPool pool = make_pool(1000);
+    PoolRef a = pool_allocate(pool, 100);
+    PoolRef b = pool_allocate(pool, 100);
+    std::vector<PoolRef> used;
+    ASSERT_TRUE(pool_walk(pool, used));
+    EXPECT_EQ(used, (std::vector<PoolRef>{a, b}));
+    if (c.offset_from_b == 4) pool_release(pool, b);  // b is free: damage its link
+    std::memcpy(pool.data.data() + b - 4 + c.offset_from_b, &c.value, 4);
+    EXPECT_FALSE(pool_walk(pool, used)) << c.damage;
+  }
+}
+
+TEST(MemoryPool, InjectedFaultsRefuseTheNthRequest) {
+  MemoryPool pool = make_pool(1000);
+  pool_allocate(pool, 10);
+  pool_inject_fault(pool, 2);  // counted from now: the second request after this one
+  EXPECT_NE(pool_allocate(pool, 10), 0u);
+  EXPECT_EQ(pool_allocate(pool, 10), 0u);
+  EXPECT_NE(pool_allocate(pool, 10), 0u);  // one-shot
+  pool_inject_fault(pool, 1, true);
+  EXPECT_EQ(pool_allocate(pool, 10), 0u);
+  EXPECT_EQ(pool_allocate(pool, 10), 0u);  // persistent
+  pool_inject_fault(pool, 0);
+  EXPECT_NE(pool_allocate(pool, 10), 0u);
+  EXPECT_EQ(pool.faults.requests, 7u);
+  EXPECT_EQ(pool.faults.refused, 3u);
+  std::vector<PoolRef> used;
+  EXPECT_TRUE(pool_walk(pool, used));  // a refused request takes nothing
+  EXPECT_EQ(used.size(), 4u);
+}
+
+TEST(MemoryPool, TheLargestFreeQueryCanBeMadeToReportLess) {
+  MemoryPool pool = make_pool(1000);
+  pool_cap_largest_free(pool, 508);
+  EXPECT_EQ(pool_largest_free(pool), 508u);
+  EXPECT_NE(pool_allocate(pool, 900), 0u);  // allocation still sees the whole pool
+  pool_cap_largest_free(pool, 0);
+  EXPECT_EQ(pool_largest_free(pool), 96u);
 }
 
 }  // namespace

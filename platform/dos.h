@@ -62,20 +62,72 @@ constexpr uint8_t kAttrArchive = 0x20;
 
 struct DosHost;  // the host side, private to the platform layer
 
-/// Faults that tests inject into the real services: the Nth call of a kind
-/// (counted from 1) fails, or moves fewer bytes. 0 means never. Reads and
-/// writes count only calls on files, not on the standard handles.
+/// The kinds of DOS call, named after their function numbers. Every call of the
+/// layer passes the fault door at its entry under its kind; a call added later
+/// joins with one line here and one `dos_enter` at its entry.
+enum class DosCall : uint8_t {
+  fcb_find_first,     ///< 11h: a fault reports no label
+  current_drive,      ///< 19h: a fault reports drive 26, past Z, which every later call refuses
+  select_drive,       ///< 0Eh: a fault leaves the default drive as it was
+  disk_free,          ///< 36h
+  make_directory,     ///< 39h
+  remove_directory,   ///< 3Ah
+  change_directory,   ///< 3Bh
+  create,             ///< 3Ch: a fault creates nothing
+  open,               ///< 3Dh
+  close,              ///< 3Eh: a fault still releases the handle, as DOS does
+  read,               ///< 3Fh on a file
+  write,              ///< 40h on a file
+  delete_file,        ///< 41h
+  get_attributes,     ///< 4300h
+  set_attributes,     ///< 4301h
+  current_directory,  ///< 47h
+  resize_memory,      ///< 4Ah
+  execute,            ///< 4B00h: a fault starts nothing
+  find_first,         ///< 4Eh
+  find_next,          ///< 4Fh
+  rename,             ///< 56h
+  set_file_time,      ///< 5701h
+  standard_handle,    ///< 3Fh and 40h on the standard handles 0 to 4 (the console's, not files)
+  kinds               ///< the number of kinds; not a call
+};
+constexpr int kDosCallKinds = static_cast<int>(DosCall::kinds);
+
+/// What the door makes of one call; 0 (false) when the call runs.
+enum FaultEffect : uint8_t {
+  kNoFault = 0,
+  kFaultFail,   ///< the call fails (carry set) without touching anything
+  kFaultShort,  ///< 3Fh and 40h move half the bytes asked (rounded down) and succeed
+};
+
+/// A fault to inject: the `nth` call of a kind counted from now (1 is the next)
+/// fails, or moves half its bytes; a persistent one hits every later call too.
+/// A test writes, for example, that the third write from now moves half:
+///   dos_inject_fault(program.dos, {.call = DosCall::write, .nth = 3, .short_move = true});
+struct DosFault {
+  DosCall call = DosCall::create;
+  uint32_t nth = 1;
+  bool persistent = false;
+  bool short_move = false;  ///< only 3Fh and 40h move bytes; other kinds then just fail
+};
+
+/// The fault table: per kind, the calls so far, the faults fired and the one
+/// fault armed, due at call number `at` (0 for none).
 struct DosFaults {
-  int fail_create_at = 0;
-  int short_write_at = 0;
-  int fail_read_at = 0;
-  int creates = 0, writes = 0, reads = 0;  ///< calls so far
+  struct Slot {
+    uint32_t calls = 0;
+    uint32_t fired = 0;
+    uint32_t at = 0;
+    DosFault armed;
+  };
+  Slot slots[kDosCallKinds];
 };
 
 /// The one door to DOS. Every call below is one DOS function; each reports
 /// failure by its result (the carry flag). Paths are DOS paths in the PC code
 /// page; the host behind them is invisible to the caller. Every call first looks
-/// for Ctrl-C and ends the program there, as DOS does with BREAK ON.
+/// for Ctrl-C and ends the program there, as DOS does with BREAK ON, then passes
+/// the fault table (`dos_enter`).
 struct DosServices {
   std::unique_ptr<DosHost> host;
   Console* console = nullptr;
@@ -92,6 +144,14 @@ struct DosServices {
 /// Sets up the machine: drives, current directories, environment, program prefix.
 /// False with a message in `error` when the configuration cannot be used.
 bool dos_start(DosServices& dos, const DosConfig& config, Console& console, const Video& video, std::string& error);
+
+/// Arms a fault for its kind, in place of any armed before; the counts stay.
+void dos_inject_fault(DosServices& dos, const DosFault& fault);
+/// Disarms every fault; the counts stay.
+void dos_clear_faults(DosServices& dos);
+/// Calls of a kind so far, and faults the table fired on them.
+uint32_t dos_calls(const DosServices& dos, DosCall call);
+uint32_t dos_faults_fired(const DosServices& dos, DosCall call);
 
 /// Parses the value of a --drive option: L=DIR[,label=NAME][,cluster=BYTES][,free=BYTES][,readonly].
 bool parse_drive_option(const std::string& text, DriveMount& mount, std::string& error);

@@ -26,7 +26,7 @@ bool rename_no_replace(const std::string& from, const std::string& to) {
 }  // namespace
 
 bool dos_make_directory(DosServices& dos, const char* path) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::make_directory)) return false;
   DosPath target;
   if (!resolve_changeable(*dos.host, path, target) || target.found || mkdir(target.host.c_str(), 0777) != 0)
     return false;
@@ -35,7 +35,7 @@ bool dos_make_directory(DosServices& dos, const char* path) {
 }
 
 bool dos_remove_directory(DosServices& dos, const char* path) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::remove_directory)) return false;
   DosHost& host = *dos.host;
   DosPath target;
   if (!resolve_changeable(host, path, target) || !target.found) return false;
@@ -46,7 +46,7 @@ bool dos_remove_directory(DosServices& dos, const char* path) {
 }
 
 bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::rename)) return false;
   DosHost& host = *dos.host;
   DosPath from, to;
   if (!resolve_changeable(host, old_path, from) || !from.found || !resolve_changeable(host, new_path, to) || from.drive != to.drive)

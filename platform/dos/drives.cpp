@@ -27,17 +27,17 @@ uint32_t cluster_size(uint64_t fragment) {
 }  // namespace
 
 uint8_t dos_current_drive(DosServices& dos) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::current_drive)) return 26;
   return static_cast<uint8_t>(dos.host->default_drive);
 }
 
 void dos_select_drive(DosServices& dos, uint8_t drive) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::select_drive)) return;
   if (drive < 26 && dos.host->drives[drive].mounted) dos.host->default_drive = drive;
 }
 
 bool dos_change_directory(DosServices& dos, const char* path) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::change_directory)) return false;
   DosPath target;
   // An empty path names no directory: DOS refuses it rather than staying put.
   if (path[0] == '\0' || !resolve_dos_path(*dos.host, path, target) || !target.found) return false;
@@ -51,7 +51,7 @@ bool dos_change_directory(DosServices& dos, const char* path) {
 }
 
 bool dos_current_directory(DosServices& dos, uint8_t drive, char* buffer64) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::current_directory)) return false;
   int d = numbered_drive(*dos.host, drive);
   if (d < 0) return false;
   std::string text = dos_path_text(dos.host->drives[d].cwd).substr(1);
@@ -61,7 +61,7 @@ bool dos_current_directory(DosServices& dos, uint8_t drive, char* buffer64) {
 }
 
 bool dos_disk_free(DosServices& dos, uint8_t drive, DiskFree& result) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::disk_free)) return false;
   DosHost& host = *dos.host;
   int d = numbered_drive(host, drive);
   if (d < 0) return false;
@@ -85,7 +85,7 @@ bool dos_disk_free(DosServices& dos, uint8_t drive, DiskFree& result) {
 }
 
 uint8_t dos_fcb_find_first(DosServices& dos, const uint8_t* extended_fcb) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::fcb_find_first)) return 0xFF;
   DosHost& host = *dos.host;
   if (extended_fcb[0] != 0xFF || (extended_fcb[6] & kAttrLabel) == 0 || dos.transfer_area == nullptr) return 0xFF;
   int d = numbered_drive(host, extended_fcb[7]);

@@ -119,7 +119,7 @@ bool program_file(DosHost& host, const std::string& program, std::string& file) 
 }  // namespace
 
 bool dos_execute(DosServices& dos, const char* program, const ExecBlock& block) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::execute)) return false;
   DosHost& host = *dos.host;
   std::string name = program;
   name.erase(name.find_last_not_of(' ') + 1);  // the blanks that follow the name are not part of it

@@ -81,10 +81,8 @@ void charge_free_space(DosHost& host, int drive, int64_t bytes) {
 }  // namespace
 
 bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t& handle) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::create)) return false;
   DosHost& host = *dos.host;
-  ++dos.faults.creates;
-  if (dos.faults.creates == dos.faults.fail_create_at) return false;
   host.created_name = CreatedName{};
   DosPath target;
   if (!resolve_changeable(host, path, target)) return false;
@@ -123,7 +121,7 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
 }
 
 bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::open)) return false;
   DosHost& host = *dos.host;
   DosPath target;
   int access = mode & 3;
@@ -150,25 +148,25 @@ bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle
   return true;
 }
 
+// A failed close still releases the handle, as DOS does: the program cannot
+// close it again, so a handle kept open would leak.
 bool dos_close(DosServices& dos, uint16_t handle) {
-  dos_check_break(dos);
-  if (handle < kFirstFileHandle) return true;
+  bool fault = dos_enter(dos, DosCall::close) != kNoFault;
+  if (handle < kFirstFileHandle) return !fault;
   OpenFile* file = open_file(*dos.host, handle);
   if (file == nullptr) return false;
   bool closed = close(file->fd) == 0;
   *file = OpenFile{};
-  return closed;
+  return closed && !fault;
 }
 
 bool dos_read(DosServices& dos, uint16_t handle, void* buffer, uint16_t count, uint16_t& moved) {
-  dos_check_break(dos);
+  FaultEffect fault = dos_enter(dos, handle < kFirstFileHandle ? DosCall::standard_handle : DosCall::read);
   moved = 0;
+  if (fault == kFaultFail) return false;
+  if (fault == kFaultShort) count /= 2;
   int fd = handle == 0 ? 0 : -1;
-  if (OpenFile* file = open_file(*dos.host, handle)) {
-    // Injected faults count the calls on files, not those on the standard handles.
-    if (++dos.faults.reads == dos.faults.fail_read_at) return false;
-    fd = file->can_read ? file->fd : -1;
-  }
+  if (OpenFile* file = open_file(*dos.host, handle)) fd = file->can_read ? file->fd : -1;
   if (fd < 0) return false;
   ssize_t n;
   do n = read(fd, buffer, count);
@@ -179,15 +177,15 @@ bool dos_read(DosServices& dos, uint16_t handle, void* buffer, uint16_t count, u
 }
 
 bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t count, uint16_t& moved) {
-  dos_check_break(dos);
+  FaultEffect fault = dos_enter(dos, handle < kFirstFileHandle ? DosCall::standard_handle : DosCall::write);
   DosHost& host = *dos.host;
   moved = 0;
-  size_t wanted = count;
+  if (fault == kFaultFail) return false;
+  size_t wanted = fault == kFaultShort ? count / 2 : count;
   OpenFile* file = open_file(host, handle);
   int fd = handle == 1 || handle == 2 ? handle : -1;
   struct stat before;
   if (file != nullptr) {
-    if (++dos.faults.writes == dos.faults.short_write_at) wanted = count / 2;
     if (!file->can_write || fstat(file->fd, &before) != 0) return false;
     fd = file->fd;
     const Drive& drive = host.drives[file->drive];
@@ -215,7 +213,7 @@ bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t c
 }
 
 bool dos_delete(DosServices& dos, const char* path) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::delete_file)) return false;
   DosHost& host = *dos.host;
   DosPath target;
   if (!resolve_changeable(host, path, target)) return false;
@@ -233,7 +231,7 @@ bool dos_delete(DosServices& dos, const char* path) {
 }
 
 bool dos_get_attributes(DosServices& dos, const char* path, uint8_t& attributes) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::get_attributes)) return false;
   DosPath target;
   struct stat st;
   if (!resolve_dos_path(*dos.host, path, target)) return false;
@@ -246,7 +244,7 @@ bool dos_get_attributes(DosServices& dos, const char* path, uint8_t& attributes)
 }
 
 bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::set_attributes)) return false;
   DosHost& host = *dos.host;
   DosPath target;
   struct stat st;
@@ -258,7 +256,7 @@ bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes) 
 }
 
 bool dos_set_file_time(DosServices& dos, uint16_t handle, uint16_t time, uint16_t date) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::set_file_time)) return false;
   OpenFile* file = open_file(*dos.host, handle);
   if (file == nullptr || !drive_writable(*dos.host, file->drive)) return false;
   struct tm local = {};

@@ -313,8 +313,8 @@ TEST(DosFiles, AFullDiskGivesAShortWrite) {
   ASSERT_TRUE(dos_disk_free(machine->dos, 3, free));
   EXPECT_EQ(free.free_clusters * free.sectors_per_cluster * free.bytes_per_sector, 0u);  // 10 bytes: no whole cluster
 
-  machine->dos.faults.short_write_at = machine->dos.faults.writes + 1;
   ASSERT_TRUE(dos_create(machine->dos, "C:\\HALF", 0, handle));
+  dos_inject_fault(machine->dos, {.call = DosCall::write, .short_move = true});
   EXPECT_TRUE(dos_write(machine->dos, handle, "01234567", 8, moved));
   EXPECT_EQ(moved, 4);
   dos_close(machine->dos, handle);
@@ -378,14 +378,13 @@ TEST(DosFiles, InjectedFaultsHitTheNthCallOnAFile) {
   TempDir dir;
   write_host_file(dir.path + "/source", "data");
   auto machine = start_machine(drive_config(dir.path));
-  DosFaults& faults = machine->dos.faults;
   uint16_t handle = 0, moved = 0;
-  faults.fail_create_at = 2;
+  dos_inject_fault(machine->dos, {.call = DosCall::create, .nth = 2});
   EXPECT_TRUE(dos_create(machine->dos, "C:\\FIRST", 0, handle));
   dos_close(machine->dos, handle);
   EXPECT_FALSE(dos_create(machine->dos, "C:\\SECOND", 0, handle));
   EXPECT_FALSE(host_exists(dir.path + "/SECOND"));
-  faults.fail_read_at = 2;
+  dos_inject_fault(machine->dos, {.call = DosCall::read, .nth = 2});
   ASSERT_TRUE(dos_open(machine->dos, "C:\\SOURCE", 0, handle));
   char buffer[2];
   EXPECT_TRUE(dos_read(machine->dos, 0, buffer, 0, moved));  // the standard handles do not count

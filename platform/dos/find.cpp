@@ -87,7 +87,7 @@ bool next_match(DosServices& dos) {
 void dos_set_transfer_area(DosServices& dos, uint8_t* area) { dos.transfer_area = area; }
 
 bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::find_first)) return false;
   DosHost& host = *dos.host;
   FindState& find = host.find;
   find = FindState{};
@@ -120,6 +120,6 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
 }
 
 bool dos_find_next(DosServices& dos) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::find_next)) return false;
   return dos.transfer_area != nullptr && next_match(dos);
 }

@@ -91,5 +91,8 @@ struct DosHost {
 /// Ends the program after Ctrl-C or a terminating signal, as DOS does: files the
 /// layer created and still holds open are deleted, then the console ends the run.
 [[noreturn]] void dos_break(DosServices& dos);
-/// Looks for Ctrl-C at the start of a DOS call.
+/// Looks for Ctrl-C at the start of a DOS call (and offers the console the screen).
 void dos_check_break(DosServices& dos);
+/// The door every call of the fault table passes at its entry: the Ctrl-C check,
+/// then the call is counted and the table says what becomes of it (kNoFault: the call runs).
+FaultEffect dos_enter(DosServices& dos, DosCall call);

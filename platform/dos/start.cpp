@@ -239,6 +239,6 @@ uint32_t dos_data_paragraph(const DosServices& dos) { return dos.host->data_para
 uint32_t dos_memory_top(const DosServices& dos) { return dos.host->memory_top; }
 
 bool dos_resize_memory(DosServices& dos, uint32_t paragraphs) {
-  dos_check_break(dos);
+  if (dos_enter(dos, DosCall::resize_memory)) return false;
   return paragraphs >= dos.host->data_paragraph && paragraphs <= dos.host->memory_top;
 }

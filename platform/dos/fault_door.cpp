@@ -1,0 +1,32 @@
+// The fault door: every DOS call is counted under its kind, and the fault table
+// may make it fail, so that tests prove failure paths on the real services.
+#include "platform/dos/host.h"
+
+namespace {
+
+DosFaults::Slot& slot(DosServices& dos, DosCall call) { return dos.faults.slots[static_cast<int>(call)]; }
+const DosFaults::Slot& slot(const DosServices& dos, DosCall call) { return dos.faults.slots[static_cast<int>(call)]; }
+
+}  // namespace
+
+void dos_inject_fault(DosServices& dos, const DosFault& fault) {
+  DosFaults::Slot& kind = slot(dos, fault.call);
+  kind.at = fault.nth == 0 ? 0 : kind.calls + fault.nth;
+  kind.armed = fault;
+}
+
+void dos_clear_faults(DosServices& dos) {
+  for (DosFaults::Slot& kind : dos.faults.slots) kind.at = 0;
+}
+
+uint32_t dos_calls(const DosServices& dos, DosCall call) { return slot(dos, call).calls; }
+uint32_t dos_faults_fired(const DosServices& dos, DosCall call) { return slot(dos, call).fired; }
+
+FaultEffect dos_enter(DosServices& dos, DosCall call) {
+  dos_check_break(dos);
+  DosFaults::Slot& kind = slot(dos, call);
+  ++kind.calls;
+  if (kind.at == 0 || kind.calls < kind.at || (kind.calls > kind.at && !kind.armed.persistent)) return kNoFault;
+  ++kind.fired;
+  return kind.armed.short_move ? kFaultShort : kFaultFail;
+}

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "platform/dos/dos_fixture.h"
+
+namespace {
+
+// Drive C with a label, a file, an empty directory and a program; drive D beside it.
+struct DoorMachine {
+  TempDir c, d;
+  std::unique_ptr<DosMachine> machine;
+  DoorMachine() {
+    write_host_file(c.path + "/FILE", "data");
+    mkdir((c.path + "/SUB").c_str(), 0755);
+    write_host_file(c.path + "/RUN.COM", "#!/bin/sh\n: > \"$(pwd)/ran\"\n");
+    chmod((c.path + "/RUN.COM").c_str(), 0755);
+    DosConfig config = drive_config(c.path);
+    config.drives[0].label = "DOOR";
+    add_drive(config, 'D', d.path);
+    machine = start_machine(config);
+  }
+};
+
+// Every entry of the tree with its size, mode and modification time: what a failed call must leave alone.
+std::string tree_state(const std::string& root) {
+  std::string state;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat st;
+    lstat(entry.path().c_str(), &st);
+    state += entry.path().string() + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mode) + " " +
+             std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "\n";
+  }
+  return state;
+}
+
+int open_descriptors() {
+  std::filesystem::directory_iterator descriptors("/proc/self/fd");
+  return static_cast<int>(std::distance(begin(descriptors), end(descriptors)));
+}
+
+bool opened(DosServices& dos, const char* path, uint8_t mode, const std::function<bool(uint16_t)>& use) {
+  uint16_t handle = 0;
+  if (!dos_open(dos, path, mode, handle)) return false;
+  bool done = use(handle);
+  dos_close(dos, handle);
+  return done;
+}
+
+// One call of each kind that succeeds on a DoorMachine; true when it did its work.
+struct CallCase {
+  DosCall call;
+  std::function<bool(DosServices&)> run;
+};
+
+std::vector<CallCase> call_cases() {
+  return {
+      {DosCall::fcb_find_first,
+       [](DosServices& dos) {
+         uint8_t fcb[50] = {0xFF, ' ', ' ', ' ', ' ', ' ', kAttrLabel, 0};
+         std::memset(fcb + 8, '?', 11);
+         return dos_fcb_find_first(dos, fcb) == 0;
+       }},
+      {DosCall::current_drive, [](DosServices& dos) { return dos_current_drive(dos) == 2; }},
+      {DosCall::select_drive,
+       [](DosServices& dos) {
+         dos_select_drive(dos, 3);
+         return dos_current_drive(dos) == 3;
+       }},
+      {DosCall::disk_free, [](DosServices& dos) { DiskFree free; return dos_disk_free(dos, 0, free); }},
+      {DosCall::make_directory, [](DosServices& dos) { return dos_make_directory(dos, "C:\\NEW"); }},
+      {DosCall::remove_directory, [](DosServices& dos) { return dos_remove_directory(dos, "C:\\SUB"); }},
+      {DosCall::change_directory, [](DosServices& dos) { return dos_change_directory(dos, "C:\\SUB"); }},
+      {DosCall::create,
+       [](DosServices& dos) {
+         uint16_t handle = 0;
+         return dos_create(dos, "C:\\NEW", 0, handle) && dos_close(dos, handle);
+       }},
+      {DosCall::open, [](DosServices& dos) { return opened(dos, "C:\\FILE", 0, [](uint16_t) { return true; }); }},
+      {DosCall::close,
+       [](DosServices& dos) {
+         uint16_t handle = 0;
+         return dos_open(dos, "C:\\FILE", 0, handle) && dos_close(dos, handle);
+       }},
+      {DosCall::read,
+       [](DosServices& dos) {
+         return opened(dos, "C:\\FILE", 0, [&dos](uint16_t handle) {
+           char buffer[4];
+           uint16_t moved = 0;
+           return dos_read(dos, handle, buffer, 4, moved) && moved == 4;
+         });
+       }},
+      {DosCall::write,
+       [](DosServices& dos) {
+         return opened(dos, "C:\\FILE", 2, [&dos](uint16_t handle) {
+           uint16_t moved = 0;
+           return dos_write(dos, handle, "ab", 2, moved) && moved == 2;
+         });
+       }},
+      {DosCall::delete_file, [](DosServices& dos) { return dos_delete(dos, "C:\\FILE"); }},
+      {DosCall::get_attributes,
+       [](DosServices& dos) {
+         uint8_t attributes = 0xFF;
+         return dos_get_attributes(dos, "C:\\FILE", attributes) && attributes != 0xFF;
+       }},
+      {DosCall::set_attributes, [](DosServices& dos) { return dos_set_attributes(dos, "C:\\FILE", kAttrHidden); }},
+      {DosCall::current_directory,
+       [](DosServices& dos) {
+         char directory[64];
+         return dos_current_directory(dos, 0, directory);
+       }},
+      {DosCall::resize_memory,
+       [](DosServices& dos) { return dos_resize_memory(dos, dos_data_paragraph(dos) + 4096); }},
+      {DosCall::execute,
+       [](DosServices& dos) {
+         uint8_t environment[] = {0, 0};
+         uint8_t tail[] = {0, '\r'};
+         return dos_execute(dos, "C:\\RUN.COM", ExecBlock{environment, tail, nullptr, nullptr});
+       }},
+      {DosCall::find_first, [](DosServices& dos) { return dos_find_first(dos, "C:\\*.*", 0x16); }},
+      {DosCall::find_next,
+       [](DosServices& dos) { return dos_find_first(dos, "C:\\*.*", 0x16) && dos_find_next(dos); }},
+      {DosCall::rename, [](DosServices& dos) { return dos_rename(dos, "C:\\FILE", "C:\\OTHER"); }},
+      {DosCall::set_file_time,
+       [](DosServices& dos) {
+         return opened(dos, "C:\\FILE", 2, [&dos](uint16_t handle) {
+           return dos_set_file_time(dos, handle, 0, (8 << 9) | (3 << 5) | 15);
+         });
+       }},
+      {DosCall::standard_handle,
+       [](DosServices& dos) {
+         uint16_t moved = 1;
+         return dos_write(dos, 2, "", 0, moved) && moved == 0;
+       }},
+  };
+}
+
+}  // namespace
+
+TEST(FaultDoor, EveryKindFailsAtItsNthCallAndTouchesNothing) {
+  std::set<DosCall> covered;
+  for (const CallCase& c : call_cases()) {
+    covered.insert(c.call);
+    DoorMachine door;
+    DosServices& dos = door.machine->dos;
+    std::string before = tree_state(door.c.path);
+    uint32_t calls = dos_calls(dos, c.call);
+    dos_inject_fault(dos, {.call = c.call});
+    EXPECT_FALSE(c.run(dos)) << static_cast<int>(c.call);
+    EXPECT_EQ(tree_state(door.c.path), before) << static_cast<int>(c.call);
+    EXPECT_TRUE(c.run(dos)) << static_cast<int>(c.call) << ": a one-shot fault fires once";
+    EXPECT_EQ(dos_calls(dos, c.call), calls + 2) << static_cast<int>(c.call);
+    EXPECT_EQ(dos_faults_fired(dos, c.call), 1u) << static_cast<int>(c.call);
+  }
+  for (int kind = 0; kind < kDosCallKinds; ++kind)
+    EXPECT_TRUE(covered.count(static_cast<DosCall>(kind)) == 1) << "kind " << kind << " has no case";
+}
+
+TEST(FaultDoor, APersistentFaultHitsTheNthCallAndEveryLaterOne) {
+  DoorMachine door;
+  DosServices& dos = door.machine->dos;
+  dos_inject_fault(dos, {.call = DosCall::make_directory, .nth = 2, .persistent = true});
+  EXPECT_TRUE(dos_make_directory(dos, "C:\\ONE"));
+  EXPECT_FALSE(dos_make_directory(dos, "C:\\TWO"));
+  EXPECT_FALSE(dos_make_directory(dos, "C:\\THREE"));
+  EXPECT_TRUE(dos_remove_directory(dos, "C:\\ONE"));  // other kinds run on
+  EXPECT_EQ(dos_faults_fired(dos, DosCall::make_directory), 2u);
+  dos_clear_faults(dos);
+  EXPECT_TRUE(dos_make_directory(dos, "C:\\FOUR"));
+  EXPECT_EQ(dos_calls(dos, DosCall::make_directory), 4u);
+}
+
+TEST(FaultDoor, AShortFaultMovesHalfTheBytes) {
+  DoorMachine door;
+  DosServices& dos = door.machine->dos;
+  uint16_t handle = 0, moved = 0;
+  ASSERT_TRUE(dos_open(dos, "C:\\FILE", 2, handle));
+  dos_inject_fault(dos, {.call = DosCall::read, .short_move = true});
+  char buffer[4];
+  EXPECT_TRUE(dos_read(dos, handle, buffer, 4, moved));
+  EXPECT_EQ(std::string(buffer, moved), "da");
+  dos_inject_fault(dos, {.call = DosCall::write, .short_move = true});
+  EXPECT_TRUE(dos_write(dos, handle, "12345", 5, moved));
+  EXPECT_EQ(moved, 2);
+  dos_inject_fault(dos, {.call = DosCall::write});
+  EXPECT_FALSE(dos_write(dos, handle, "12345", 5, moved));
+  EXPECT_EQ(moved, 0);
+  dos_close(dos, handle);
+  EXPECT_EQ(read_host_file(door.c.path + "/FILE"), "da12");
+}
+
+TEST(FaultDoor, AFailedCloseStillReleasesTheHandle) {
+  DoorMachine door;
+  DosServices& dos = door.machine->dos;
+  int descriptors = open_descriptors();
+  uint16_t handle = 0;
+  ASSERT_TRUE(dos_open(dos, "C:\\FILE", 0, handle));
+  EXPECT_EQ(open_descriptors(), descriptors + 1);
+  dos_inject_fault(dos, {.call = DosCall::close});
+  EXPECT_FALSE(dos_close(dos, handle));
+  EXPECT_EQ(open_descriptors(), descriptors);
+  EXPECT_FALSE(dos_close(dos, handle));  // the handle is gone
+  uint16_t again = 0;
+  ASSERT_TRUE(dos_open(dos, "C:\\FILE", 0, again));
+  EXPECT_EQ(again, handle);  // and free for the next open
+  dos_close(dos, again);
+}
+
+TEST(FaultDoor, AFailedCurrentDriveNamesNoDriveThatLaterCallsAccept) {
+  DoorMachine door;
+  DosServices& dos = door.machine->dos;
+  dos_inject_fault(dos, {.call = DosCall::current_drive});
+  uint8_t drive = dos_current_drive(dos);
+  char directory[64];
+  EXPECT_FALSE(dos_current_directory(dos, static_cast<uint8_t>(drive + 1), directory));
+  DiskFree free;
+  EXPECT_FALSE(dos_disk_free(dos, static_cast<uint8_t>(drive + 1), free));
+}
