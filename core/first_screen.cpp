@@ -3,6 +3,7 @@
 #include "core/main_loop.h"
 #include "core/program.h"
 #include "help/help.h"
+#include "screen/dialogue.h"
 #include "windows/current_window.h"
 #include "windows/display.h"
 #include "windows/loading.h"
@@ -25,7 +26,7 @@ bool tail_asks_monochrome(const Startup& startup) {
 // exists, after the scan's own message when the pool ran out; then standard
 // error names the host option that gives a larger pool.
 void report_unreadable_start(Program& program, bool out_of_memory) {
-  write_console_line(program, "Either the current directory is empty or we ran out of memory");
+  report_message(program, "Either the current directory is empty or we ran out of memory");
   if (!out_of_memory) return;
   static const char kHint[] = "brimstave: the directory needs a larger pool; try --pool=BYTES (up to 67108864)\r\n";
   uint16_t moved = 0;
@@ -67,7 +68,7 @@ void open_screen_windows(Program& program) {
   open_window(program, kMessageWindow, kNormal, 23, 0, 24, 79, false);
 }
 
-void run_first_screen(Program& program) {
+bool run_first_screen(Program& program) {
   program.screen.colour_flag = detect_colour_display(program);
   if (tail_asks_monochrome(program.startup)) program.screen.colour_flag = false;
   init_command_labels(program);
@@ -84,7 +85,7 @@ void run_first_screen(Program& program) {
   bool read = read_directory_listing(program, path_buffer, table);
   if (count_entries(program, table) == 0) {
     report_unreadable_start(program, !read);
-    return;
+    return false;
   }
 
   DirWindow& left = window_record(program, 1);
@@ -111,8 +112,7 @@ void run_first_screen(Program& program) {
   show_menu(program, program.startup.main_menu);
   place_cursor(program, 1);
   show_second_directory(program);
-
-  run_main_loop(program);
+  return true;
 }
 
 void redraw_screen(Program& program) {

@@ -3,8 +3,9 @@
 struct Program;
 
 /// Chooses colour or monochrome, creates the windows, reads the current
-/// directory, draws the first screen and runs the main loop until Quit.
-void run_first_screen(Program& program);
+/// directory and draws the first screen. False when the directory gave no
+/// entries: the console then says so, no screen exists and the main loop must not run.
+bool run_first_screen(Program& program);
 /// Rebuilds the whole screen from the window records.
 void redraw_screen(Program& program);
 /// Takes the DirWindow records of windows 1, 2 and 4 and the DiskSpace records

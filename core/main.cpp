@@ -43,7 +43,6 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<Console> console = make_terminal_console();
   Program program;
-  program.console = console.get();
   program.video.equipment = terminal_equipment_word();
   if (options.key_probe) return run_key_probe(*console, program.video);
 

@@ -1,7 +1,6 @@
 #pragma once
 #include "core/pool.h"
 #include "core/startup.h"
-#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "screen/header.h"
@@ -10,15 +9,23 @@
 #include "windows/records.h"
 
 /// Everything one run of the program owns. A test creates one afresh, runs keys
-/// through it and throws it away; nothing lives outside it.
+/// through it and throws it away; nothing lives outside it. It stays where it
+/// was made, since the DOS services point at its video.
 struct Program {
+  Program() = default;
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
   Startup startup;
   MemoryPool pool;
   Video video;
-  Console* console = nullptr;
   DosServices dos;
   ScreenState screen;
   MenuState menu;
   WindowsState windows;
   HeaderState header;
 };
+
+/// One run: the start-up, the first screen, then the main loop until Quit; the
+/// loop runs only when both before it did. Returns the exit code (always 0).
+int run_program(Program& program, const MemoryOptions& memory);

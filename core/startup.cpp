@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/first_screen.h"
 #include "core/program.h"
+#include "screen/dialogue.h"
 
 namespace {
 
@@ -33,19 +33,13 @@ void copy_start_data(Program& program) {
 
 }  // namespace
 
-void write_console_line(Program& program, const char* text) {
-  for (const char* c = text; *c != '\0'; ++c) dos_write_char(program.dos, static_cast<uint8_t>(*c));
-  dos_write_char(program.dos, '\r');
-  dos_write_char(program.dos, '\n');
-}
-
-int run_program(Program& program, const MemoryOptions& memory) {
+bool start_up(Program& program, const MemoryOptions& memory) {
   // The data area starts at the paragraph the loader chose; what lies between it
   // and the top of memory is what DOS left the program.
   int64_t paragraphs = int64_t{dos_memory_top(program.dos)} - dos_data_paragraph(program.dos);
   uint32_t area = kDataAreaMax;
   if (paragraphs >= kDataAreaMax / 16) {
-    if (!dos_resize_memory(program.dos, dos_data_paragraph(program.dos) + kDataAreaMax / 16)) return 0;
+    if (!dos_resize_memory(program.dos, dos_data_paragraph(program.dos) + kDataAreaMax / 16)) return false;
   } else {
     area = program.dos.memory_bytes;  // below 64 KB the data area is all that DOS left, to the byte
   }
@@ -61,12 +55,11 @@ int run_program(Program& program, const MemoryOptions& memory) {
     area = kStaticData + *memory.pool_bytes + kStackReserve;
   }
   if (pool_size < kPoolMinimum) {
-    write_console_line(program, "Sorry, not enough memory to run.");
-    write_console_line(program, "This program requires, after loaded, 14k of free memory");
-    return 0;
+    report_message(program, "Sorry, not enough memory to run.");
+    report_message(program, "This program requires, after loaded, 14k of free memory");
+    return false;
   }
   pool_init(program.pool, area, kStaticData, static_cast<uint32_t>(pool_size));
   dos_set_transfer_area(program.dos, program.startup.transfer_area);
-  run_first_screen(program);
-  return 0;
+  return true;
 }

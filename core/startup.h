@@ -25,9 +25,6 @@ struct Startup {
   uint8_t main_menu[11] = {};
 };
 
-/// Writes a text and CR LF to the DOS console (02h), for messages before the screen exists.
-void write_console_line(Program& program, const char* text);
-
-/// The start-up: copies, menu, budget check, pool, transfer area, then the
-/// first screen and the main loop. Returns the exit code (always 0).
-int run_program(Program& program, const MemoryOptions& memory);
+/// The start-up: copies, menu, budget check, pool and transfer area. False when
+/// the program ends here (too little memory, said on the console).
+bool start_up(Program& program, const MemoryOptions& memory);

@@ -141,8 +141,11 @@ struct DosServices {
   DosServices& operator=(DosServices&&) noexcept;
 };
 
-/// Sets up the machine: drives, current directories, environment, program prefix.
-/// False with a message in `error` when the configuration cannot be used.
+/// Connects the services to the console they talk through and the screen it shows.
+void dos_connect(DosServices& dos, Console& console, const Video& video);
+/// Connects the services (dos_connect) and sets up the machine: drives, current
+/// directories, environment, program prefix. False with a message in `error`
+/// when the configuration cannot be used.
 bool dos_start(DosServices& dos, const DosConfig& config, Console& console, const Video& video, std::string& error);
 
 /// Arms a fault for its kind, in place of any armed before; the counts stay.

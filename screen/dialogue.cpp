@@ -67,6 +67,16 @@ void show_message(Program& program, const char* text) {
   restore_cursor(program);
 }
 
+void report_message(Program& program, const char* text) {
+  if (program.screen.windows[kMessageWindow] != 0) {
+    show_message(program, text);
+    return;
+  }
+  for (const char* c = text; *c != '\0'; ++c) dos_write_char(program.dos, static_cast<uint8_t>(*c));
+  dos_write_char(program.dos, '\r');
+  dos_write_char(program.dos, '\n');
+}
+
 void show_status(Program& program, const char* text) {
   show_text(program, text);
 }

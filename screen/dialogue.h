@@ -12,5 +12,8 @@ bool ask_line(Program& program, const char* prompt, char* buffer);
 bool ask_yes_no(Program& program, const char* question);
 /// Shows the text with "  Press any key to continue  " and waits for any key.
 void show_message(Program& program, const char* text);
+/// Reports a message: once the screen exists as show_message does; before it
+/// (start-up and the start directory) as a line on the DOS console, CR LF ended.
+void report_message(Program& program, const char* text);
 /// Shows the text and returns at once.
 void show_status(Program& program, const char* text);

@@ -21,7 +21,6 @@ void open_screen(Program& program, bool colour) {
 std::unique_ptr<Machine> dos_machine(const DosConfig& config) {
   auto machine = std::make_unique<Machine>();
   Program& program = machine->program;
-  program.console = &machine->console;
   std::string error;
   if (!dos_start(program.dos, config, machine->console, program.video, error)) return nullptr;
   return machine;
@@ -32,9 +31,7 @@ std::unique_ptr<Machine> dos_machine(const DosConfig& config) {
 std::unique_ptr<Machine> bare_machine(uint32_t pool_bytes) {
   auto machine = std::make_unique<Machine>();
   Program& program = machine->program;
-  program.console = &machine->console;
-  program.dos.console = &machine->console;
-  program.dos.video = &program.video;
+  dos_connect(program.dos, machine->console, program.video);
   set_up_pool(program, pool_bytes);
   return machine;
 }

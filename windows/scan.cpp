@@ -28,12 +28,6 @@ void copy_part(char* out, int room, const char* text, const char* end) {
   out[n] = '\0';
 }
 
-// Before the screen exists (the start directory) the message goes to the console.
-void report_out_of_memory(Program& program) {
-  if (program.screen.windows[kMessageWindow] != 0) show_message(program, kOutOfMemory);
-  else write_console_line(program, kOutOfMemory);
-}
-
 // Replaces the table by one with twice the slots, the entries copied over; false
 // when the pool has no room for it (the old table then stays).
 bool grow_table(Program& program, PoolRef& table) {
@@ -101,7 +95,7 @@ bool read_directory(Program& program, const char* path, PoolRef& table) {
       }
     }
     if (entry == 0) {
-      report_out_of_memory(program);
+      report_message(program, kOutOfMemory);
       set_table_slot(program, table, count + 1, 0);
       release_entries(program, table);
       return false;

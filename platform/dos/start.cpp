@@ -189,8 +189,7 @@ DosServices::DosServices(DosServices&&) noexcept = default;
 DosServices& DosServices::operator=(DosServices&&) noexcept = default;
 
 bool dos_start(DosServices& dos, const DosConfig& config, Console& console, const Video& video, std::string& error) {
-  dos.console = &console;
-  dos.video = &video;
+  dos_connect(dos, console, video);
   *dos.host = DosHost{};
   DosHost& host = *dos.host;
   host.host_environment = config.host_environment;
@@ -202,6 +201,11 @@ bool dos_start(DosServices& dos, const DosConfig& config, Console& console, cons
   build_prefix(host, config.memory_bytes);
   dos.memory_bytes = config.memory_bytes;
   return true;
+}
+
+void dos_connect(DosServices& dos, Console& console, const Video& video) {
+  dos.console = &console;
+  dos.video = &video;
 }
 
 void dos_config_from_host(DosConfig& config) {
