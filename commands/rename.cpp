@@ -18,11 +18,16 @@ bool names_own_place(const char* typed) {
 }
 
 // A name that carries its drive letter makes that drive the default one; any
-// other name is resolved on the default drive, as DOS resolves it.
+// other name is resolved on the default drive, as DOS resolves it. A refused
+// rename puts the default drive back, so that a later relative name still
+// means the window's directory.
 bool rename_on_its_drive(Program& program, const char* old_name, const char* new_name) {
+  uint8_t before = dos_current_drive(program.dos);
   char drive = typed_drive(new_name);
   if (drive >= 'A' && drive <= 'Z') dos_select_drive(program.dos, static_cast<uint8_t>(drive - 'A'));
-  return dos_rename(program.dos, old_name, new_name);
+  if (dos_rename(program.dos, old_name, new_name)) return true;
+  dos_select_drive(program.dos, before);
+  return false;
 }
 
 }  // namespace

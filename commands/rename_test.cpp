@@ -54,13 +54,17 @@ TEST(RenameEntry, InPlaceGivesTheUpperCaseNameAndReadsTheWindowAgain) {
   EXPECT_EQ(dos_current_drive(d.machine->program.dos), 2);
 }
 
-// A refused name on drive A leaves A the default drive; a bare name still means
-// the window's directory.
-TEST(RenameEntry, ABareNameIsMeantInTheWindowsDirectory) {
+// A refused name on another drive leaves C the default drive: after it a bare
+// name, a relative directory for F10 and a relative path for F6 all mean the
+// window's directory.
+TEST(RenameEntry, AfterARefusalRelativeNamesMeanTheWindowsDirectory) {
   Drives d;
-  d.run({kDown, kDown, kDown, kDown, 'R', "a:b.txt\r", 'x', 'R', "new.txt\r", 'Q'});
+  d.run({kDown, kDown, kDown, kDown, 'R', "a:b.txt\r", 'x', 'R', "new.txt\r", 'R', "a:\\x.txt\r", 'x',
+         function_key(10), "made\r", 'R', "h:x.txt\r", 'x', function_key(6), "ab\r", 'Q'});
   EXPECT_EQ(fs::file_size(d.work("NEW.TXT")), 3000u);
+  EXPECT_TRUE(fs::is_directory(d.work("MADE")));
   EXPECT_TRUE(fs::is_empty(d.a_tree.root));
+  EXPECT_EQ(path_text(d.machine->program, window_record(d.machine->program, 2).path), std::string("C:\\WORK\\AB\\"));
 }
 
 TEST(RenameEntry, MarksOfTheWindowAreCleared) {
@@ -114,22 +118,17 @@ TEST(RenameEntry, IntoAnotherDirectoryLeavesTheOtherWindowAsItWas) {
 }
 
 TEST(RenameEntry, RefusalsKeepEveryFile) {
-  struct Case {
-    const char* typed;
-    uint8_t default_drive;  // afterwards: a mounted drive that the name names, else C
-  };
-  for (const Case& c : {Case{"readme\r", 2}, Case{"README.\r", 2}, Case{"d:\\b.txt\r", 2}, Case{"a:b.txt\r", 0},
-                        Case{"h:\\b.txt\r", 7}, Case{"\\nowhere\\b.txt\r", 2}}) {
+  for (const char* typed : {"readme\r", "README.\r", "d:\\b.txt\r", "a:b.txt\r", "h:\\b.txt\r", "\\nowhere\\b.txt\r"}) {
     Drives d;
-    d.run({kDown, kDown, kDown, kDown, 'R', c.typed, 'x', 'Q'});
-    EXPECT_GT(find_screen(*d.machine, 24, kRefused), 0) << c.typed;
-    EXPECT_EQ(fs::file_size(d.work("b.txt")), 3000u) << c.typed;
-    EXPECT_EQ(fs::file_size(d.work("readme")), 10u) << c.typed;
-    EXPECT_TRUE(fs::is_empty(d.a_tree.root)) << c.typed;
-    EXPECT_TRUE(fs::is_empty(d.h_tree.root)) << c.typed;
-    EXPECT_EQ(listed_names(last_screen(*d.machine), 1), ". .. AB LONGRE~1.TXT B.TXT README") << c.typed;
-    EXPECT_EQ(window_record(d.machine->program, 1).cursor_index, 5) << c.typed;
-    EXPECT_EQ(dos_current_drive(d.machine->program.dos), c.default_drive) << c.typed;
+    d.run({kDown, kDown, kDown, kDown, 'R', typed, 'x', 'Q'});
+    EXPECT_GT(find_screen(*d.machine, 24, kRefused), 0) << typed;
+    EXPECT_EQ(fs::file_size(d.work("b.txt")), 3000u) << typed;
+    EXPECT_EQ(fs::file_size(d.work("readme")), 10u) << typed;
+    EXPECT_TRUE(fs::is_empty(d.a_tree.root)) << typed;
+    EXPECT_TRUE(fs::is_empty(d.h_tree.root)) << typed;
+    EXPECT_EQ(listed_names(last_screen(*d.machine), 1), ". .. AB LONGRE~1.TXT B.TXT README") << typed;
+    EXPECT_EQ(window_record(d.machine->program, 1).cursor_index, 5) << typed;
+    EXPECT_EQ(dos_current_drive(d.machine->program.dos), 2) << typed;  // C, whatever drive the name names
   }
 }
 
