@@ -2,6 +2,7 @@
 
 #include "commands/make_directory.h"
 #include "commands/rename.h"
+#include "commands/view.h"
 #include "core/first_screen.h"
 #include "core/program.h"
 #include "help/help.h"
@@ -71,6 +72,8 @@ void make_directory_key(Program& program, KeyCode) { make_directory(program); }
 
 void rename_key(Program& program, KeyCode) { rename_entry(program); }
 
+void view_key(Program& program, KeyCode) { view_file(program); }
+
 constexpr KeyRow kKeyTable[] = {
     {kKeyHome, kKeyPgUp, move_entry_cursor, kNothing},
     {kKeyEnd, kKeyPgDn, move_entry_cursor, kNothing},
@@ -88,6 +91,7 @@ constexpr KeyRow kKeyTable[] = {
     {shift_function_key(7), shift_function_key(8), sort_window, kNothing},
     {function_key(10), function_key(10), make_directory_key, kMenu | kPlace | kDos},
     {'R', 'R', rename_key, kMenu | kCursor | kPlace},
+    {'V', 'V', view_key, kMenu | kCursor | kPlace},
     {kKeyTab, kKeyTab, step_menu, kNothing},
     {kKeySpace, kKeySpace, step_menu, kNothing},
     {kKeyShiftTab, kKeyShiftTab, step_menu, kNothing},
@@ -96,6 +100,7 @@ constexpr KeyRow kKeyTable[] = {
 // The menu commands Enter runs; Quit is the loop's own.
 constexpr CommandRow kCommandTable[] = {
     {kCmdRename, rename_entry},
+    {kCmdView, view_file},
 };
 
 const KeyRow* find_key_row(KeyCode key) {

@@ -33,6 +33,10 @@ struct Stamp {
 void make_file(const HostTree& tree, const std::string& name, uint64_t size, Stamp when = {});
 /// Creates a directory (and its parents) stamped `when`.
 void make_directory_at(const HostTree& tree, const std::string& name, Stamp when = {});
+/// Creates a file (its parent directories as needed) holding `content`.
+void write_file(const HostTree& tree, const std::string& name, const std::string& content);
+/// Creates a FIFO with no program at either end.
+void make_fifo(const HostTree& tree, const std::string& name);
 
 // ---- Machines (machines.cpp)
 
@@ -130,3 +134,28 @@ std::string listed_names(const Snapshot& screen, int window, int first_row = 2);
 /// The entries of a table, as NAME or NAME.EXT joined by blanks, in table order;
 /// only those whose display attribute is `attribute` unless it is -1.
 std::string entry_names(Program& program, PoolRef table, int attribute = -1);
+
+// ---- Dumps (dumps.cpp)
+
+/// What a dump showed: the dump area of every screen that waited for a key
+/// while the dump screen was up, each row without its trailing blanks and the
+/// empty rows at the bottom left out, and row 24 of the last of them.
+struct DumpSeen {
+  std::vector<std::vector<std::string>> pages;
+  std::string message;  ///< from column 1, trailing blanks left out
+};
+/// The dump screens of a run, in order.
+DumpSeen dump_seen(const Machine& machine);
+/// A run that views one file: drive C's root holds only F.TXT with `content`,
+/// the program starts there (the cursor on F.TXT) and runs `keys`, then Q.
+/// The keys of a dump: V, T or H, then one key for each page (the paging key,
+/// and on the last page the key after its message).
+struct ViewRun {
+  HostTree tree;
+  std::unique_ptr<Machine> machine;
+  int status = -1;  ///< the run's exit code: 0 when Q ended it
+  DumpSeen seen;
+  ViewRun(const std::string& content, std::vector<int> keys);
+};
+/// "  Press any key to continue" after a message, as DumpSeen's message shows it.
+std::string waiting(const std::string& message);

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -44,4 +46,14 @@ void make_directory_at(const HostTree& tree, const std::string& name, Stamp when
   std::filesystem::path path = tree.root / name;
   std::filesystem::create_directories(path);
   std::filesystem::last_write_time(path, file_time(when));
+}
+
+void write_file(const HostTree& tree, const std::string& name, const std::string& content) {
+  std::filesystem::path path = tree.root / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+void make_fifo(const HostTree& tree, const std::string& name) {
+  ASSERT_EQ(mkfifo((tree.root / name).c_str(), 0644), 0) << name;
 }
