@@ -1,6 +1,7 @@
 // What one key costs the terminal: the cells that differ between the screen
 // before and after the key (what the terminal backend sends) and the character
 // writes the program made for it. A run starts in a directory of 45 files.
+// A PgDn of a dump is measured from one full page to the next.
 #include <benchmark/benchmark.h>
 
 #include "testing/harness.h"
@@ -32,6 +33,21 @@ void key_cost(benchmark::State& state, std::vector<int> keys) {
   state.counters["writes"] = writes;
 }
 
+// The cells that change from the second page of a dump to the third: text
+// lines of many lengths, in the text dump or in the hex dump.
+void dump_page_cost(benchmark::State& state, int kind) {
+  HostTree tree;
+  write_file(tree, "notes.txt", text_lines(64 * 1024));
+  int cells = 0;
+  for (auto _ : state) {
+    auto machine = program_machine(tree);
+    run_keys(*machine, {'V', kind, kKeyPgDn, kKeyPgDn, kKeyEsc, 'Q'});
+    const std::vector<Snapshot>& screens = machine->console.snapshots;  // first screen, choice, pages 1 to 3
+    cells = changed_cells(screens[3], screens[4]);
+  }
+  state.counters["changed_cells"] = cells;
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(key_cost, down, std::vector<int>{kKeyDown})->Unit(benchmark::kMillisecond);
@@ -39,3 +55,5 @@ BENCHMARK_CAPTURE(key_cost, page_down, std::vector<int>{kKeyPgDn})->Unit(benchma
 BENCHMARK_CAPTURE(key_cost, redraw, std::vector<int>{shift_function_key(1)})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_cost, redraw_again, std::vector<int>{shift_function_key(1), shift_function_key(1)})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(dump_page_cost, text_dump_page_down, 'T')->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(dump_page_cost, hex_dump_page_down, 'H')->Unit(benchmark::kMillisecond);

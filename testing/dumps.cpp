@@ -36,3 +36,14 @@ ViewRun::ViewRun(const std::string& content, std::vector<int> keys) {
 }
 
 std::string waiting(const std::string& message) { return message + "  Press any key to continue"; }
+
+std::string text_lines(size_t bytes) {
+  std::string text;
+  for (int line = 0; text.size() < bytes; ++line) {
+    std::string words = "line " + std::to_string(line) + ":";
+    for (int length = 7 + line * 37 % 70; static_cast<int>(words.size()) < length;) words += " text";
+    text += words.substr(0, 7 + line * 37 % 70) + "\r\n";
+  }
+  text.resize(bytes);
+  return text;
+}

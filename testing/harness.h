@@ -157,5 +157,8 @@ struct ViewRun {
   DumpSeen seen;
   ViewRun(const std::string& content, std::vector<int> keys);
 };
+/// Lines of text of many lengths (up to 76 characters), each ended by CR LF,
+/// `bytes` bytes in all (the last line cut there).
+std::string text_lines(size_t bytes);
 /// "  Press any key to continue" after a message, as DumpSeen's message shows it.
 std::string waiting(const std::string& message);
