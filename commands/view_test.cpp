@@ -146,9 +146,12 @@ TEST(ViewFile, EscOnTheChoiceListTouchesOnlyTheMenuRow) {
   EXPECT_TRUE(run.seen.pages.empty());
 }
 
-// Runs `keys`, then Q, on drive C over `tree`, started in `start`.
-std::unique_ptr<Machine> run_in(const HostTree& tree, const std::vector<int>& keys, const std::string& start = "") {
+// Runs `keys`, then Q, on drive C over `tree`, started in `start`, with the
+// faults that `arm` sets.
+std::unique_ptr<Machine> run_in(const HostTree& tree, const std::vector<int>& keys, const std::string& start = "",
+                                void (*arm)(DosServices&) = nullptr) {
   auto machine = program_machine(tree, RunSetup{.start = start});
+  if (arm != nullptr) arm(machine->program.dos);
   std::vector<int> script = keys;
   script.push_back('Q');
   EXPECT_EQ(run_keys(*machine, script), 0);
@@ -205,6 +208,35 @@ TEST(ViewFile, AFileRemovedAfterTheListingIsNotOnDisk) {
   EXPECT_EQ(seen.pages, Pages{{}});
   EXPECT_EQ(seen.message, waiting("C:\\F.TXT not on disk"));
   EXPECT_TRUE(run.machine->console.keys.empty());
+}
+
+// A read that fails ends the dump after what was read, and says so: "End of
+// file " would tell the user that the file ends there.
+TEST(ViewFile, AFailingReadIsReported) {
+  std::string lines;
+  for (int i = 0; i < 50; ++i) lines += "twenty characters\r\n";  // 19 bytes each
+  struct Case {
+    int kind;
+    void (*arm)(DosServices&);
+    size_t pages;
+    size_t last_page_lines;
+  };
+  const Case cases[] = {
+      {'T', [](DosServices& dos) { dos.faults.fail_read_at = 1; }, 1, 0},
+      {'T', [](DosServices& dos) { dos.faults.fail_read_at = 2; }, 2, 7},  // 27 lines: the CR of the 27th is byte 512
+      {'H', [](DosServices& dos) { dos.faults.fail_read_at = 2; }, 2, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<char>(c.kind) + std::to_string(c.pages));
+    HostTree tree;
+    write_file(tree, "f.txt", lines);
+    auto machine = run_in(tree, {'V', c.kind, kKeyPgDn, kKeyPgDn, kKeyPgDn}, "", c.arm);
+    DumpSeen seen = dump_seen(*machine);
+    ASSERT_EQ(seen.pages.size(), c.pages);
+    EXPECT_EQ(seen.pages.back().size(), c.last_page_lines);
+    EXPECT_EQ(seen.message, waiting("C:\\F.TXT cannot be read"));
+    EXPECT_EQ(find_screen(*machine, 24, "End of file"), -1);
+  }
 }
 
 TEST(ViewFile, AnEmptyWindowDoesNothing) {
