@@ -45,9 +45,7 @@ void open_dump_screen(Program& program, const char* path) {
 // 12th, "    *", the bytes from 20h to 7Eh as themselves and the others as
 // ".", "*  ": 77 characters. Written a character at a time, as it is one of
 // a long run of lines.
-constexpr int kHexLineLength = 77;
 using HexLine = BoundedText<80>;
-static_assert(kHexLineLength < 80);
 
 void format_hex_line(const uint8_t* bytes, HexLine& line) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
