@@ -47,7 +47,7 @@ void page_through(benchmark::State& state, char kind) {
   run_keys(*machine, {'Q'});
   Program& program = machine->program;
   PagingConsole keyboard;
-  program.console = program.dos.console = &keyboard;
+  program.dos.console = &keyboard;
   for (auto _ : state) {
     keyboard = PagingConsole{};
     keyboard.first = KeyPress{static_cast<uint8_t>(kind), 0};

@@ -108,7 +108,7 @@ TEST(TextDump, AFileOf512BytesNeedsASecondRead) {
   ViewRun run = text_dump_run(lines, 1);
   EXPECT_EQ(run.seen.pages, Pages{page});
   EXPECT_EQ(run.seen.message, kEnd);
-  EXPECT_EQ(run.machine->program.dos.faults.reads, 2);
+  EXPECT_EQ(dos_calls(run.machine->program.dos, DosCall::read), 2u);
 }
 
 // Lines run on across the 512-byte blocks, and a CR LF pair split by a block

@@ -75,7 +75,7 @@ TEST(HexDump, AFileOf512Bytes) {
   EXPECT_EQ(run.seen.pages[0], Page(20, line[0]));
   EXPECT_EQ(run.seen.pages[1], Page(12, line[0]));
   EXPECT_EQ(run.seen.message, kEnd);
-  EXPECT_EQ(run.machine->program.dos.faults.reads, 2);
+  EXPECT_EQ(dos_calls(run.machine->program.dos, DosCall::read), 2u);
 }
 
 // The dump screen: window 4 framed over rows 0 to 22 with the path as its title
@@ -222,9 +222,9 @@ TEST(ViewFile, AFailingReadIsReported) {
     size_t last_page_lines;
   };
   const Case cases[] = {
-      {'T', [](DosServices& dos) { dos.faults.fail_read_at = 1; }, 1, 0},
-      {'T', [](DosServices& dos) { dos.faults.fail_read_at = 2; }, 2, 7},  // 27 lines: the CR of the 27th is byte 512
-      {'H', [](DosServices& dos) { dos.faults.fail_read_at = 2; }, 2, 12},
+      {'T', [](DosServices& dos) { dos_inject_fault(dos, {.call = DosCall::read, .nth = 1}); }, 1, 0},
+      {'T', [](DosServices& dos) { dos_inject_fault(dos, {.call = DosCall::read, .nth = 2}); }, 2, 7},  // 27 lines: the CR of the 27th is byte 512
+      {'H', [](DosServices& dos) { dos_inject_fault(dos, {.call = DosCall::read, .nth = 2}); }, 2, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<char>(c.kind) + std::to_string(c.pages));
