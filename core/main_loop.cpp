@@ -1,6 +1,7 @@
 #include "core/main_loop.h"
 
 #include "commands/make_directory.h"
+#include "commands/marks.h"
 #include "commands/rename.h"
 #include "commands/view.h"
 #include "core/first_screen.h"
@@ -74,6 +75,8 @@ void rename_key(Program& program, KeyCode) { rename_entry(program); }
 
 void view_key(Program& program, KeyCode) { view_file(program); }
 
+void toggle_mark_key(Program& program, KeyCode) { toggle_mark(program); }
+
 constexpr KeyRow kKeyTable[] = {
     {kKeyHome, kKeyPgUp, move_entry_cursor, kNothing},
     {kKeyEnd, kKeyPgDn, move_entry_cursor, kNothing},
@@ -89,6 +92,8 @@ constexpr KeyRow kKeyTable[] = {
     {function_key(5), function_key(6), load_new_path, kMenu | kPlace | kDos},
     {function_key(7), function_key(8), sort_window, kNothing},
     {shift_function_key(7), shift_function_key(8), sort_window, kNothing},
+    {function_key(9), function_key(9), toggle_mark_key, kNothing},
+    {shift_function_key(3), shift_function_key(6), change_attribute, kMenu | kCursor | kPlace},
     {function_key(10), function_key(10), make_directory_key, kMenu | kPlace | kDos},
     {'R', 'R', rename_key, kMenu | kCursor | kPlace},
     {'V', 'V', view_key, kMenu | kCursor | kPlace},
@@ -101,6 +106,7 @@ constexpr KeyRow kKeyTable[] = {
 constexpr CommandRow kCommandTable[] = {
     {kCmdRename, rename_entry},
     {kCmdView, view_file},
+    {kCmdClearMarks, clear_marks},
 };
 
 const KeyRow* find_key_row(KeyCode key) {

@@ -37,6 +37,14 @@ void make_directory_at(const HostTree& tree, const std::string& name, Stamp when
 void write_file(const HostTree& tree, const std::string& name, const std::string& content);
 /// Creates a FIFO with no program at either end.
 void make_fifo(const HostTree& tree, const std::string& name);
+/// The DOS attributes a host entry stores in user.DOSATTRIB, as Samba's hex
+/// string ("0x21"), read with the host's own call; "" when nothing is stored.
+std::string stored_dos_attrib(const std::filesystem::path& path);
+/// Stores such a hex string on a host entry, as Samba or another program would.
+void store_dos_attrib(const std::filesystem::path& path, const std::string& hex);
+/// True when a process of an unprivileged user (nobody when the tests run as
+/// root) may open the file for writing.
+bool writable_by_unprivileged_user(const std::filesystem::path& path);
 
 // ---- Machines (machines.cpp)
 
@@ -56,6 +64,7 @@ struct RunSetup {
   std::string label = "";          ///< volume label of drive C, "" for none
   std::string command_tail = "";   ///< as DOS builds it, e.g. " m"
   bool monochrome_adapter = false; ///< the equipment word reports a monochrome adapter
+  bool readonly = false;           ///< drive C refuses every change, as a write-protected disk
 };
 
 /// No drives; the pool (of `pool_bytes`), the transfer area and the keyboard are
@@ -126,6 +135,8 @@ testing::AssertionResult shows(const Video& screen, int row, int column, const s
 /// Cells whose character or attribute differ between two screens.
 int changed_cells(const Snapshot& before, const Snapshot& after);
 int changed_cells(const Video& before, const Video& after);
+/// The rows in which two screens differ, as numbers joined by blanks ("6 20 22").
+std::string changed_rows(const Snapshot& before, const Snapshot& after);
 /// Success when two screens agree in every cell and in the cursor position.
 testing::AssertionResult same_screen(const Snapshot& before, const Snapshot& after);
 /// The entries a directory window (1 left, 2 right) lists on a screen, as NAME or

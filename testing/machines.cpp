@@ -56,6 +56,7 @@ std::unique_ptr<Machine> program_machine(const HostTree& tree, const RunSetup& s
   drive.cluster = setup.cluster;
   drive.fixed_free = true;
   drive.free_bytes = setup.free_bytes;
+  drive.readonly = setup.readonly;
   DosConfig config;
   config.drives.push_back(drive);
   config.host_start_dir = (tree.root / setup.start).lexically_normal().string();

@@ -65,6 +65,19 @@ int changed_cells(const Snapshot& before, const Snapshot& after) { return cells_
 
 int changed_cells(const Video& before, const Video& after) { return cells_changed(before, after); }
 
+std::string changed_rows(const Snapshot& before, const Snapshot& after) {
+  std::string rows;
+  for (int row = 0; row < kScreenRows; ++row) {
+    bool same = true;
+    for (int column = 0; column < kScreenColumns; ++column)
+      if (!(before.cells[row][column] == after.cells[row][column])) same = false;
+    if (same) continue;
+    if (!rows.empty()) rows += ' ';
+    rows += std::to_string(row);
+  }
+  return rows;
+}
+
 testing::AssertionResult same_screen(const Snapshot& before, const Snapshot& after) {
   int changed = changed_cells(before, after);
   if (changed == 0 && before.cursor_row == after.cursor_row && before.cursor_column == after.cursor_column)

@@ -1,0 +1,83 @@
+#include "commands/marks.h"
+
+#include "commands/scope.h"
+#include "core/program.h"
+#include "screen/header.h"
+#include "windows/cursor.h"
+#include "windows/display.h"
+
+namespace {
+
+// Entry i is on the screen when it lies on the current window's page.
+bool visible(const DirWindow& window, int i) {
+  int first = window.cursor_index - window.cursor_row;
+  return i >= first && i <= first + window.last_row;
+}
+
+int row_of(const DirWindow& window, int i) { return i - (window.cursor_index - window.cursor_row); }
+
+uint8_t changed_attribute(KeyCode key, uint8_t attribute) {
+  if (key == shift_function_key(3)) return attribute | kAttrHidden;
+  if (key == shift_function_key(4)) return attribute & ~kAttrHidden;
+  if (key == shift_function_key(5)) return attribute | kAttrReadOnly;
+  return attribute & ~kAttrReadOnly;
+}
+
+// Sets the entry's attribute on disk and in its record. When DOS refuses, the
+// record takes what the disk holds (the change may have gone through in part),
+// so the line never shows a state the disk does not have; its directory bit is
+// the scan's, and when the disk cannot be read either the record stays as it was.
+// A name that does not fit would name another entry: it is left alone.
+void set_entry_attribute(Program& program, DirEntry& entry, KeyCode key) {
+  BoundedText<kFullName> path;
+  if (!full_entry_name(path_text(program, current_window_record(program).path), entry, path)) return;
+  uint8_t wanted = changed_attribute(key, entry.attribute);
+  if (dos_set_attributes(program.dos, path.bytes, wanted & 0x27)) {
+    entry.attribute = wanted;
+    return;
+  }
+  uint8_t on_disk = 0;
+  if (dos_get_attributes(program.dos, path.bytes, on_disk))
+    entry.attribute = static_cast<uint8_t>((on_disk & ~kAttrDirectory) | (entry.attribute & kAttrDirectory));
+}
+
+}  // namespace
+
+void toggle_mark(Program& program) {
+  DirEntry* entry = cursor_entry(program);
+  if (entry == nullptr || (entry->attribute & kAttrDirectory) != 0) return;
+  entry->display_attribute = entry->display_attribute == kMarked ? kUnmarked : kMarked;
+  update_window_totals(program);
+  draw_entry_line(program, current_window_record(program).cursor_row, *entry);
+  move_entry_cursor(program, kKeyDown);
+}
+
+void clear_marks(Program& program) {
+  DirWindow& window = current_window_record(program);
+  for (int i = 1; table_slot(program, window.entries, i) != 0; ++i) {
+    DirEntry& entry = entry_at(program, window.entries, i);
+    if (entry.display_attribute == kUnmarked) continue;
+    entry.display_attribute = kUnmarked;
+    if (visible(window, i)) draw_entry_line(program, row_of(window, i), entry);
+  }
+  update_window_totals(program);
+}
+
+void change_attribute(Program& program, KeyCode key) {
+  uint8_t scope = choose_scope(program, ScopeVariant::kGeneral);
+  if (scope == kCmdEnd) return;
+  DirWindow& window = current_window_record(program);
+  if (scope == kCmdCurrentEntry) {
+    DirEntry* entry = cursor_entry(program);
+    if (entry == nullptr) return;
+    set_entry_attribute(program, *entry, key);
+    draw_entry_line(program, window.cursor_row, *entry);
+    return;
+  }
+  for (int i = 1; table_slot(program, window.entries, i) != 0; ++i) {
+    DirEntry& entry = entry_at(program, window.entries, i);
+    if (scope == kCmdMarkedEntries && entry.display_attribute != kMarked) continue;
+    set_entry_attribute(program, entry, key);
+    if (visible(window, i)) draw_entry_line(program, row_of(window, i), entry);
+  }
+}
