@@ -2,19 +2,11 @@
 // terminal shows it, and Q ending the program with exit status 0.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <vector>
 
 #include "testing/tmux_pane.h"
 
 namespace {
-
-std::vector<std::string> rows_of(const std::string& screen) {
-  std::vector<std::string> rows;
-  std::istringstream in(screen);
-  for (std::string line; std::getline(in, line);) rows.push_back(line);
-  return rows;
-}
 
 bool contains(const std::vector<std::string>& rows, size_t row, const std::string& text) {
   return row < rows.size() && rows[row].find(text) != std::string::npos;
@@ -28,7 +20,7 @@ TEST(FirstScreenEndToEnd, TmuxPaneShowsTheFirstScreenAndQEndsTheProgram) {
   pane.start("", "--drive=C=" + shell_quoted(pane.tree.root.string()) + ",cluster=2048,free=4M", "work");
   ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
 
-  std::vector<std::string> rows = rows_of(pane.screen());
+  std::vector<std::string> rows = pane.rows();
   ASSERT_GE(rows.size(), 25u);
   EXPECT_TRUE(contains(rows, 0, "drive C")) << rows[0];
   EXPECT_TRUE(contains(rows, 1, "C:\\WORK")) << rows[1];

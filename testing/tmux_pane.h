@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/harness.h"
 
@@ -72,6 +73,13 @@ struct TmuxPane {
   }
 
   std::string screen() const { return run_command(tmux + " capture-pane -p -t e2e").output; }
+  /// The pane's rows; with `attributes`, their attributes as escape sequences among the text.
+  std::vector<std::string> rows(bool attributes = false) const {
+    std::vector<std::string> rows;
+    std::istringstream in(run_command(tmux + " capture-pane -p" + (attributes ? " -e" : "") + " -t e2e").output);
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
+  }
   std::string pane_format(const std::string& format) const {
     return run_command(tmux + " display-message -p -t e2e " + shell_quoted(format)).output;
   }
