@@ -23,7 +23,13 @@ bool HeadlessConsole::wait_key(const Video& video, KeyPress& key) {
   return true;
 }
 
-void HeadlessConsole::show_progress(const Video&) { ++progress_offers; }
+void HeadlessConsole::show_progress(const Video& video) {
+  if (++progress_offers == break_at_offer) break_pending = true;
+  if (keep_progress_screens && video.writes != kept_writes) {
+    kept_writes = video.writes;
+    progress_screens.push_back(take_snapshot(video));
+  }
+}
 
 void HeadlessConsole::write_console(uint8_t ch) { console_output.push_back(static_cast<char>(ch)); }
 

@@ -27,6 +27,10 @@ struct HeadlessConsole final : Console {
   bool break_pending = false;
   int terminal_handoffs = 0;
   int progress_offers = 0;  ///< screens offered during work (each DOS call once the program has drawn)
+  bool keep_progress_screens = false;  ///< keep every screen offered during work that was drawn on since the last
+  std::vector<Snapshot> progress_screens;
+  uint32_t kept_writes = 0;  ///< the video's write count at the last kept progress screen
+  int break_at_offer = 0;   ///< Ctrl-C arrives at this offer (counted from 1); 0 for never
 
   bool wait_key(const Video& video, KeyPress& key) override;
   void show_progress(const Video& video) override;

@@ -66,6 +66,8 @@ void install_signal_handlers() {
   for (int s : kFatalSignals) set_handler(s, on_fatal, SA_NODEFER);
 }
 
+void ignore_file_size_signal() { set_handler(SIGXFSZ, SIG_IGN, 0); }
+
 int break_signal() { return g_break_signal; }
 
 void remember_terminal_modes(int fd) {
@@ -91,7 +93,7 @@ void begin_child_wait() {
 }
 
 void prepare_child_signals() {
-  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) set_handler(s, SIG_DFL, 0);
+  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGXFSZ}) set_handler(s, SIG_DFL, 0);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

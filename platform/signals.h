@@ -7,6 +7,11 @@
 /// Installs the handlers; harmless to call more than once.
 void install_signal_handlers();
 
+/// A write past RLIMIT_FSIZE then comes back short, as on a full disk, instead
+/// of SIGXFSZ ending the process with no clean-up. Child programs get the
+/// default back (prepare_child_signals).
+void ignore_file_size_signal();
+
 /// The first of SIGINT, SIGTERM or SIGHUP received since install, or 0.
 int break_signal();
 
@@ -30,7 +35,7 @@ void disarm_terminal_restore();
 /// the flag while the child runs.
 void begin_child_wait();
 /// In the forked child before exec: default handling of SIGINT, SIGQUIT,
-/// SIGTERM and SIGHUP and an empty signal mask.
+/// SIGTERM, SIGHUP and SIGXFSZ and an empty signal mask.
 void prepare_child_signals();
 /// After the child has ended: SIGINT and SIGQUIT are handled as before begin_child_wait.
 void end_child_wait();

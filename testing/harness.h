@@ -82,9 +82,15 @@ std::unique_ptr<Machine> program_machine(const HostTree& tree, const RunSetup& s
 /// the host directory `start`; nothing of the program has run.
 std::unique_ptr<Machine> machine_with_drives(std::initializer_list<std::pair<char, const HostTree*>> drives,
                                              const std::filesystem::path& start);
-/// A program machine whose pool (of `pool_bytes`), transfer area, screen and
-/// records are as window_machine leaves them (in colour): for tests of single
+/// One drive per mount, started in the host directory `start`; nothing of the program has run.
+std::unique_ptr<Machine> machine_with_mounts(const std::vector<DriveMount>& mounts, const std::filesystem::path& start);
+/// A drive mount over a tree's root; cluster 0 is the host's, free space -1 the host's.
+DriveMount tree_mount(char letter, const HostTree& tree, uint32_t cluster = 0, int64_t free_bytes = -1);
+/// Gives a machine's program the pool (of `pool_bytes`), transfer area, screen and
+/// records as window_machine leaves them (in colour): for tests of single
 /// operations over real directories.
+void prepare_records(Machine& machine, uint32_t pool_bytes = 55768);
+/// A program machine prepared so (prepare_records).
 std::unique_ptr<Machine> drive_machine(const HostTree& tree, const RunSetup& setup = {}, uint32_t pool_bytes = 55768);
 
 // ---- Records (entries.cpp)

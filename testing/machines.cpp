@@ -71,23 +71,37 @@ std::unique_ptr<Machine> program_machine(const HostTree& tree, const RunSetup& s
 
 std::unique_ptr<Machine> machine_with_drives(std::initializer_list<std::pair<char, const HostTree*>> drives,
                                              const std::filesystem::path& start) {
+  std::vector<DriveMount> mounts;
+  for (const auto& [letter, tree] : drives) mounts.push_back(tree_mount(letter, *tree));
+  return machine_with_mounts(mounts, start);
+}
+
+std::unique_ptr<Machine> machine_with_mounts(const std::vector<DriveMount>& mounts, const std::filesystem::path& start) {
   DosConfig config;
-  for (const auto& [letter, tree] : drives) {
-    DriveMount mount;
-    mount.letter = letter;
-    mount.host_dir = tree->root.string();
-    config.drives.push_back(mount);
-  }
+  config.drives = mounts;
   config.host_start_dir = start.string();
   return dos_machine(config);
 }
 
-std::unique_ptr<Machine> drive_machine(const HostTree& tree, const RunSetup& setup, uint32_t pool_bytes) {
-  auto machine = program_machine(tree, setup);
-  if (machine == nullptr) return nullptr;
-  Program& program = machine->program;
+DriveMount tree_mount(char letter, const HostTree& tree, uint32_t cluster, int64_t free_bytes) {
+  DriveMount mount;
+  mount.letter = letter;
+  mount.host_dir = tree.root.string();
+  mount.cluster = cluster;
+  mount.fixed_free = free_bytes >= 0;
+  mount.free_bytes = free_bytes >= 0 ? static_cast<uint64_t>(free_bytes) : 0;
+  return mount;
+}
+
+void prepare_records(Machine& machine, uint32_t pool_bytes) {
+  Program& program = machine.program;
   set_up_pool(program, pool_bytes);
   open_screen(program, true);
   create_window_records(program);
+}
+
+std::unique_ptr<Machine> drive_machine(const HostTree& tree, const RunSetup& setup, uint32_t pool_bytes) {
+  auto machine = program_machine(tree, setup);
+  if (machine != nullptr) prepare_records(*machine, pool_bytes);
   return machine;
 }

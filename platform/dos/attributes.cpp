@@ -127,8 +127,8 @@ uint8_t read_attributes(const std::string& path, const struct stat& st, bool dot
     if (!directory && (stored & kAttrArchive) == 0 && read_xattr(path, kArchiveRecord, record) &&
         record != archive_record(st))
       attributes |= kAttrArchive;
-  } else if (!directory) {
-    attributes |= kAttrArchive;
+  } else if (S_ISREG(st.st_mode)) {
+    attributes |= kAttrArchive;  // devices, FIFOs and sockets are never opened, so never backed up
   }
   if (dot_name) attributes |= kAttrHidden;
   if (!directory && !owner_may_write(st)) attributes |= kAttrReadOnly;

@@ -16,17 +16,19 @@ void dos_check_break(DosServices& dos) {
 }
 
 // No half-written copy may remain: every file the layer created and still holds
-// open goes (the file a link led to, when the create replaced it through one),
+// open goes (the temporary of a replacing create, which leaves the old file
+// whole; the file a link led to, when the create truncated it through one),
 // unless another program has put another file in its place.
 void dos_break(DosServices& dos) {
   for (OpenFile& file : dos.host->files) {
     if (file.fd < 0) continue;
     close(file.fd);
+    std::string written = file.temp_path;
     char real[PATH_MAX];
+    if (written.empty() && file.created && realpath(file.host_path.c_str(), real) != nullptr) written = real;
     struct stat st;
-    if (file.created && realpath(file.host_path.c_str(), real) != nullptr && lstat(real, &st) == 0 &&
-        st.st_dev == file.device && st.st_ino == file.inode)
-      unlink(real);
+    if (!written.empty() && lstat(written.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode)
+      unlink(written.c_str());
     file = OpenFile{};
   }
   dos.console->end_program(130);

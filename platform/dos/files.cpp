@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
+#include <climits>
+#include <cstdlib>
 
 #include "platform/dos/attributes.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/stamps.h"
 
 namespace {
 
@@ -57,25 +59,89 @@ int open_regular(const DosHost& host, int drive, const std::string& path, int fl
 bool drive_writable(const DosHost& host, int drive) { return !host.drives[drive].mount.readonly; }
 
 // Where 3Ch puts the file. Copy and Backup create a file under the name of the
-// file they hold open for reading: the copy then keeps that file's host name.
-// Otherwise the DOS name decides: its host file is replaced, a new name is
-// spelt as DOS spells it.
-bool create_target(const DosHost& host, const DosPath& path, std::string& target, bool& replace) {
-  for (const OpenFile& file : host.files) {
+// file they hold open for reading: the copy then keeps that file's host name,
+// and `source` names that handle. Otherwise the DOS name decides: its host file
+// is replaced, a new name is spelt as DOS spells it.
+void create_target(const DosHost& host, const DosPath& path, std::string& target, bool& replace, uint16_t& source) {
+  source = 0;
+  for (size_t h = kFirstFileHandle; h < host.files.size(); ++h) {
+    const OpenFile& file = host.files[h];
     if (file.fd < 0 || !file.can_read || file.can_write || file.dos_name != path.names.back()) continue;
     target = host_join(path.host_dir, file.host_path.substr(file.host_path.rfind('/') + 1));
     struct stat st;
     replace = lstat(target.c_str(), &st) == 0;
-    return true;
+    source = static_cast<uint16_t>(h);
+    return;
   }
   target = path.host;
   replace = path.found;
-  return true;
+}
+
+// A create over an existing file writes a temporary file beside it (beside the
+// file a link leads to, so the link stays a link), which the close puts in its
+// place once the copy is whole: a copy that fails keeps the old file. The new
+// file takes the old one's owner, group and permission bits where this process
+// may set them. -1 when no temporary can be made there (a directory this user
+// cannot write) or the file has other hard links, which must go on sharing its
+// contents: the create then truncates it in place.
+int open_replacement(const std::string& host_path, const struct stat& old, OpenFile& file) {
+  char real[PATH_MAX];
+  if (old.st_nlink > 1 || realpath(host_path.c_str(), real) == nullptr) return -1;
+  std::string replaced = real;
+  std::string temp = replaced.substr(0, replaced.rfind('/') + 1) + ".brimstave-XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // the file stays this user's, as any file it creates
+  }
+  fchmod(fd, old.st_mode & 07777);
+  file.temp_path = temp;
+  file.replaced_path = replaced;
+  return fd;
 }
 
 void charge_free_space(DosHost& host, int drive, int64_t bytes) {
   Drive& d = host.drives[drive];
   if (d.mount.fixed_free) d.free_left -= bytes;
+}
+
+bool is_file(const std::string& path, const OpenFile& file, struct stat& st) {
+  return lstat(path.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode;
+}
+
+// The close of a replacing create: the temporary takes the old file's place
+// when the copy is whole and the close went through; otherwise it goes, and
+// the name stands for that discarded copy until the next listing or create.
+bool finish_replacement(DosHost& host, const OpenFile& file, bool closed) {
+  struct stat st;
+  if (closed && !file.spoiled && is_file(file.temp_path, file, st)) {
+    struct stat old;
+    int64_t old_size = lstat(file.replaced_path.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? old.st_size : 0;
+    if (rename(file.temp_path.c_str(), file.replaced_path.c_str()) == 0) {
+      charge_free_space(host, file.drive, -old_size);
+      CreatedName& created = host.created_name;
+      if (created.drive == file.drive && created.host_dir == file.dos_dir && created.dos_name == file.dos_name) {
+        created.device = st.st_dev;
+        created.inode = st.st_ino;
+      }
+      return true;
+    }
+  }
+  if (is_file(file.temp_path, file, st) && unlink(file.temp_path.c_str()) == 0)
+    charge_free_space(host, file.drive, -st.st_size);
+  host.created_name = CreatedName{};
+  host.created_name.drive = file.drive;
+  host.created_name.host_dir = file.dos_dir;
+  host.created_name.dos_name = file.dos_name;
+  host.created_name.host_name = file.host_path.substr(file.host_path.rfind('/') + 1);
+  host.created_name.discarded = true;
+  return false;
+}
+
+// A copy whose source could not be read is not whole: its close must not put it in place.
+void spoil_copies_of(DosHost& host, uint16_t source) {
+  for (OpenFile& file : host.files)
+    if (file.fd >= 0 && file.source == source) file.spoiled = true;
 }
 
 }  // namespace
@@ -88,24 +154,41 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   if (!resolve_changeable(host, path, target)) return false;
   std::string host_path;
   bool replace = false;
-  create_target(host, target, host_path, replace);
+  OpenFile file;
+  create_target(host, target, host_path, replace, file.source);
   remember_created_name(host, target, host_path, false);
   struct stat st;
-  int64_t old_size = 0;
+  mode_t mode = 0666;
+  if (file.source != 0 && fstat(host.files[file.source].fd, &st) == 0) {
+    mode |= st.st_mode & 0111;  // a copied program or script still runs
+    file.has_source_time = true;
+    file.source_time = st.st_mtim;
+  }
+  int fd = -1;
   if (replace) {
     if (!stat_on_drive(host, target.drive, host_path, st) || !S_ISREG(st.st_mode) || is_read_only(host_path, st) ||
         held_open(host, st))
       return false;
-    old_size = st.st_size;
+    int64_t old_size = st.st_size;
+    fd = open_replacement(host_path, st, file);
+    if (fd >= 0 && fstat(fd, &st) != 0) {
+      close(fd);
+      unlink(file.temp_path.c_str());
+      return false;
+    }
+    if (fd < 0) {
+      fd = open_regular(host, target.drive, host_path, O_RDWR | O_TRUNC, 0, st);
+      if (fd >= 0) charge_free_space(host, target.drive, -old_size);
+    }
+  } else {
+    fd = open_regular(host, target.drive, host_path, O_RDWR | O_CREAT | O_EXCL, mode, st);
+    if (fd >= 0) release_dos_name(host.names, target.host_dir, target.names.back());
   }
-  int fd = open_regular(host, target.drive, host_path, O_RDWR | O_CREAT | (replace ? O_TRUNC : O_EXCL), 0666, st);
   if (fd < 0) return false;
-  if (!replace) release_dos_name(host.names, target.host_dir, target.names.back());
-  charge_free_space(host, target.drive, -old_size);
-  OpenFile file;
   file.fd = fd;
   file.host_path = host_path;
   file.dos_name = target.names.back();
+  file.dos_dir = target.host_dir;
   file.created = true;
   file.can_read = file.can_write = true;
   file.device = st.st_dev;
@@ -115,8 +198,9 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   remember_created_name(host, target, host_path, true);
   // A replaced file gets the attributes asked for, as a new one: the old
   // file's hidden and system bits do not stay.
+  const std::string& written = file.temp_path.empty() ? host_path : file.temp_path;
   if (replace || (attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem)) != 0)
-    write_attributes(host_path, attributes | kAttrArchive, false);
+    write_attributes(written, attributes | kAttrArchive, false);
   return true;
 }
 
@@ -150,28 +234,37 @@ bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle
 
 // A failed close still releases the handle, as DOS does: the program cannot
 // close it again, so a handle kept open would leak.
+// The close of a replacing create that fails puts nothing in place.
 bool dos_close(DosServices& dos, uint16_t handle) {
   bool fault = dos_enter(dos, DosCall::close) != kNoFault;
   if (handle < kFirstFileHandle) return !fault;
-  OpenFile* file = open_file(*dos.host, handle);
+  DosHost& host = *dos.host;
+  OpenFile* file = open_file(host, handle);
   if (file == nullptr) return false;
-  bool closed = close(file->fd) == 0;
+  bool closed = close(file->fd) == 0 && !fault;
+  if (!file->temp_path.empty()) closed = finish_replacement(host, *file, closed);
   *file = OpenFile{};
-  return closed && !fault;
+  for (OpenFile& other : host.files)
+    if (other.source == handle) other.source = 0;
+  return closed;
 }
 
 bool dos_read(DosServices& dos, uint16_t handle, void* buffer, uint16_t count, uint16_t& moved) {
   FaultEffect fault = dos_enter(dos, handle < kFirstFileHandle ? DosCall::standard_handle : DosCall::read);
   moved = 0;
-  if (fault == kFaultFail) return false;
   if (fault == kFaultShort) count /= 2;
   int fd = handle == 0 ? 0 : -1;
-  if (OpenFile* file = open_file(*dos.host, handle)) fd = file->can_read ? file->fd : -1;
-  if (fd < 0) return false;
-  ssize_t n;
-  do n = read(fd, buffer, count);
-  while (n < 0 && errno == EINTR && !dos.console->break_requested());
-  if (n < 0) return false;
+  OpenFile* file = open_file(*dos.host, handle);
+  if (file != nullptr) fd = file->can_read ? file->fd : -1;
+  ssize_t n = -1;
+  if (fd >= 0 && fault != kFaultFail) {
+    do n = read(fd, buffer, count);
+    while (n < 0 && errno == EINTR && !dos.console->break_requested());
+  }
+  if (n < 0) {
+    if (file != nullptr) spoil_copies_of(*dos.host, handle);
+    return false;
+  }
   moved = static_cast<uint16_t>(n);
   return true;
 }
@@ -180,13 +273,15 @@ bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t c
   FaultEffect fault = dos_enter(dos, handle < kFirstFileHandle ? DosCall::standard_handle : DosCall::write);
   DosHost& host = *dos.host;
   moved = 0;
-  if (fault == kFaultFail) return false;
   size_t wanted = fault == kFaultShort ? count / 2 : count;
   OpenFile* file = open_file(host, handle);
   int fd = handle == 1 || handle == 2 ? handle : -1;
   struct stat before;
   if (file != nullptr) {
-    if (!file->can_write || fstat(file->fd, &before) != 0) return false;
+    if (fault == kFaultFail || !file->can_write || fstat(file->fd, &before) != 0) {
+      file->spoiled = true;
+      return false;
+    }
     fd = file->fd;
     const Drive& drive = host.drives[file->drive];
     if (drive.mount.fixed_free) {
@@ -198,7 +293,7 @@ bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t c
     if (!file->written) set_archive(fd);
     file->written = true;
   }
-  if (fd < 0) return false;
+  if (fd < 0 || fault == kFaultFail) return false;
   size_t done = 0;
   while (done < wanted) {
     ssize_t n = write(fd, static_cast<const char*>(buffer) + done, wanted - done);
@@ -207,8 +302,10 @@ bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t c
     done += static_cast<size_t>(n);
   }
   moved = static_cast<uint16_t>(done);
+  if (file == nullptr) return true;
+  if (done != count) file->spoiled = true;
   struct stat after;
-  if (file != nullptr && fstat(fd, &after) == 0) charge_free_space(host, file->drive, after.st_size - before.st_size);
+  if (fstat(fd, &after) == 0) charge_free_space(host, file->drive, after.st_size - before.st_size);
   return true;
 }
 
@@ -217,11 +314,17 @@ bool dos_delete(DosServices& dos, const char* path) {
   DosHost& host = *dos.host;
   DosPath target;
   if (!resolve_changeable(host, path, target)) return false;
+  if (names_created(host, target) && host.created_name.discarded) {
+    host.created_name = CreatedName{};
+    return true;  // the failed copy is already gone; the old file of that name stays
+  }
   apply_created_name(host, target);
   if (!target.found) return false;
   host.created_name = CreatedName{};
   struct stat link, st;
-  if (lstat(target.host.c_str(), &link) != 0 || S_ISDIR(link.st_mode) || is_device(link)) return false;
+  // A file the layer holds open (the source of a copy) is not deleted, as under DOS's file sharing.
+  if (lstat(target.host.c_str(), &link) != 0 || S_ISDIR(link.st_mode) || is_device(link) || held_open(host, link))
+    return false;
   if (stat_on_drive(host, target.drive, target.host, st)) {
     if (S_ISDIR(st.st_mode) || is_device(st) || is_read_only(target.host, st)) return false;
   }
@@ -252,6 +355,7 @@ bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes) 
   apply_created_name(host, target);
   if (!target.found || !stat_on_drive(host, target.drive, target.host, st) || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
     return false;  // DOS gives devices, FIFOs and sockets no attributes
+  if (held_open(host, st)) return false;  // the source of a copy keeps its attributes while it is read
   return write_attributes(target.host, attributes & 0x27, target.host_name[0] == '.');
 }
 
@@ -259,16 +363,12 @@ bool dos_set_file_time(DosServices& dos, uint16_t handle, uint16_t time, uint16_
   if (dos_enter(dos, DosCall::set_file_time)) return false;
   OpenFile* file = open_file(*dos.host, handle);
   if (file == nullptr || !drive_writable(*dos.host, file->drive)) return false;
-  struct tm local = {};
-  local.tm_year = 80 + (date >> 9);
-  local.tm_mon = ((date >> 5) & 15) - 1;
-  local.tm_mday = date & 31;
-  local.tm_hour = time >> 11;
-  local.tm_min = (time >> 5) & 63;
-  local.tm_sec = (time & 31) * 2;
-  local.tm_isdst = -1;
-  time_t stamp = mktime(&local);
-  if (stamp == static_cast<time_t>(-1)) return false;
-  struct timespec times[2] = {{0, UTIME_OMIT}, {stamp, 0}};
+  struct timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+  // A copy given its source's own date and time gets that file's exact
+  // modification time, so tools that compare times see the two as equally old.
+  uint16_t source_date = 0, source_time = 0;
+  if (file->has_source_time) dos_stamp(file->source_time.tv_sec, source_date, source_time);
+  if (file->has_source_time && source_date == date && source_time == time) times[1] = file->source_time;
+  else if (!host_time(date, time, times[1].tv_sec)) return false;
   return futimens(file->fd, times) == 0;
 }

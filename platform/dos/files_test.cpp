@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 
 #include "platform/dos/dos_fixture.h"
 
@@ -164,9 +165,9 @@ TEST(DosFiles, AProtectedCopyTargetIsTheFileOfItsHostName) {
   EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
-// A create over a symbolic link writes the file it leads to; the clean-up of a
-// failed write deletes that half-written file, and the link stays.
-TEST(DosFiles, AFailedCopyThroughALinkLeavesNoHalfWrittenFile) {
+// A create over a symbolic link replaces the file it leads to; a failed write
+// keeps that file whole, its clean-up deletes nothing, and the link stays.
+TEST(DosFiles, AFailedCopyThroughALinkKeepsTheFileAndTheLink) {
   TempDir dir;
   write_host_file(dir.path + "/target", "old");
   symlink("target", (dir.path + "/linked").c_str());
@@ -177,16 +178,19 @@ TEST(DosFiles, AFailedCopyThroughALinkLeavesNoHalfWrittenFile) {
   uint16_t out = 0;
   ASSERT_TRUE(dos_create(machine->dos, "C:\\LINKED", 0, out));
   EXPECT_FALSE(write_text(*machine, out, "new contents"));
-  dos_close(machine->dos, out);
+  EXPECT_FALSE(dos_close(machine->dos, out));
   EXPECT_TRUE(dos_delete(machine->dos, "C:\\LINKED"));
-  EXPECT_FALSE(host_exists(dir.path + "/target"));
-  EXPECT_TRUE(host_exists(dir.path + "/linked"));
+  EXPECT_EQ(read_host_file(dir.path + "/target"), "old");
+  EXPECT_EQ(read_host_file(dir.path + "/linked"), "old");
+  std::vector<std::string> names = found_names(*machine, "C:\\*.*", 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"LINKED", "TARGET"}));
 }
 
 // The destination is a link to the protected source itself: the create fails,
-// and the copy engine's "protected, delete it?" then removes the link, never
-// the source behind it.
-TEST(DosFiles, DeletingAProtectedLinkToTheSourceKeepsTheSource) {
+// and the copy engine's "protected, delete it?" can neither clear the source's
+// read-only bit through the link nor delete anything while the source is open.
+TEST(DosFiles, AProtectedLinkToTheOpenSourceStaysAsItIs) {
   TempDir dir;
   mkdir((dir.path + "/src").c_str(), 0755);
   mkdir((dir.path + "/dst").c_str(), 0755);
@@ -198,11 +202,21 @@ TEST(DosFiles, DeletingAProtectedLinkToTheSourceKeepsTheSource) {
   ASSERT_TRUE(dos_open(machine->dos, "C:\\SRC\\DATA.TXT", 0, in));
   ASSERT_FALSE(dos_create(machine->dos, "C:\\DST\\DATA.TXT", 0, out));
   ASSERT_TRUE(dos_find_first(machine->dos, "C:\\DST\\DATA.TXT", 0x06));
+  EXPECT_FALSE(dos_set_attributes(machine->dos, "C:\\DST\\DATA.TXT", 0));
+  EXPECT_FALSE(dos_delete(machine->dos, "C:\\DST\\DATA.TXT"));
+  EXPECT_FALSE(dos_set_attributes(machine->dos, "C:\\SRC\\DATA.TXT", 0));
+  EXPECT_FALSE(dos_delete(machine->dos, "C:\\SRC\\DATA.TXT"));
+  dos_close(machine->dos, in);
+  EXPECT_EQ(read_host_file(dir.path + "/src/data.txt"), "precious");
+  struct stat st;
+  ASSERT_EQ(stat((dir.path + "/src/data.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_TRUE(host_exists(dir.path + "/dst/data.txt"));
+  // Closed, the link goes as any protected entry does.
   EXPECT_TRUE(dos_set_attributes(machine->dos, "C:\\DST\\DATA.TXT", 0));
   EXPECT_TRUE(dos_delete(machine->dos, "C:\\DST\\DATA.TXT"));
-  EXPECT_EQ(read_host_file(dir.path + "/src/data.txt"), "precious");
   EXPECT_FALSE(host_exists(dir.path + "/dst/data.txt"));
-  dos_close(machine->dos, in);
+  EXPECT_EQ(read_host_file(dir.path + "/src/data.txt"), "precious");
 }
 
 TEST(DosFiles, ACreateNeverTruncatesTheFileOpenForReading) {
@@ -330,7 +344,7 @@ TEST(DosFiles, BreakDeletesTheFilesBeingWrittenOnly) {
   ASSERT_TRUE(dos_open(machine->dos, "C:\\SOURCE", 0, in));
   ASSERT_TRUE(dos_create(machine->dos, "C:\\COPY", 0, out));
   write_text(*machine, out, "da");
-  uint16_t through_link = 0;  // replaces the file a link leads to: that file is the half-written one
+  uint16_t through_link = 0;  // replaces the file a link leads to
   ASSERT_TRUE(dos_create(machine->dos, "C:\\LINKED", 0, through_link));
   write_text(*machine, through_link, "half");
   uint16_t other = 0;
@@ -350,7 +364,11 @@ TEST(DosFiles, BreakDeletesTheFilesBeingWrittenOnly) {
   EXPECT_FALSE(host_exists(dir.path + "/COPY"));
   EXPECT_EQ(read_host_file(dir.path + "/source"), "data");
   EXPECT_EQ(read_host_file(dir.path + "/OTHER"), "not ours");
-  EXPECT_FALSE(host_exists(dir.path + "/target"));
+  EXPECT_EQ(read_host_file(dir.path + "/target"), "old");  // only its replacement was being written
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"OTHER", "elsewhere", "linked", "source", "target"}));
 }
 
 TEST(DosFiles, AReadOnlyDriveRefusesEveryChange) {

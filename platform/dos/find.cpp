@@ -2,33 +2,15 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <ctime>
 
 #include "platform/dos/attributes.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/stamps.h"
 
 namespace {
 
 constexpr uint8_t kSearchable = kAttrHidden | kAttrSystem | kAttrDirectory;
-
-// DOS date and time of a host time: local time, kept within 1980 to 2107.
-void dos_stamp(int64_t seconds, uint16_t& date, uint16_t& time) {
-  time_t t = static_cast<time_t>(seconds);
-  struct tm local;
-  if (localtime_r(&t, &local) == nullptr || local.tm_year < 80) {
-    date = (1 << 5) | 1;
-    time = 0;
-    return;
-  }
-  if (local.tm_year > 207) {
-    date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
-    time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
-    return;
-  }
-  date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-  time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-}
 
 void put16(uint8_t* at, uint32_t v) {
   at[0] = static_cast<uint8_t>(v);

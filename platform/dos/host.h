@@ -2,6 +2,7 @@
 // The host side of the DOS layer: private to platform/dos.
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,22 @@ struct OpenFile {
   int fd = -1;
   std::string host_path;
   std::string dos_name;  ///< the last element of the DOS name it was opened under
+  std::string dos_dir;   ///< the host directory of that DOS name
   bool created = false;  ///< made by 3Ch: deleted if the program is ended while it is open
   bool can_read = false;
   bool can_write = false;
   bool written = false;
   uint64_t device = 0, inode = 0;
   int drive = 0;
+  /// A 3Ch over an existing file writes `temp_path`, which the close puts in
+  /// place of `replaced_path` (the file, links resolved) only when the copy is
+  /// whole; empty when the create wrote the file itself.
+  std::string temp_path;
+  std::string replaced_path;
+  bool spoiled = false;       ///< a 40h moved fewer bytes than asked, or a 3Fh of the source failed
+  uint16_t source = 0;        ///< the handle read under the same DOS name at the create, 0 for none
+  bool has_source_time = false;
+  struct timespec source_time = {};  ///< that file's modification time at the create
 };
 
 /// The host file that the DOS name of the last 3Ch stands for, when that is not
@@ -65,6 +76,9 @@ struct CreatedName {
   std::string host_name;  ///< the entry of `host_dir` that leads to the file
   std::string real_path;  ///< the file written (links resolved), or the entry in the way
   uint64_t device = 0, inode = 0;
+  /// The copy made under the name was discarded at its close, so the name means
+  /// no file: 41h of it succeeds and touches nothing, the other calls find nothing.
+  bool discarded = false;
 };
 
 constexpr int kFirstFileHandle = 5;  ///< 0 to 4 are the standard handles

@@ -141,11 +141,19 @@ void remember_created_name(DosHost& host, const DosPath& path, const std::string
                                   real, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+bool names_created(const DosHost& host, const DosPath& path) {
+  const CreatedName& created = host.created_name;
+  return !created.host_name.empty() && !path.names.empty() && path.drive == created.drive &&
+         path.host_dir == created.host_dir && path.names.back() == created.dos_name;
+}
+
 void apply_created_name(DosHost& host, DosPath& path) {
   const CreatedName& created = host.created_name;
-  if (created.host_name.empty() || path.names.empty() || path.drive != created.drive ||
-      path.host_dir != created.host_dir || path.names.back() != created.dos_name)
+  if (!names_created(host, path)) return;
+  if (created.discarded) {
+    path.found = false;
     return;
+  }
   struct stat st;
   if (lstat(created.real_path.c_str(), &st) != 0 || st.st_dev != created.device || st.st_ino != created.inode) return;
   path.host_name = created.host_name;

@@ -36,8 +36,10 @@ bool names_dots(const DosPath& path);
 /// `written`, the file the create opened (links resolved); before, only a
 /// long-named entry in the create's way, itself. Nothing when it does not exist.
 void remember_created_name(DosHost& host, const DosPath& path, const std::string& host_path, bool written);
+/// True when `path` names the DOS name of the last create (CreatedName).
+bool names_created(const DosHost& host, const DosPath& path);
 /// Points `path` at the host file of the last create's DOS name when it names
-/// that (CreatedName) and the file is still there.
+/// that (CreatedName) and the file is still there; at no file when that copy was discarded.
 void apply_created_name(DosHost& host, DosPath& path);
 /// The DOS form of a path's names from the root backslash: "\" or "\DOS\UTIL".
 std::string dos_path_text(const std::vector<std::string>& names);

@@ -5,6 +5,7 @@
 
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
+#include "platform/signals.h"
 
 extern char** environ;
 
@@ -200,6 +201,7 @@ bool dos_start(DosServices& dos, const DosConfig& config, Console& console, cons
   build_environment(host);
   build_prefix(host, config.memory_bytes);
   dos.memory_bytes = config.memory_bytes;
+  ignore_file_size_signal();
   return true;
 }
 
