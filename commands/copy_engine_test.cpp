@@ -454,6 +454,8 @@ TEST(CopyFile, ACopyKeepsTheLongNameTheExecuteBitsAndTheExactTime) {
 // host directory or through a link: the copy fails and the source stays,
 // contents and protection, whatever the user answers.
 TEST(CopyFile, ACopyOntoItsOwnSourceFailsAndKeepsTheSource) {
+  const std::string protected_e = "E:\\A.TXT is protected. Delete it?";
+  const std::string protected_link = "C:\\LINKS\\A.TXT is protected. Delete it?";
   struct Case {
     const char* destination;
     bool protect;
@@ -461,16 +463,16 @@ TEST(CopyFile, ACopyOntoItsOwnSourceFailsAndKeepsTheSource) {
     std::vector<std::string> shown;
   } cases[] = {
       {"E:\\", false, "x", {std::string("Cannot create E:\\A.TXT") + kPressAnyKey}},
-      {"D:\\SAVE\\", false, "x", {std::string("Cannot create D:\\SAVE\\A.TXT") + kPressAnyKey}},
-      {"E:\\", true, "yyn", {"E:\\A.TXT is protected. Delete it?", "E:\\A.TXT is protected. Delete it?",
-                             "E:\\A.TXT is protected. Delete it?"}},
-      {"D:\\SAVE\\", true, "yn", {"D:\\SAVE\\A.TXT is protected. Delete it?", "D:\\SAVE\\A.TXT is protected. Delete it?"}},
+      {"C:\\LINKS\\", false, "x", {std::string("Cannot create C:\\LINKS\\A.TXT") + kPressAnyKey}},
+      {"E:\\", true, "yyn", {protected_e, protected_e, protected_e}},
+      {"C:\\LINKS\\", true, "yn", {protected_link, protected_link}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.destination << (c.protect ? " protected" : ""));
     Engine e;
     write_bytes(e.work("A.TXT"), "precious");
-    fs::create_symlink(e.work("A.TXT"), e.save("A.TXT"));
+    fs::create_directories(e.c_tree.root / "links");
+    fs::create_symlink("../work/A.TXT", e.c_tree.root / "links" / "A.TXT");
     if (c.protect) fs::permissions(e.work("A.TXT"), fs::perms::owner_read);
     DriveMount same = tree_mount('E', e.c_tree);
     same.host_dir = (e.c_tree.root / "work").string();
@@ -481,7 +483,7 @@ TEST(CopyFile, ACopyOntoItsOwnSourceFailsAndKeepsTheSource) {
     EXPECT_EQ(read_bytes(e.work("A.TXT")), "precious");
     EXPECT_EQ(fs::status(e.work("A.TXT")).permissions() & fs::perms::owner_write,
               c.protect ? fs::perms::none : fs::perms::owner_write);
-    EXPECT_TRUE(fs::is_symlink(e.save("A.TXT")));
+    EXPECT_TRUE(fs::is_symlink(e.c_tree.root / "links" / "A.TXT"));
     e.expect_all_given_back();
   }
 }
