@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/keyboard.h"
@@ -146,12 +148,9 @@ TEST(ViewFile, EscOnTheChoiceListTouchesOnlyTheMenuRow) {
   EXPECT_TRUE(run.seen.pages.empty());
 }
 
-// Runs `keys`, then Q, on drive C over `tree`, started in `start`, with the
-// faults that `arm` sets.
-std::unique_ptr<Machine> run_in(const HostTree& tree, const std::vector<int>& keys, const std::string& start = "",
-                                void (*arm)(DosServices&) = nullptr) {
+// Runs `keys`, then Q, on drive C over `tree`, started in `start`.
+std::unique_ptr<Machine> run_in(const HostTree& tree, const std::vector<int>& keys, const std::string& start = "") {
   auto machine = program_machine(tree, RunSetup{.start = start});
-  if (arm != nullptr) arm(machine->program.dos);
   std::vector<int> script = keys;
   script.push_back('Q');
   EXPECT_EQ(run_keys(*machine, script), 0);
@@ -211,31 +210,61 @@ TEST(ViewFile, AFileRemovedAfterTheListingIsNotOnDisk) {
 }
 
 // A read that fails ends the dump after what was read, and says so: "End of
-// file " would tell the user that the file ends there.
-TEST(ViewFile, AFailingReadIsReported) {
+// file " would tell the user that the file ends there. Each of the three reads
+// of a 1,100-byte file is made to fail in turn.
+TEST(ViewFile, EveryFailingReadIsReported) {
   std::string lines;
-  for (int i = 0; i < 50; ++i) lines += "twenty characters\r\n";  // 19 bytes each
+  for (int i = 0; i < 57; ++i) lines += "twenty characters\r\n";  // 19 bytes each
+  lines.resize(1100);
+  for (int kind : {'T', 'H'}) {
+    for (uint32_t nth = 1; nth <= 3; ++nth) {
+      SCOPED_TRACE(std::string(1, static_cast<char>(kind)) + " read " + std::to_string(nth));
+      HostTree tree;
+      write_file(tree, "f.txt", lines);
+      auto machine = program_machine(tree);
+      dos_inject_fault(machine->program.dos, {.call = DosCall::read, .nth = nth});
+      std::vector<int> keys = {'V', kind};
+      keys.insert(keys.end(), 6, kKeyPgDn);
+      keys.push_back('Q');
+      ASSERT_EQ(run_keys(*machine, keys), 0);
+      EXPECT_EQ(dos_faults_fired(machine->program.dos, DosCall::read), 1u);
+      DumpSeen seen = dump_seen(*machine);
+      EXPECT_EQ(seen.message, waiting("C:\\F.TXT cannot be read"));
+      EXPECT_EQ(find_screen(*machine, 24, "End of file"), -1);
+      size_t shown = 0;
+      for (const Page& page : seen.pages) shown += page.size();
+      // What the blocks before the failing one hold: 32 hex lines each; in
+      // text 27 lines in 512 bytes, and 53 in 1,024 with the start of the 54th.
+      const size_t text_shown[] = {0, 27, 54};
+      EXPECT_EQ(shown, kind == 'H' ? 32 * (nth - 1) : text_shown[nth - 1]);
+    }
+  }
+}
+
+// A file that cannot be opened is not on disk; a close that fails changes
+// nothing the user could see or lose, and the screen is rebuilt as always.
+TEST(ViewFile, FailingOpenAndClose) {
   struct Case {
-    int kind;
-    void (*arm)(DosServices&);
-    size_t pages;
-    size_t last_page_lines;
+    DosCall call;
+    std::string message;
   };
   const Case cases[] = {
-      {'T', [](DosServices& dos) { dos_inject_fault(dos, {.call = DosCall::read, .nth = 1}); }, 1, 0},
-      {'T', [](DosServices& dos) { dos_inject_fault(dos, {.call = DosCall::read, .nth = 2}); }, 2, 7},  // 27 lines: the CR of the 27th is byte 512
-      {'H', [](DosServices& dos) { dos_inject_fault(dos, {.call = DosCall::read, .nth = 2}); }, 2, 12},
+      {DosCall::open, waiting("C:\\F.TXT not on disk")},
+      {DosCall::close, kEnd},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<char>(c.kind) + std::to_string(c.pages));
+    SCOPED_TRACE(c.message);
     HostTree tree;
-    write_file(tree, "f.txt", lines);
-    auto machine = run_in(tree, {'V', c.kind, kKeyPgDn, kKeyPgDn, kKeyPgDn}, "", c.arm);
-    DumpSeen seen = dump_seen(*machine);
-    ASSERT_EQ(seen.pages.size(), c.pages);
-    EXPECT_EQ(seen.pages.back().size(), c.last_page_lines);
-    EXPECT_EQ(seen.message, waiting("C:\\F.TXT cannot be read"));
-    EXPECT_EQ(find_screen(*machine, 24, "End of file"), -1);
+    write_file(tree, "f.txt", "kept\r\n");
+    auto machine = program_machine(tree);
+    dos_inject_fault(machine->program.dos, {.call = c.call});
+    ASSERT_EQ(run_keys(*machine, {'V', 'T', kKeyPgDn, 'Q'}), 0);
+    EXPECT_EQ(dos_faults_fired(machine->program.dos, c.call), 1u);
+    EXPECT_EQ(dump_seen(*machine).message, c.message);
+    std::ifstream file(tree.root / "f.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "kept\r\n");
+    EXPECT_TRUE(shows(last_screen(*machine), 2, 3, "F        TXT", 0x17));
+    EXPECT_TRUE(shows(last_screen(*machine), 24, 3, "Clear_marks", 0x70));
   }
 }
 

@@ -6,7 +6,8 @@ struct Program;
 /// directory and draws the first screen. False when the directory gave no
 /// entries: the console then says so, no screen exists and the main loop must not run.
 bool run_first_screen(Program& program);
-/// Rebuilds the whole screen from the window records.
+/// Rebuilds the whole screen from the window records: the redraw keys, and the
+/// one rebuild of the two-window screen after a dump or a child program.
 void redraw_screen(Program& program);
 /// Takes the DirWindow records of windows 1, 2 and 4 and the DiskSpace records
 /// of windows 1 and 2 from the pool, into window_table.
