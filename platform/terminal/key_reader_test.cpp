@@ -41,7 +41,7 @@ std::vector<int> keys_read(std::deque<InputUnit> units) {
 
 std::deque<InputUnit> characters(const std::string& bytes) {
   std::deque<InputUnit> units;
-  for (unsigned char ch : bytes) units.push_back(InputUnit{InputUnit::Kind::character, ch});
+  for (unsigned char ch : bytes) units.push_back(InputUnit{InputUnit::Kind::byte, ch});
   return units;
 }
 
@@ -63,8 +63,37 @@ TEST(KeyReader, EscapeSequencesAsByteStrings) {
       {"\033[", {kDropped}},
       {"\033Ox", {kDropped}},
       {"q\r\t\x7F", {'q', kKeyEnter, kKeyTab, kKeyBackspace}},
+      // A fragment ends where a byte can end no sequence: the next Esc begins its own.
+      {"\033[1\033[Ax", {kDropped, kDropped, 'x'}},
+      {"\033O\033x", {kDropped, 200 + 0x2D}},
+      // Mouse reports, X10 (three bytes of any value after ESC [ M) and SGR, are dropped whole.
+      {"\033[M MDx", {kDropped, 'x'}},
+      {"\033[M\xC3\xA9\xFFx", {kDropped, 'x'}},
+      {"\033[<0;10;5Mx\033[<64;200;100mD", {kDropped, 'x', kDropped, 'D'}},
   };
   for (const Case& c : cases) EXPECT_EQ(keys_read(characters(c.bytes)), c.keys) << c.bytes + 1;
+}
+
+// UTF-8 as Unicode defines it: every other sequence is dropped, a byte at a
+// time, and holds up nothing that follows.
+TEST(KeyReader, TypedCharactersAndBytesThatFormNone) {
+  struct Case {
+    const char* bytes;
+    std::vector<int> keys;
+  };
+  const Case cases[] = {
+      {"\xC3\xA9x", {0x82, 'x'}},                     // é
+      {"\xE2\x96\x91", {0xB0}},                      // a light shade, three bytes
+      {"\xFFx", {kDropped, 'x'}},
+      {"\xC3x", {kDropped, 'x'}},                      // cut short
+      {"\xC3\033[M !!x", {kDropped, kDropped, 'x'}},  // cut short by a mouse report
+      {"\xC1\x81x", {kDropped, kDropped, 'x'}},       // overlong "A"
+      {"\xE0\x81\x81x", {kDropped, kDropped, kDropped, 'x'}},
+      {"\xED\xA0\x80x", {kDropped, kDropped, kDropped, 'x'}},  // a surrogate
+      {"\xF4\x90\x80\x80x", {kDropped, kDropped, kDropped, kDropped, 'x'}},  // past U+10FFFF
+      {"\xF0\x9F\x98\x80x", {kDropped, 'x'}},       // well formed, but not in the code page
+  };
+  for (const Case& c : cases) EXPECT_EQ(keys_read(characters(c.bytes)), c.keys) << c.bytes;
 }
 
 // A sequence ncurses recognised right after an Esc is a key of its own.

@@ -1,8 +1,11 @@
 #include "platform/terminal/terminal.h"
 
+#include <langinfo.h>
+
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/signals.h"
 #include "platform/terminal/curses_wide.h"
@@ -80,6 +83,11 @@ bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* te
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
+  // A mouse report (from a terminal that a program before left in mouse
+  // mode) reaches the key reader whole, which drops it; ncurses would stop
+  // after its first bytes.
+  keyok(KEY_MOUSE, FALSE);
+  terminal.keyboard.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   set_up_display(terminal.display);
   bind_terminal_keys(terminal.keyboard, termname());
   arm_restore();

@@ -34,6 +34,7 @@ struct KeyBinding {
 struct TerminalKeyboard {
   std::vector<KeyBinding> keys;
   int input_fd = -1;
+  bool utf8 = true;          ///< the locale's character set is UTF-8
   int empty_ready_reads = 0; ///< reads in a row that found the input ready but brought nothing
 };
 

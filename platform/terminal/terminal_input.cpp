@@ -1,6 +1,7 @@
 // Keys from the terminal: ncurses reads the bytes and recognises the
 // sequences it was taught; key_reader.cpp makes PC keys of what it hands on.
 #include <poll.h>
+#include <sys/ioctl.h>
 
 #include "platform/terminal/curses_wide.h"
 #include "platform/terminal/key_reader.h"
@@ -8,33 +9,34 @@
 
 namespace {
 
+// Bytes, not characters: the reader decodes them itself, so that bytes that
+// form no character are dropped one by one and never hold up what follows.
 InputUnit get_unit(int wait_ms) {
   timeout(wait_ms);
-  wint_t ch;
-  switch (get_wch(&ch)) {
-    case ERR: return InputUnit{};
-    case KEY_CODE_YES:
-      if (ch == KEY_RESIZE) return InputUnit{InputUnit::Kind::resized, 0};
-      return InputUnit{InputUnit::Kind::code, static_cast<char32_t>(ch)};
-    default: return InputUnit{InputUnit::Kind::character, static_cast<char32_t>(ch)};
-  }
+  int ch = getch();
+  if (ch == ERR) return InputUnit{};
+  if (ch == KEY_RESIZE) return InputUnit{InputUnit::Kind::resized, 0};
+  if (ch >= KEY_MIN) return InputUnit{InputUnit::Kind::code, static_cast<char32_t>(ch)};
+  return InputUnit{InputUnit::Kind::byte, static_cast<char32_t>(ch & 0xFF)};
 }
 
 void unget_unit(const InputUnit& unit) {
   switch (unit.kind) {
     case InputUnit::Kind::nothing: break;
     case InputUnit::Kind::resized: ungetch(KEY_RESIZE); break;
-    case InputUnit::Kind::code: ungetch(static_cast<int>(unit.value)); break;
-    case InputUnit::Kind::character: unget_wch(static_cast<wchar_t>(unit.value)); break;
+    case InputUnit::Kind::code:
+    case InputUnit::Kind::byte: ungetch(static_cast<int>(unit.value)); break;
   }
 }
 
 // After a read that brought nothing: whether the input has ended. A hung-up
 // terminal reports it; input at its end (a file, a closed pipe) keeps
-// reporting itself ready while every read brings nothing.
+// reporting itself ready while it holds no byte to read. Bytes that are
+// there are input still to come, however undecodable.
 bool input_ended(TerminalKeyboard& keyboard) {
   struct pollfd input = {keyboard.input_fd, POLLIN, 0};
-  if (poll(&input, 1, 0) <= 0) {
+  int pending = 0;
+  if (poll(&input, 1, 0) <= 0 || (ioctl(keyboard.input_fd, FIONREAD, &pending) == 0 && pending > 0)) {
     keyboard.empty_ready_reads = 0;
     return false;
   }
@@ -45,7 +47,7 @@ bool input_ended(TerminalKeyboard& keyboard) {
 }  // namespace
 
 TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int timeout_ms) {
-  InputSeam seam{get_unit, unget_unit};
+  InputSeam seam{get_unit, unget_unit, keyboard.utf8};
   TerminalInput input = read_key(seam, keyboard.keys, key, timeout_ms);
   if (input == TerminalInput::nothing) return input_ended(keyboard) ? TerminalInput::closed : TerminalInput::nothing;
   keyboard.empty_ready_reads = 0;

@@ -68,7 +68,10 @@ std::string drain(int master) {
   return out;
 }
 
-// The KeyCodes read after the terminal sent `bytes`, until nothing comes within 100 ms.
+constexpr int kClosed = -1;
+
+// The KeyCodes read after the terminal sent `bytes`, until nothing comes within
+// 100 ms; kClosed last when the input ended.
 std::vector<int> keys_after(PtyTerminal& pty, const std::string& bytes) {
   EXPECT_EQ(write(pty.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   std::vector<int> codes;
@@ -77,6 +80,10 @@ std::vector<int> keys_after(PtyTerminal& pty, const std::string& bytes) {
     TerminalInput input = read_terminal_key(pty.terminal.keyboard, key, 100);
     if (input == TerminalInput::nothing) break;
     if (input == TerminalInput::key) codes.push_back(key_code_of(key));
+    if (input == TerminalInput::closed) {
+      codes.push_back(kClosed);
+      break;
+    }
   }
   return codes;
 }
@@ -171,6 +178,24 @@ TEST(TerminalKeys, AHangUpEndsTheInput) {
   close(pty->master);
   pty->master = -1;
   EXPECT_EQ(read_terminal_key(pty->terminal.keyboard, key, 10), TerminalInput::closed);
+  close_pty_terminal(*pty);
+}
+
+// Undecodable input (a mouse click in a terminal left in mouse mode, after
+// bytes that form no character) is dropped; it never ends the input, and the
+// keys after it arrive.
+TEST(TerminalKeys, UndecodableInputIsDroppedAndNeverEndsTheInput) {
+  if (setenv("LC_ALL", "C.UTF-8", 1) != 0) GTEST_SKIP();
+  auto pty = open_pty_terminal("xterm-256color");
+  unsetenv("LC_ALL");
+  ASSERT_TRUE(pty);
+  for (const char* bytes : {"\xFF\033[M !!x", "\033[1\033[M #!x", "\xC3\033[M #!x", "\033[<0;10;5Mx",
+                            "\xC0\xAFx", "\033[M\xFF\xFF\xFFx"}) {
+    std::string sent = bytes;
+    for (int i = 0; i < 40; ++i) sent += bytes;
+    std::vector<int> keys = keys_after(*pty, sent);
+    EXPECT_EQ(keys, std::vector<int>(41, 'x')) << bytes;
+  }
   close_pty_terminal(*pty);
 }
 

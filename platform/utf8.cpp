@@ -1,0 +1,29 @@
+#include "platform/utf8.h"
+
+int utf8_length(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool utf8_continues(uint8_t lead, int index, uint8_t byte) {
+  uint8_t low = 0x80, high = 0xBF;
+  // The second byte's narrower ranges exclude overlong forms (E0h, F0h),
+  // surrogates (EDh) and values past U+10FFFF (F4h).
+  if (index == 1) {
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  return byte >= low && byte <= high;
+}
+
+char32_t utf8_value(const uint8_t* bytes, int length) {
+  if (length == 1) return bytes[0];
+  char32_t value = bytes[0] & (0x7F >> length);
+  for (int k = 1; k < length; ++k) value = (value << 6) | (bytes[k] & 0x3F);
+  return value;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates,
+// nothing past U+10FFFF.
+#include <cstdint>
+
+/// The length (1 to 4) of the sequence that byte `lead` begins; 0 when no
+/// well-formed sequence begins with it (80h to C1h, F5h and up).
+int utf8_length(uint8_t lead);
+/// True when `byte` may stand at place `index` (1 to 3) of a sequence begun by `lead`.
+bool utf8_continues(uint8_t lead, int index, uint8_t byte);
+/// The code point of a well-formed sequence of `length` bytes.
+char32_t utf8_value(const uint8_t* bytes, int length);
