@@ -6,6 +6,7 @@
 
 #include "core/keyboard.h"
 #include "testing/harness.h"
+#include "testing/sweep.h"
 
 namespace {
 
@@ -117,6 +118,29 @@ TEST(MakeDirectory, OnAnotherDriveWhileTheWindowsShowC) {
   ASSERT_EQ(run_keys(*machine, key_script({function_key(8), kF10, "a:floppy\r", 'Q'})), 0);
   EXPECT_TRUE(std::filesystem::is_directory(a_tree.root / "FLOPPY"));
   EXPECT_EQ(listed_names(last_screen(*machine), 1), ". .. A.TXT B.DOC");
+}
+
+// Every DOS call and pool request of F10 failing in turn: the pool and the host
+// descriptors stay sound, and the only change to the files is the new directory,
+// made exactly when no refusal was reported.
+TEST(MakeDirectory, EveryFailureLeavesThePoolAndTheFilesSound) {
+  HostTree reference;
+  make_tree(reference);
+  std::string before = tree_files(reference);
+  make_directory_at(reference, "work/NEWDIR");
+  std::string made = tree_files(reference);
+  Sweep sweep;
+  sweep.make_tree = make_tree;
+  sweep.setup = {.start = "work"};
+  sweep.keys_before = key_script({function_key(6), "c:\\other\r", kKeyLeft});
+  sweep.keys = key_script({"newdir\r"});
+  sweep.command = [](Machine& machine) { make_directory(machine.program); };
+  sweep.check_files = [&](const HostTree& tree, Machine& machine, const SweepRun&) {
+    bool refused = find_screen(machine, 24, "Directory already exists") >= 0 ||
+                   find_screen(machine, 24, "Invalid Drive ") >= 0;
+    EXPECT_EQ(tree_files(tree), refused ? before : made);
+  };
+  sweep_every_fault(sweep);
 }
 
 }  // namespace

@@ -6,26 +6,30 @@
 
 #include "core/keyboard.h"
 #include "testing/harness.h"
+#include "testing/sweep.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// C:\OTHER with one file and C:\WORK, which lists . .. AB LONGRE~1.TXT B.TXT
+// README (made in the order of their host names, so that DOS lists them in that order).
+void make_tree(const HostTree& tree) {
+  make_directory_at(tree, "other");
+  make_file(tree, "other/x.txt", 1);
+  make_file(tree, "work/Long Report.txt", 20);
+  make_directory_at(tree, "work/ab");
+  make_file(tree, "work/b.txt", 3000);
+  make_file(tree, "work/readme", 10);
+}
+
 // Drive A over an empty tree, C over the main one, H over a third; the program
-// starts in C:\WORK, which lists . .. AB LONGRE~1.TXT B.TXT README (made in
-// the order of their host names, so that DOS lists them in that order).
+// starts in C:\WORK.
 struct Drives {
   HostTree a_tree, c_tree, h_tree;
   std::unique_ptr<Machine> machine;
 
-  Drives() {
-    make_directory_at(c_tree, "other");
-    make_file(c_tree, "other/x.txt", 1);
-    make_file(c_tree, "work/Long Report.txt", 20);
-    make_directory_at(c_tree, "work/ab");
-    make_file(c_tree, "work/b.txt", 3000);
-    make_file(c_tree, "work/readme", 10);
-  }
+  Drives() { make_tree(c_tree); }
 
   // Runs the keys from the first screen; four Downs bring the cursor to B.TXT.
   void run(std::initializer_list<ScriptItem> keys) {
@@ -155,6 +159,35 @@ TEST(RenameEntry, ATwoLetterDirectoryIsNotADrive) {
   EXPECT_EQ(fs::file_size(d.work("ab") / "B2.TXT"), 3000u);
   EXPECT_TRUE(fs::is_empty(d.a_tree.root));
   EXPECT_EQ(dos_current_drive(d.machine->program.dos), 2);
+}
+
+// Every DOS call and pool request of Rename failing in turn, for a name in the
+// window's directory and one in another: the pool and the host descriptors stay
+// sound, and the files are either as they were (after the refusal) or renamed.
+TEST(RenameEntry, EveryFailureLeavesThePoolAndTheFilesSound) {
+  struct Case {
+    const char* typed;
+    const char* renamed;  // where B.TXT goes
+  };
+  for (const Case& c : {Case{"new.txt\r", "work/NEW.TXT"}, Case{"..\\other\\moved.txt\r", "other/MOVED.TXT"}}) {
+    SCOPED_TRACE(c.typed);
+    HostTree reference;
+    make_tree(reference);
+    std::string before = tree_files(reference);
+    fs::rename(reference.root / "work" / "b.txt", reference.root / c.renamed);
+    std::string renamed = tree_files(reference);
+    Sweep sweep;
+    sweep.make_tree = make_tree;
+    sweep.setup = {.start = "work"};
+    sweep.keys_before = key_script({kDown, kDown, kDown, kDown});
+    sweep.keys = key_script({c.typed});
+    sweep.command = [](Machine& machine) { rename_entry(machine.program); };
+    sweep.check_files = [&](const HostTree& tree, Machine& machine, const SweepRun&) {
+      bool refused = find_screen(machine, 24, kRefused) >= 0;
+      EXPECT_EQ(tree_files(tree), refused ? before : renamed);
+    };
+    sweep_every_fault(sweep);
+  }
 }
 
 }  // namespace

@@ -35,9 +35,14 @@ bool validate_path(Program& program, char* buffer, int window) {
       show_message(program, "Invalid path");
       return false;
     }
-    get_current_directory(program, buffer, drive);
+    // A path that cannot be read back is refused: the buffer would name another directory.
+    bool resolved = get_current_directory(program, buffer, drive);
     drop_closing_backslash(saved);
     dos_change_directory(program.dos, saved);
+    if (!resolved) {
+      show_message(program, "Invalid path");
+      return false;
+    }
   }
   if (std::strcmp(buffer, path_text(program, window_record(program, 3 - window).path)) == 0) {
     show_message(program, "Conflicting path");

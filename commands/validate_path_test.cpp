@@ -87,6 +87,28 @@ TEST(ValidatePath, ParentInARootIsInvalid) {
   EXPECT_EQ(v.current_directory('C'), "");
 }
 
+// The directory changed to but not read back is refused: the buffer would
+// otherwise name some other directory (the root) as the path typed.
+TEST(ValidatePath, AResolvedPathThatCannotBeReadIsInvalid) {
+  struct Case {
+    const char* typed;
+    DosCall failing;  // its second call reads the resolved path
+  };
+  for (const Case& c : {Case{"c:\\dos", DosCall::current_directory}, Case{"sub", DosCall::current_directory},
+                        Case{"sub", DosCall::current_drive}}) {
+    Validation v;
+    Program& program = v.machine->program;
+    char buffer[kPathBlock];
+    std::strcpy(buffer, c.typed);
+    push_key(v.machine->console, 'x');
+    dos_inject_fault(program.dos, {.call = c.failing, .nth = 2});
+    EXPECT_FALSE(validate_path(program, buffer, 2)) << c.typed;
+    EXPECT_EQ(dos_faults_fired(program.dos, c.failing), 1u) << c.typed;
+    EXPECT_TRUE(shows(program.video, 24, 1, "Invalid path  Press any key to continue  ")) << c.typed;
+    EXPECT_EQ(v.current_directory('C'), "WORK") << c.typed;
+  }
+}
+
 TEST(UpperCaseLetters, OnlyAToZChange) {
   char text[] = "c:\\dos\\r\x82sum\xe9~a{z}";
   upper_case_letters(text);

@@ -33,6 +33,10 @@ struct Stamp {
 void make_file(const HostTree& tree, const std::string& name, uint64_t size, Stamp when = {});
 /// Creates a directory (and its parents) stamped `when`.
 void make_directory_at(const HostTree& tree, const std::string& name, Stamp when = {});
+/// Every entry below the tree's root, one line each in name order: a directory
+/// as "name/", a link as "name -> target", a file with its size and a hash of
+/// its bytes; entries with their DOS attributes (read-only, the stored value).
+std::string tree_files(const HostTree& tree);
 /// Creates a file (its parent directories as needed) holding `content`.
 void write_file(const HostTree& tree, const std::string& name, const std::string& content);
 /// Creates a FIFO with no program at either end.

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <fstream>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "testing/harness.h"
 
@@ -84,4 +86,30 @@ bool writable_by_unprivileged_user(const std::filesystem::path& path) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string tree_files(const HostTree& tree) {
+  std::set<std::string> lines;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.root)) {
+    std::string name = entry.path().lexically_relative(tree.root).string();
+    if (entry.is_symlink()) {
+      lines.insert(name + " -> " + std::filesystem::read_symlink(entry.path()).string());
+      continue;
+    }
+    // What DOS sees of an entry's attributes: the owner's write permission and the stored value.
+    bool writable = (entry.status().permissions() & std::filesystem::perms::owner_write) != std::filesystem::perms::none;
+    std::string attributes = (writable ? "" : " read-only") + std::string(" ") + stored_dos_attrib(entry.path());
+    if (entry.is_directory()) {
+      lines.insert(name + "/" + attributes);
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      lines.insert(name + " " + std::to_string(bytes.str().size()) + " bytes, hash " +
+                   std::to_string(std::hash<std::string>{}(bytes.str())) + attributes);
+    }
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
 }

@@ -4,6 +4,7 @@
 
 #include "core/keyboard.h"
 #include "testing/harness.h"
+#include "testing/sweep.h"
 
 namespace {
 
@@ -251,6 +252,53 @@ TEST(LoadingOutOfMemory, ASubdirectoryTooLargeForThePoolIsNotShown) {
   EXPECT_EQ(window_record(machine->program, 2).entries, 0u);
   EXPECT_EQ(machine->program.windows.current_window, 1);
   EXPECT_EQ(dos_current_path(*machine), "C:\\WORK");
+}
+
+// Every DOS call and pool request of F3 to F6 failing in turn: the pool and the
+// host descriptors stay sound, no file changes, and the target window shows
+// either what it showed or the directory asked for, never another.
+TEST(Loading, EveryFailureLeavesThePoolSoundAndTheWindowAsItWasOrLoaded) {
+  struct Case {
+    KeyCode key;
+    const char* typed;
+    int target;
+    const char* old_path;
+    const char* new_path;
+  };
+  for (const Case& c : {Case{kF3, "", 1, "C:\\WORK\\", "C:\\WORK\\SUB\\"}, Case{kF4, "", 2, "", "C:\\WORK\\SUB\\"},
+                        Case{kF5, "c:\\other\r", 1, "C:\\WORK\\", "C:\\OTHER\\"},
+                        Case{kF6, "..\\other\r", 2, "", "C:\\OTHER\\"}}) {
+    SCOPED_TRACE("F" + std::to_string(c.key - function_key(1) + 1));
+    HostTree reference;
+    make_tree(reference);
+    std::string files = tree_files(reference);
+    Sweep sweep;
+    sweep.make_tree = make_tree;
+    sweep.setup = {.start = "work"};
+    sweep.keys_before = key_script({kKeyDown, kKeyDown});  // the cursor on SUB
+    sweep.keys = key_script({c.typed});
+    KeyCode key = c.key;
+    sweep.command = [key](Machine& machine) {
+      if (key == kF3 || key == kF4) open_subdirectory(machine.program, key);
+      else load_new_path(machine.program, key);
+    };
+    sweep.check_files = [&](const HostTree& tree, Machine& machine, const SweepRun& run) {
+      EXPECT_EQ(tree_files(tree), files);
+      Program& program = machine.program;
+      DirWindow& window = window_record(program, c.target);
+      std::string path = path_text(program, window.path);
+      if (path == c.new_path) {
+        EXPECT_GT(count_entries(program, window.entries), 0);
+        EXPECT_EQ(program.windows.current_window, c.target);
+      } else {
+        EXPECT_EQ(path, c.old_path);
+      }
+      if (!run.fired) {
+        EXPECT_EQ(path, c.new_path);
+      }
+    };
+    sweep_every_fault(sweep);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos/dos_fixture.h"
+#include "testing/sweep.h"
 
 namespace {
 
@@ -37,11 +38,6 @@ std::string tree_state(const std::string& root) {
              std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "\n";
   }
   return state;
-}
-
-int open_descriptors() {
-  std::filesystem::directory_iterator descriptors("/proc/self/fd");
-  return static_cast<int>(std::distance(begin(descriptors), end(descriptors)));
 }
 
 bool opened(DosServices& dos, const char* path, uint8_t mode, const std::function<bool(uint16_t)>& use) {

@@ -1,0 +1,151 @@
+#include "testing/sweep.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// A sweep that has not ended by then is a scenario that never stops calling.
+constexpr uint32_t kMostRuns = 5000;
+// Enough to answer every message and cancel every prompt a failure may bring.
+constexpr int kAnswerKeys = 12;
+
+std::string fault_name(const SweepFault& fault) {
+  std::string name = fault.pool ? "pool request" : "DOS call kind " + std::to_string(static_cast<int>(fault.call));
+  if (fault.short_move) name += ", short";
+  if (fault.persistent) name += ", persistent";
+  return name;
+}
+
+void arm(Program& program, const SweepFault& fault, uint32_t nth) {
+  if (fault.pool) pool_inject_fault(program.pool, nth, fault.persistent);
+  else dos_inject_fault(program.dos, {fault.call, nth, fault.persistent, fault.short_move});
+}
+
+uint32_t fired(const Program& program, const SweepFault& fault) {
+  return fault.pool ? program.pool.faults.refused : dos_faults_fired(program.dos, fault.call);
+}
+
+// The pool walks cleanly and holds exactly the blocks the records reach; false after reporting what is wrong.
+bool check_pool(Program& program) {
+  std::vector<PoolRef> used;
+  if (!pool_walk(program.pool, used)) {
+    ADD_FAILURE() << "the pool's blocks are damaged";
+    return false;
+  }
+  std::vector<PoolRef> reached = program_blocks(program);
+  std::sort(reached.begin(), reached.end());
+  bool sound = true;
+  auto expect = [&sound](bool holds, const std::string& what) {
+    if (!holds) ADD_FAILURE() << what;
+    sound = sound && holds;
+  };
+  expect(std::adjacent_find(reached.begin(), reached.end()) == reached.end(), "a block is reached twice");
+  for (PoolRef block : used)
+    expect(std::binary_search(reached.begin(), reached.end(), block), "block " + std::to_string(block) + " leaked");
+  for (PoolRef block : reached)
+    expect(std::binary_search(used.begin(), used.end(), block), "block " + std::to_string(block) + " reached but free");
+  return sound;
+}
+
+// One run with the Nth call failing; false when the fault did not fire.
+bool run_once(const Sweep& sweep, const SweepFault& fault, uint32_t nth) {
+  SCOPED_TRACE(fault_name(fault) + " failing at " + std::to_string(nth));
+  HostTree tree;
+  if (sweep.make_tree) sweep.make_tree(tree);
+  auto machine = program_machine(tree, sweep.setup);
+  if (machine == nullptr) {
+    ADD_FAILURE() << "the machine cannot start";
+    return false;
+  }
+  std::vector<int> keys = sweep.keys_before;
+  keys.push_back('Q');
+  if (run_keys(*machine, keys, MemoryOptions{.pool_bytes = sweep.pool_bytes}) != 0) {
+    ADD_FAILURE() << "the program did not reach the command";
+    return false;
+  }
+  Program& program = machine->program;
+  for (int key : sweep.keys) push_key(machine->console, key);
+  for (int i = 0; i < kAnswerKeys; ++i) push_key(machine->console, kKeyEsc);
+
+  int descriptors = open_descriptors();
+  uint32_t free_before = pool_free_total(program.pool);
+  uint32_t reads_before = dos_calls(program.dos, DosCall::find_first);
+  uint32_t fired_before = fired(program, fault);
+  arm(program, fault, nth);
+  try {
+    sweep.command(*machine);
+  } catch (const ProgramEnded& ended) {
+    ADD_FAILURE() << "the program ended with status " << ended.status << " (out of keys?)";
+    return false;
+  }
+  SweepRun run{fault, nth, fired(program, fault) != fired_before};
+  if (fault.pool) pool_inject_fault(program.pool, 0);
+  else dos_clear_faults(program.dos);
+  machine->console.keys.clear();
+
+  // A command that read no directory gives back exactly what it took (checked
+  // only on a sound pool, whose faults say more).
+  bool read_directory = dos_calls(program.dos, DosCall::find_first) != reads_before;
+  if (check_pool(program) && !read_directory) {
+    EXPECT_EQ(pool_free_total(program.pool), free_before) << "no directory was read, yet the free total changed";
+  }
+  EXPECT_EQ(open_descriptors(), descriptors) << "a host descriptor was left open";
+  if (sweep.check_files) sweep.check_files(tree, *machine, run);
+  return run.fired;
+}
+
+}  // namespace
+
+int sweep_faults(const Sweep& sweep, const SweepFault& fault) {
+  uint32_t nth = 1;
+  while (run_once(sweep, fault, nth) && !testing::Test::HasFatalFailure()) {
+    if (++nth > kMostRuns) {
+      ADD_FAILURE() << fault_name(fault) << ": still firing after " << kMostRuns << " runs";
+      break;
+    }
+  }
+  return static_cast<int>(nth);
+}
+
+int sweep_every_fault(const Sweep& sweep) {
+  std::vector<SweepFault> faults;
+  for (bool persistent : {false, true}) {
+    for (int kind = 0; kind < kDosCallKinds; ++kind)
+      faults.push_back({.call = static_cast<DosCall>(kind), .persistent = persistent});
+    faults.push_back({.pool = true, .persistent = persistent});
+  }
+  faults.push_back({.call = DosCall::read, .short_move = true});
+  faults.push_back({.call = DosCall::write, .short_move = true});
+  int runs = 0;
+  for (const SweepFault& fault : faults) runs += sweep_faults(sweep, fault);
+  return runs;
+}
+
+int open_descriptors() {
+  std::filesystem::directory_iterator descriptors("/proc/self/fd");
+  return static_cast<int>(std::distance(begin(descriptors), end(descriptors)));
+}
+
+std::vector<PoolRef> program_blocks(Program& program) {
+  std::vector<PoolRef> blocks;
+  auto reach = [&blocks](PoolRef block) {
+    if (block != 0) blocks.push_back(block);
+  };
+  for (PoolRef block : program.screen.windows) reach(block);
+  for (int w : {1, 2, 4}) {
+    PoolRef record = program.windows.window_table[w];
+    reach(record);
+    if (record == 0) continue;
+    DirWindow& window = window_record(program, w);
+    reach(window.disk_space);
+    reach(window.path);
+    reach(window.entries);
+    if (window.entries == 0) continue;
+    int room = table_room(program, window.entries);
+    for (int i = 1; i <= room && table_slot(program, window.entries, i) != 0; ++i)
+      reach(table_slot(program, window.entries, i));
+  }
+  return blocks;
+}

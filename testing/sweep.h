@@ -1,0 +1,68 @@
+#pragma once
+// Fault sweeps: one scenario run again and again, each time on a fresh tree and
+// machine, with the Nth call of one kind failing for N = 1, 2, ... until a run
+// fires no fault. After every run the sweep checks what no failure may leave
+// behind: a pool whose walk is consistent and whose every used block is reached
+// from the program's records (and, when the command read no directory, exactly
+// the free total it had before), no host descriptor left open, and the
+// scenario's own check of the files.
+//
+// A test of a command's failure paths:
+//
+//   Sweep sweep;
+//   sweep.make_tree = [](const HostTree& tree) { make_file(tree, "work/a.txt", 10); };
+//   sweep.setup = {.start = "work"};
+//   sweep.keys = key_script({"newdir\r"});
+//   sweep.command = [](Machine& machine) { make_directory(machine.program); };
+//   sweep.check_files = [](const HostTree& tree, Machine&, const SweepRun&) { ... };
+//   sweep_every_fault(sweep);                          // every kind, one-shot and persistent
+//   sweep_faults(sweep, {.call = DosCall::make_directory});  // or one kind; returns the runs made
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "testing/harness.h"
+
+/// What a sweep makes fail: the Nth call of a DOS call kind, or the pool's Nth request.
+struct SweepFault {
+  DosCall call = DosCall::create;
+  bool pool = false;        ///< the pool's requests instead of `call`
+  bool persistent = false;  ///< the Nth and every later one fail
+  bool short_move = false;  ///< 3Fh and 40h move half the bytes instead of failing
+};
+
+/// One run of a sweep, as the scenario's check sees it.
+struct SweepRun {
+  SweepFault fault;
+  uint32_t nth = 0;    ///< the call that was made to fail, counted from the command's start
+  bool fired = false;  ///< false on the last run: the command made fewer calls of the kind
+};
+
+/// A scenario. Each run: a fresh tree filled by `make_tree`; the program started
+/// on it as `setup` says, with a pool of `pool_bytes`, and given `keys_before`
+/// and Quit; then `keys` queued (with Esc keys after them, so that any message
+/// or prompt a failure brings is answered), the fault armed and `command` run.
+struct Sweep {
+  std::function<void(const HostTree&)> make_tree;
+  RunSetup setup;
+  uint32_t pool_bytes = 55768;
+  std::vector<int> keys_before;
+  std::vector<int> keys;
+  std::function<void(Machine&)> command;
+  /// The scenario's check of the files (and anything else) after each run; may be empty.
+  std::function<void(const HostTree&, Machine&, const SweepRun&)> check_files;
+};
+
+/// Sweeps one kind of fault over the scenario; returns the runs made (the last fired none).
+int sweep_faults(const Sweep& sweep, const SweepFault& fault);
+/// Sweeps every DOS call kind and the pool's requests, each one-shot and
+/// persistent, and short 3Fh and 40h; returns the runs made.
+int sweep_every_fault(const Sweep& sweep);
+
+/// Host descriptors this process holds open.
+int open_descriptors();
+/// Every pool block the program's records reach: the screen windows, the window
+/// records and each window's disk figures, path, entry table and entries. A
+/// block reached twice is listed twice.
+std::vector<PoolRef> program_blocks(Program& program);
