@@ -11,6 +11,7 @@
 
 #include "core/program.h"
 #include "platform/headless.h"
+#include "platform/host_tools.h"
 
 // ---- Host files (host_tree.cpp)
 
@@ -41,14 +42,9 @@ std::string tree_files(const HostTree& tree);
 void write_file(const HostTree& tree, const std::string& name, const std::string& content);
 /// Creates a FIFO with no program at either end.
 void make_fifo(const HostTree& tree, const std::string& name);
-/// The DOS attributes a host entry stores in user.DOSATTRIB, as Samba's hex
-/// string ("0x21"), read with the host's own call; "" when nothing is stored.
-std::string stored_dos_attrib(const std::filesystem::path& path);
-/// Stores such a hex string on a host entry, as Samba or another program would.
+/// Stores a hex string of DOS attributes on a host entry, as Samba or another
+/// program would (stored_dos_attrib, of platform/host_tools.h, reads it back).
 void store_dos_attrib(const std::filesystem::path& path, const std::string& hex);
-/// True when a process of an unprivileged user (nobody when the tests run as
-/// root) may open the file for writing.
-bool writable_by_unprivileged_user(const std::filesystem::path& path);
 
 // ---- Machines (machines.cpp)
 

@@ -1,9 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -11,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/host_tools.h"
 #include "testing/harness.h"
 
 namespace {
@@ -61,31 +56,11 @@ void write_file(const HostTree& tree, const std::string& name, const std::string
 }
 
 void make_fifo(const HostTree& tree, const std::string& name) {
-  ASSERT_EQ(mkfifo((tree.root / name).c_str(), 0644), 0) << name;
-}
-
-std::string stored_dos_attrib(const std::filesystem::path& path) {
-  char value[256];
-  ssize_t n = getxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
-  if (n < 0) return "";
-  std::string text(value, static_cast<size_t>(n));
-  return text.substr(0, text.find('\0'));
+  ASSERT_TRUE(make_host_fifo((tree.root / name).string())) << name;
 }
 
 void store_dos_attrib(const std::filesystem::path& path, const std::string& hex) {
-  ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", hex.c_str(), hex.size() + 1, 0), 0) << path;
-}
-
-bool writable_by_unprivileged_user(const std::filesystem::path& path) {
-  pid_t child = fork();
-  if (child == 0) {
-    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-    int fd = open(path.c_str(), O_WRONLY);
-    _exit(fd >= 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  ASSERT_TRUE(set_host_dos_attrib(path, hex)) << path;
 }
 
 std::string tree_files(const HostTree& tree) {

@@ -1,10 +1,7 @@
 #pragma once
 // End-to-end test helper: the built program in a detached 80x25 tmux pane on a
 // tmux server of the test's own, keys sent as a user types them, the pane read back.
-#include <sys/wait.h>
-
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -12,25 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host_tools.h"
 #include "testing/harness.h"
-
-/// Output and exit status of a shell command.
-struct CommandResult {
-  std::string output;
-  int status = -1;
-};
-
-inline CommandResult run_command(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 inline std::string shell_quoted(const std::string& text) {
   std::string out = "'";

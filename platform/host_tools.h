@@ -1,0 +1,62 @@
+#pragma once
+// Host services that the test helpers need, beside the DOS layer: a shell
+// command run to its end, a FIFO, the stored DOS attributes, another user's access.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+/// Output and exit status of a shell command.
+struct CommandResult {
+  std::string output;
+  int status = -1;
+};
+
+inline CommandResult run_command(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+/// Makes a FIFO at a host path; false when it could not.
+inline bool make_host_fifo(const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }
+
+/// The DOS attributes a host entry stores in user.DOSATTRIB, as Samba's hex
+/// string ("0x21"), read with the host's own call; "" when nothing is stored.
+inline std::string stored_dos_attrib(const std::filesystem::path& path) {
+  char value[256];
+  ssize_t n = getxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
+  if (n < 0) return "";
+  std::string text(value, static_cast<size_t>(n));
+  return text.substr(0, text.find('\0'));
+}
+
+/// Stores such a hex string on a host entry, as Samba or another program would; false when it could not.
+inline bool set_host_dos_attrib(const std::filesystem::path& path, const std::string& hex) {
+  return setxattr(path.c_str(), "user.DOSATTRIB", hex.c_str(), hex.size() + 1, 0) == 0;
+}
+
+/// True when a process of an unprivileged user (nobody when the tests run as
+/// root) may open the file for writing.
+inline bool writable_by_unprivileged_user(const std::filesystem::path& path) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    int fd = open(path.c_str(), O_WRONLY);
+    _exit(fd >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
