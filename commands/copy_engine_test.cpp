@@ -1,12 +1,6 @@
 #include "commands/copy_engine.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -268,7 +262,7 @@ TEST(CopyFile, AnExistingDestinationIsReplacedUnlessTheUserKeepsIt) {
     Engine e;
     write_bytes(e.work("A.TXT"), pattern(3000, 2));
     write_bytes(e.save("A.TXT"), "old contents");
-    if (c.stored != nullptr) setxattr(e.save("A.TXT").c_str(), "user.DOSATTRIB", c.stored, 4, 0);
+    if (c.stored != nullptr) store_dos_attrib(e.save("A.TXT"), c.stored);
     if (c.protect) fs::permissions(e.save("A.TXT"), fs::perms::owner_read | fs::perms::group_read);
     e.start();
     e.keys(c.keys);
@@ -315,7 +309,7 @@ TEST(CopyFile, ADiskThatFillsKeepsTheOldDestinationWhole) {
       if (old) write_bytes(e.save("big.dat"), pattern(5000, 4));
       if (limit == kSmallFileSystem) {
         HostTree small;  // removed after the mount is gone
-        if (mount("tmpfs", small.root.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        if (!mount_small_tmpfs(small.root, "64k")) {
           std::cout << "no tmpfs can be mounted here\n";
           continue;
         }
@@ -327,19 +321,15 @@ TEST(CopyFile, ADiskThatFillsKeepsTheOldDestinationWhole) {
         EXPECT_EQ(host_names(small.root), old ? std::vector<std::string>{"big.dat"} : std::vector<std::string>{});
         EXPECT_TRUE(!old || read_bytes(small.root / "big.dat") == pattern(5000, 4));
         e.expect_all_given_back();
-        umount2(small.root.c_str(), MNT_DETACH);
+        unmount_host_directory(small.root);
         continue;
       }
       e.start(2048, limit == kFixedFree ? 100000 : -1);
-      struct rlimit saved;
-      getrlimit(RLIMIT_FSIZE, &saved);
-      if (limit == kFileSizeLimit) {
-        struct rlimit small = {100000, saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &small);
-      }
+      uint64_t saved = host_file_size_limit();
+      if (limit == kFileSizeLimit) set_host_file_size_limit(100000);
       e.keys("x");
       bool copied = e.copy("BIG.DAT");
-      setrlimit(RLIMIT_FSIZE, &saved);
+      set_host_file_size_limit(saved);
       EXPECT_FALSE(copied);
       EXPECT_EQ(e.dialogue(), std::vector<std::string>{std::string("Error writing D:\\SAVE\\BIG.DAT") + kPressAnyKey});
       EXPECT_EQ(host_names(e.d_tree.root / "save"), old ? std::vector<std::string>{"big.dat"} : std::vector<std::string>{});

@@ -2,11 +2,14 @@
 // Host services that the test helpers need, beside the DOS layer: a shell
 // command run to its end, a FIFO, the stored DOS attributes, another user's access.
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -59,4 +62,25 @@ inline bool writable_by_unprivileged_user(const std::filesystem::path& path) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+/// Mounts a tmpfs of `size` (as mount takes it, "64k") on a host directory; false
+/// when this host lets none be mounted.
+inline bool mount_small_tmpfs(const std::filesystem::path& dir, const char* size) {
+  return mount("tmpfs", dir.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+}
+inline void unmount_host_directory(const std::filesystem::path& dir) { umount2(dir.c_str(), MNT_DETACH); }
+
+/// The process's soft limit on the size of the files it writes; set_ gives it a
+/// new one (the hard limit stays).
+inline uint64_t host_file_size_limit() {
+  struct rlimit limit;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  return limit.rlim_cur;
+}
+inline void set_host_file_size_limit(uint64_t bytes) {
+  struct rlimit limit;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
 }
