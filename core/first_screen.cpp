@@ -1,5 +1,7 @@
 #include "core/first_screen.h"
 
+#include <cstring>
+
 #include "core/main_loop.h"
 #include "core/program.h"
 #include "help/help.h"
@@ -24,13 +26,17 @@ bool tail_asks_monochrome(const Startup& startup) {
 
 // The start directory gave no entries: the console says so before the screen
 // exists, after the scan's own message when the pool ran out; then standard
-// error names the host option that gives a larger pool.
+// error names the host option that gives a larger pool: --memory, when that
+// was given and so fixed the pool, else --pool.
 void report_unreadable_start(Program& program, bool out_of_memory) {
   report_message(program, "Either the current directory is empty or we ran out of memory");
   if (!out_of_memory) return;
-  static const char kHint[] = "brimstave: the directory needs a larger pool; try --pool=BYTES (up to 67108864)\r\n";
+  const char* hint = program.startup.memory_given
+                         ? "brimstave: the directory needs a larger pool than --memory leaves; leave --memory out, "
+                           "or give --pool=BYTES (up to 67108864)\r\n"
+                         : "brimstave: the directory needs a larger pool; try --pool=BYTES (up to 67108864)\r\n";
   uint16_t moved = 0;
-  dos_write(program.dos, kStdErr, kHint, sizeof kHint - 1, moved);
+  dos_write(program.dos, kStdErr, hint, static_cast<uint16_t>(std::strlen(hint)), moved);
 }
 
 // Title, entries and header of a window that has a directory.

@@ -115,6 +115,34 @@ TEST(FirstScreen, StartDirectoryBeyondThePoolEndsOnTheConsole) {
   EXPECT_TRUE(machine->console.snapshots.empty());
 }
 
+// A start directory of 5,000 entries opens in a pool that may grow; with the
+// DOS memory given the budget is exact and the hint names --memory.
+TEST(FirstScreen, ALargeStartDirectoryOpensUnlessTheMemoryIsGiven) {
+  HostTree tree;
+  for (int i = 0; i < 5000; ++i) make_file(tree, "big/f" + std::to_string(i), 1);
+  struct Case {
+    MemoryOptions memory;
+    bool opens;
+  };
+  MemoryOptions growing, given;
+  growing.grow_to = 64u << 20;
+  given.memory_given = true;
+  for (const Case& c : {Case{growing, true}, Case{given, false}}) {
+    auto machine = program_machine(tree, RunSetup{.start = "big"});
+    testing::internal::CaptureStderr();
+    run_keys(*machine, {'Q'}, c.memory);
+    std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(machine->console.snapshots.empty(), !c.opens);
+    if (c.opens) {
+      EXPECT_TRUE(shows(machine->console.snapshots[0], 4, 3, "F0       ", 0x17));
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_EQ(machine->console.console_output, std::string("Out of memory, directory not read. \r\n") + kStartMessage);
+      EXPECT_NE(error.find("leave --memory out"), std::string::npos) << error;
+    }
+  }
+}
+
 TEST(Redraw, RedrawKeysPutTheHelpTextWhereTheNoticeWas) {
   for (int key : {shift_function_key(1), shift_function_key(2), shift_function_key(9), shift_function_key(10)}) {
     HostTree tree;

@@ -57,7 +57,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   dos_set_command_tail(program.dos, options.command_tail);
-  int status = run_program(program, MemoryOptions{options.pool_bytes});
+  // Without a memory option the pool grows as the host's large directories need.
+  MemoryOptions memory{options.pool_bytes, options.pool_bytes || options.memory_given ? 0 : kPoolLimit,
+                       options.memory_given};
+  int status = run_program(program, memory);
   // Nothing to write when the program ended before its windows existed.
   bool has_window = program.windows.window_table[program.windows.current_window] != 0;
   if (!options.last_dir_file.empty() && has_window && !write_last_directory(program, options.last_dir_file)) {

@@ -1,5 +1,6 @@
 #include "core/pool.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -45,12 +46,61 @@ void link_free(MemoryPool& pool, uint32_t previous, uint32_t header, uint32_t si
 
 uint32_t round_up(uint32_t n) { return (n + 3u) & ~3u; }
 
+// The free block that ends where the region ends, 0 when the last block is in use.
+uint32_t free_tail(const MemoryPool& pool) {
+  uint32_t tail = 0;
+  for (uint32_t header = pool.first_free; header != 0; header = next_free(pool, header)) tail = header;
+  return tail != 0 && tail + block_size(pool, tail) == pool.start + pool.size ? tail : 0;
+}
+
+// Takes the first free block of at least `need` bytes, header included, and
+// returns its header offset; 0 when none is that large.
+uint32_t take_first_fit(MemoryPool& pool, uint32_t need) {
+  uint32_t previous = 0;
+  for (uint32_t header = pool.first_free; header != 0; previous = header, header = next_free(pool, header)) {
+    uint32_t size = block_size(pool, header);
+    if (size < need) continue;
+    uint32_t next = next_free(pool, header);
+    if (size - need > 6) {
+      make_free(pool, header + need, size - need, next);
+      next = header + need;
+      size = need;
+    }
+    if (previous) set_next_free(pool, previous, next);
+    else pool.first_free = next;
+    write_word(pool, header, size | kInUse);
+    return header;
+  }
+  return 0;
+}
+
+// Adds whole growth steps at the region's end, as many as a block of `need`
+// bytes there takes; false when the limit does not allow it.
+bool grow_pool(MemoryPool& pool, uint32_t need) {
+  uint32_t tail = free_tail(pool);
+  uint32_t have = tail != 0 ? block_size(pool, tail) : 0;
+  uint32_t room = pool.limit - pool.size;
+  if (need - have > room) return false;
+  uint32_t steps = (need - have + kPoolGrowthStep - 1) / kPoolGrowthStep;
+  uint32_t added = std::min(room, steps * kPoolGrowthStep);
+  uint32_t header = pool.start + pool.size;
+  pool.size += added;
+  pool.data.length += added;
+  uint32_t previous = 0;
+  for (uint32_t free = pool.first_free; free != 0; free = next_free(pool, free)) previous = free;
+  link_free(pool, previous, header, added);
+  return true;
+}
+
 }  // namespace
 
-void pool_init(MemoryPool& pool, uint32_t area_bytes, uint32_t start, uint32_t size) {
-  pool.data.assign(area_bytes, 0);
+void pool_init(MemoryPool& pool, uint32_t area_bytes, uint32_t start, uint32_t size, uint32_t limit) {
   pool.start = round_up(start);
   pool.size = (size - (pool.start - start)) & ~3u;
+  pool.limit = limit > size ? (limit - (pool.start - start)) & ~3u : pool.size;
+  // Not zeroed: pool_allocate zeroes what it hands out, so untouched pages cost nothing.
+  pool.data.bytes.reset(new uint8_t[area_bytes + (pool.limit - pool.size)]);
+  pool.data.length = area_bytes;
   pool.first_free = 0;
   if (pool.size < 2 * kHeader) return;
   make_free(pool, pool.start, pool.size, 0);
@@ -66,24 +116,13 @@ PoolRef pool_allocate(MemoryPool& pool, uint32_t n) {
     ++faults.refused;
     return 0;
   }
-  if (n > pool.size) return 0;
+  if (n > pool.limit) return 0;
   uint32_t need = round_up(n == 0 ? 4 : n) + kHeader;
-  uint32_t previous = 0;
-  for (uint32_t header = pool.first_free; header != 0; previous = header, header = next_free(pool, header)) {
-    uint32_t size = block_size(pool, header);
-    if (size < need) continue;
-    uint32_t next = next_free(pool, header);
-    if (size - need > 6) {
-      make_free(pool, header + need, size - need, next);
-      next = header + need;
-      size = need;
-    }
-    if (previous) set_next_free(pool, previous, next);
-    else pool.first_free = next;
-    write_word(pool, header, size | kInUse);
-    return header + kHeader;
-  }
-  return 0;
+  uint32_t header = take_first_fit(pool, need);
+  if (header == 0 && grow_pool(pool, need)) header = take_first_fit(pool, need);
+  if (header == 0) return 0;
+  std::memset(pool.data.data() + header + kHeader, 0, block_size(pool, header) - kHeader);
+  return header + kHeader;
 }
 
 void pool_release(MemoryPool& pool, PoolRef block) {
@@ -99,6 +138,9 @@ uint32_t pool_largest_free(const MemoryPool& pool) {
   uint32_t largest = 0;
   for (uint32_t header = pool.first_free; header != 0; header = next_free(pool, header))
     if (block_size(pool, header) > largest) largest = block_size(pool, header);
+  uint32_t tail = free_tail(pool);
+  uint32_t grown = (tail != 0 ? block_size(pool, tail) : 0) + (pool.limit - pool.size);
+  if (pool.limit > pool.size && grown > largest) largest = grown;
   uint32_t cap = pool.faults.largest_free_cap;
   return cap != 0 && largest > cap ? cap : largest;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -16,28 +17,47 @@ struct PoolFaults {
   uint32_t largest_free_cap = 0;  ///< not 0: pool_largest_free reports at most this
 };
 
+/// The bytes of the data area, taken once at the largest size the pool may grow
+/// to and never moved, so that references into the pool stay valid while it
+/// grows; the host commits a page only when it is first touched.
+struct AreaBytes {
+  std::unique_ptr<uint8_t[]> bytes;
+  uint32_t length = 0;  ///< bytes of the area in use
+  uint8_t* data() const { return bytes.get(); }
+  uint32_t size() const { return length; }
+};
+
 /// The one heap: a first-fit pool over a region of the data area. Every block
 /// has a 4-byte header holding its size (header included) with bit 0 set while
 /// the block is in use; free blocks are chained in address order through their
 /// first payload word. Sizes are kept in multiples of 4, so blocks stay aligned.
+/// A pool whose `limit` passes its size grows at its end, in steps of
+/// kPoolGrowthStep, when no free block can serve a request.
 struct MemoryPool {
-  std::vector<uint8_t> data;  ///< the whole data area; offsets index it
-  uint32_t start = 0;         ///< first byte of the pool region
-  uint32_t size = 0;          ///< bytes in the pool region
-  PoolRef first_free = 0;     ///< header offset of the lowest free block, 0 when none
+  AreaBytes data;           ///< the whole data area; offsets index it
+  uint32_t start = 0;       ///< first byte of the pool region
+  uint32_t size = 0;        ///< bytes in the pool region now
+  uint32_t limit = 0;       ///< bytes the region may grow to; `size` for a pool that does not grow
+  PoolRef first_free = 0;   ///< header offset of the lowest free block, 0 when none
   PoolFaults faults;
 };
 
-/// Makes the data area `area_bytes` long and sets up the pool over [start, start + size).
-void pool_init(MemoryPool& pool, uint32_t area_bytes, uint32_t start, uint32_t size);
+constexpr uint32_t kPoolGrowthStep = 64 * 1024;
 
-/// Takes the first free block that holds n bytes plus its header; 0 when none does.
+/// Makes the data area `area_bytes` long and sets up the pool over [start,
+/// start + size); with `limit` above `size` the pool may grow to `limit` bytes
+/// (the area with it).
+void pool_init(MemoryPool& pool, uint32_t area_bytes, uint32_t start, uint32_t size, uint32_t limit = 0);
+
+/// Takes the first free block that holds n bytes plus its header, growing the
+/// pool when it may and must; 0 when none can. The block's bytes are zero.
 PoolRef pool_allocate(MemoryPool& pool, uint32_t n);
 
 /// Gives a block back and merges it with free neighbours on either side.
 void pool_release(MemoryPool& pool, PoolRef block);
 
-/// Size of the largest free block, header included; 0 when nothing is free.
+/// Size of the largest block the pool can hand out now, header included,
+/// counting what growth can still add to its last block; 0 when nothing is free.
 uint32_t pool_largest_free(const MemoryPool& pool);
 
 /// Keeps the first n bytes of a block and releases the tail when more than 6 bytes would be freed.

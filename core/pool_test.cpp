@@ -30,6 +30,42 @@ TEST(MemoryPool, FirstFitSplitsAndCountsTheHeader) {
   EXPECT_EQ(pool_allocate(pool, 50), a);
 }
 
+// A pool that may grow takes whole steps at its end when no block serves a
+// request, never moves, counts growth in its largest block, stops at its limit
+// and hands out zeroed bytes.
+TEST(MemoryPool, GrowsInWholeStepsUpToItsLimitWithoutMoving) {
+  MemoryPool pool;
+  pool_init(pool, 16 + 1000, 16, 1000, 1000 + 3 * kPoolGrowthStep);
+  uint8_t* area = pool.data.data();
+  PoolRef a = pool_allocate(pool, 900);
+  ASSERT_NE(a, 0u);
+  std::memset(area + a, 0xAB, 900);
+  EXPECT_EQ(pool_largest_free(pool), 96u + 3 * kPoolGrowthStep);  // the free tail and all growth can give
+  PoolRef b = pool_allocate(pool, kPoolGrowthStep);  // 96 free at the end and one step make room
+  ASSERT_NE(b, 0u);
+  EXPECT_EQ(b, a + 904u);
+  EXPECT_EQ(pool.size, 1000u + kPoolGrowthStep);
+  EXPECT_EQ(pool.data.size(), 16u + pool.size);
+  EXPECT_EQ(pool.data.data(), area);
+  EXPECT_EQ(area[a + 899], 0xAB);
+  std::vector<PoolRef> used;
+  EXPECT_TRUE(pool_walk(pool, used));
+  EXPECT_EQ(used, (std::vector<PoolRef>{a, b}));
+  EXPECT_EQ(pool_allocate(pool, 3 * kPoolGrowthStep), 0u);  // past the limit
+  EXPECT_EQ(pool.size, 1000u + kPoolGrowthStep);
+  PoolRef c = pool_allocate(pool, 2 * kPoolGrowthStep - 100);  // what is left fits
+  ASSERT_NE(c, 0u);
+  EXPECT_EQ(pool.size, pool.limit);
+  pool_release(pool, a);
+  PoolRef again = pool_allocate(pool, 900);
+  ASSERT_EQ(again, a);
+  EXPECT_EQ(std::count(area + a, area + a + 900, 0), 900);
+  // A pool without a limit above its size never grows.
+  MemoryPool fixed = make_pool(1000);
+  EXPECT_EQ(pool_allocate(fixed, 1000), 0u);
+  EXPECT_EQ(fixed.size, 1000u);
+}
+
 TEST(MemoryPool, HandsOutWholeBlockWhenSixBytesOrFewerWouldRemain) {
   MemoryPool pool = make_pool(112);
   PoolRef a = pool_allocate(pool, 100);  // 104 used, 8 would remain: split

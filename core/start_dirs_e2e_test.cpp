@@ -39,6 +39,20 @@ TEST(StartDirectoriesEndToEnd, ALoneMStaysTheMonochromeLetter) {
   ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
 }
 
+// Without a memory option the pool grows: a start directory of 5,000 entries
+// opens, where the exact DOS budget holds about 1,450.
+TEST(StartDirectoriesEndToEnd, ALargeStartDirectoryOpensByDefault) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane;
+  for (int i = 0; i < 5000; ++i) make_file(pane.tree, "big/f" + std::to_string(10000 + i), 0);
+  pane.start("TERM=xterm-256color", "--drive=C=" + shell_quoted(pane.tree.root.string()) + " big");
+  ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+  EXPECT_NE(pane.screen().find("F10000"), std::string::npos) << pane.screen();
+  pane.send("q");
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  EXPECT_EQ(pane.exit_status(), 0);
+}
+
 // The same directory twice is refused before the screen opens.
 TEST(StartDirectoriesEndToEnd, TheSameDirectoryTwiceIsRefused) {
   HostTree tree;

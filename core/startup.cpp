@@ -59,7 +59,9 @@ bool start_up(Program& program, const MemoryOptions& memory) {
     report_message(program, "This program requires, after loaded, 14k of free memory");
     return false;
   }
-  pool_init(program.pool, area, kStaticData, static_cast<uint32_t>(pool_size));
+  uint32_t limit = memory.pool_bytes ? 0 : memory.grow_to;
+  pool_init(program.pool, area, kStaticData, static_cast<uint32_t>(pool_size), limit);
+  program.startup.memory_given = memory.memory_given;
   dos_set_transfer_area(program.dos, program.startup.transfer_area);
   return true;
 }

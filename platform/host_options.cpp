@@ -96,6 +96,7 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions& options,
     } else if (arg == "--keys") {
       options.key_probe = true;
     } else if (option_text(arg, "--memory", value)) {
+      options.memory_given = true;
       if (!parse_bytes(value, kMemoryLimit, options.memory_bytes)) {
         error = "--memory takes a number of bytes from 0 to 1048576";
         return false;
@@ -136,7 +137,8 @@ const char* host_usage() {
          "\n"
          "Host options:\n"
          "  --memory=BYTES   DOS memory left after loading, 0 to 1048576 (default 589824)\n"
-         "  --pool=BYTES     memory pool size, up to 67108864, for very large directories\n"
+         "  --pool=BYTES     memory pool size, up to 67108864; without --memory or\n"
+         "                   --pool the pool grows as large directories need, to 64 MiB\n"
          "  --drive=L=DIR[,label=NAME][,cluster=BYTES][,free=BYTES][,readonly]\n"
          "                   show host directory DIR as drive L (repeatable);\n"
          "                   without it, C: is the host root /\n"

@@ -12,6 +12,7 @@
 /// directory and a second one the right window's; the others are the DOS command tail.
 struct HostOptions {
   uint32_t memory_bytes = 589824;
+  bool memory_given = false;  ///< --memory was given
   std::optional<uint32_t> pool_bytes;  ///< none: the data area decides
   std::vector<DriveMount> drives;
   bool show_help = false;

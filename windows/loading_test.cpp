@@ -302,3 +302,39 @@ TEST(Loading, EveryFailureLeavesThePoolSoundAndTheWindowAsItWasOrLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The exact DOS budget cannot hold 5,000 entries; a pool that may grow opens
+// them, staying consistent, and the budget's figures are those of the data area.
+TEST(LoadingLargeDirectories, AGrowingPoolOpensWhatTheDosBudgetRefuses) {
+  struct Case {
+    MemoryOptions memory;
+    bool listed;
+  };
+  MemoryOptions growing;
+  growing.grow_to = 64u << 20;
+  int32_t free_paragraphs = -1;
+  HostTree tree;
+  make_tree(tree);
+  for (int i = 0; i < 5000; ++i) make_file(tree, "work/sub/f" + std::to_string(10000 + i), 0);
+  for (const Case& c : {Case{MemoryOptions{}, false}, Case{growing, true}}) {
+    auto machine = program_machine(tree, RunSetup{.start = "work"});
+    ASSERT_EQ(run_keys(*machine, key_script({kKeyDown, kKeyDown, kF4, 'x', 'x', 'Q'}), c.memory), 0);
+    bool refused = find_screen(*machine, 24, "Out of memory, directory not read. ") >= 0;
+    EXPECT_EQ(refused, !c.listed) << c.listed;
+    Program& program = machine->program;
+    if (free_paragraphs < 0) free_paragraphs = program.startup.free_paragraphs;
+    EXPECT_EQ(program.startup.free_paragraphs, free_paragraphs);  // growth changes no DOS figure
+    if (c.listed) {
+      EXPECT_EQ(count_entries(program, window_record(program, 2).entries), 5003);  // ".", "..", INNER.TXT and the 5,000
+      EXPECT_GT(program.pool.size, 55768u);
+      std::vector<PoolRef> used;
+      EXPECT_TRUE(pool_walk(program.pool, used));
+    } else {
+      EXPECT_EQ(program.pool.size, 55768u);
+    }
+  }
+}
+
+}  // namespace
