@@ -338,3 +338,23 @@ TEST(LoadingLargeDirectories, AGrowingPoolOpensWhatTheDosBudgetRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A typed path may name directories by their host names; the window holds
+// the DOS form, which is what "Conflicting path" compares.
+TEST(LoadNewPath, HostNamesAtThePromptAreHeldInTheirDosForm) {
+  Session r;
+  make_directory_at(r.tree, "work/My Projects");
+  make_directory_at(r.tree, "work/Ab Cd");
+  make_directory_at(r.tree, "work/AB CD");
+  run(r, {kF6, "\\work\\My Projects\r", kF5, "C:\\WORK\\MY PROJECTS\r", 'x', "\\WORK\\AB CD\r", 'x', kKeyEsc, 'Q'});
+  EXPECT_STREQ(path_text(r.program(), window_record(r.program(), 2).path), "C:\\WORK\\MYPROJ~1\\");
+  EXPECT_GE(find_screen(*r.machine, 1, "C:\\WORK\\MYPROJ~1"), 0);
+  int conflict = find_screen(*r.machine, 24, "Conflicting path");
+  ASSERT_GE(conflict, 0);
+  EXPECT_GT(find_screen(*r.machine, 24, "Invalid path", conflict), conflict);  // two host names fold to AB CD
+  EXPECT_STREQ(path_text(r.program(), window_record(r.program(), 1).path), "C:\\WORK\\");
+}
+
+}  // namespace

@@ -40,7 +40,7 @@ bool dos_change_directory(DosServices& dos, const char* path) {
   if (dos_enter(dos, DosCall::change_directory)) return false;
   DosPath target;
   // An empty path names no directory: DOS refuses it rather than staying put.
-  if (path[0] == '\0' || !resolve_dos_path(*dos.host, path, target) || !target.found) return false;
+  if (path[0] == '\0' || !resolve_dos_path(*dos.host, path, target, LastName::existing) || !target.found) return false;
   std::string dir;
   if (dos_path_text(target.names).size() > kMaxDosPath) return false;
   if (!host_directory(*dos.host, target.drive, target.names, dir)) return false;

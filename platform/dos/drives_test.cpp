@@ -205,3 +205,36 @@ TEST(DosDrives, DiskFreeFollowsTheDirectoryMostRecentlyNamed) {
   EXPECT_FALSE(dos_open(machine->dos, "C:\\DEV\\ZERO", 0, handle));  // a device is never read
   EXPECT_FALSE(dos_create(machine->dos, "C:\\DEV\\NULL", 0, handle));
 }
+
+// A directory may be typed as its host name where that is no DOS name: on
+// the way and as 3Bh's target, never as a name to be made; the DOS names
+// stand in its place, so 47h gives the aliases.
+TEST(DosDrives, DirectoriesTypedAsTheirHostNames) {
+  TempDir dir;
+  for (const char* sub : {"/My Projects", "/My Projects/x86_64-linux-gnu", "/Ab Cd", "/AB CD"})
+    mkdir((dir.path + sub).c_str(), 0755);
+  auto machine = start_machine(drive_config(dir.path));
+  ASSERT_NE(machine, nullptr);
+  struct Case {
+    const char* path;
+    const char* cwd;  // nullptr: refused
+  };
+  for (const Case& c : {Case{"C:\\MY PROJECTS", "MYPROJ~1"}, Case{"\\my projects\\X86_64-LINUX-GNU", "MYPROJ~1\\X86_64~1"},
+                        Case{"/My Projects/x86_64-linux-gnu/..", "MYPROJ~1"}, Case{"C:\\MY PROJECTS\\NO SUCH", nullptr},
+                        Case{"C:\\AB CD", nullptr}}) {  // two host names fold to it
+    ASSERT_TRUE(dos_change_directory(machine->dos, "C:\\"));
+    EXPECT_EQ(dos_change_directory(machine->dos, c.path), c.cwd != nullptr) << c.path;
+    if (c.cwd != nullptr) {
+      EXPECT_EQ(current_directory(*machine), c.cwd) << c.path;
+    }
+  }
+  // Names to be made stay DOS names; the directory on the way may be a host name.
+  EXPECT_FALSE(dos_make_directory(machine->dos, "C:\\MY PROJECTS\\NEW DIR"));
+  EXPECT_TRUE(dos_make_directory(machine->dos, "C:\\MY PROJECTS\\NEWDIR"));
+  EXPECT_TRUE(host_exists(dir.path + "/My Projects/NEWDIR"));
+  uint16_t handle = 0;
+  EXPECT_FALSE(dos_create(machine->dos, "C:\\MY PROJECTS\\A NEW.TXT", 0, handle));
+  ASSERT_TRUE(dos_create(machine->dos, "C:\\MY PROJECTS\\NEW.TXT", 0, handle));
+  EXPECT_TRUE(dos_close(machine->dos, handle));
+  EXPECT_TRUE(host_exists(dir.path + "/My Projects/NEW.TXT"));
+}

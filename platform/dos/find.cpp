@@ -74,7 +74,7 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
   FindState& find = host.find;
   find = FindState{};
   DosPath path;
-  if (dos.transfer_area == nullptr || !resolve_dos_path(host, pattern, path, true) || path.last_typed.empty() ||
+  if (dos.transfer_area == nullptr || !resolve_dos_path(host, pattern, path, LastName::pattern) || path.last_typed.empty() ||
       path.names.empty() || !make_pattern(path.names.back(), find.pattern))
     return false;
   find.drive = path.drive;

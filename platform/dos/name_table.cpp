@@ -172,6 +172,19 @@ std::string dos_name_of(NameTables& tables, const std::string& dir, const std::s
   return "";
 }
 
+std::string dos_name_of_typed_host_name(NameTables& tables, const std::string& dir, const std::string& typed) {
+  NameTable* table = directory_names(tables, dir, false);
+  if (table == nullptr) return "";
+  const NameEntry* match = nullptr;
+  for (const NameEntry& entry : table->entries) {
+    bool lossy = false;
+    if (entry.host == "." || entry.host == ".." || fold_host_name(entry.host, lossy) != typed || lossy) continue;
+    if (match != nullptr) return "";  // two host names fold to the typed one: it names neither
+    match = &entry;
+  }
+  return match != nullptr ? match->dos : "";
+}
+
 void release_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name) {
   struct stat st;
   if (stat(dir.c_str(), &st) != 0) return;

@@ -39,6 +39,10 @@ NameTable* directory_names(NameTables& tables, const std::string& dir, bool fres
 const NameEntry* find_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name);
 /// The DOS name of host entry `host` in host directory `dir`; empty when there is none.
 std::string dos_name_of(NameTables& tables, const std::string& dir, const std::string& host);
+/// The DOS name of the one entry of host directory `dir` whose host name, upper
+/// case in the PC code page, is `typed` (a name typed as the host spells it, as
+/// DOS upper-cases it); empty when no entry or several match.
+std::string dos_name_of_typed_host_name(NameTables& tables, const std::string& dir, const std::string& typed);
 /// Gives a reserved DOS name of host directory `dir` free again: the layer is about
 /// to make an entry under that very name, as the user asked.
 void release_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name);

@@ -64,7 +64,7 @@ bool host_directory(DosHost& host, int drive, const std::vector<std::string>& na
   return true;
 }
 
-bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, bool wild_last) {
+bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, LastName last_name) {
   std::string text = dos_upper(path);
   for (char& c : text)
     if (c == '/') c = '\\';
@@ -103,11 +103,15 @@ bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, bool wild_l
       continue;
     }
     std::string name = drop_final_dot(element);
-    if (last && wild_last) {
+    if (last && last_name == LastName::pattern) {
       NamePattern pattern;
       if (!make_pattern(name, pattern)) return false;
     } else if (!is_valid_dos_name(name)) {
-      return false;
+      if (last && last_name == LastName::dos) return false;  // a name to be made must be a DOS name
+      std::string dir;
+      if (!host_directory(host, out.drive, names, dir)) return false;
+      name = dos_name_of_typed_host_name(host.names, dir, element);
+      if (name.empty()) return false;
     }
     names.push_back(name);
   }
@@ -121,7 +125,8 @@ bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, bool wild_l
   std::vector<std::string> parents(names.begin(), names.end() - 1);
   if (!host_directory(host, out.drive, parents, out.host_dir)) return false;
   drive.recent_dir = out.host_dir;
-  const NameEntry* entry = wild_last ? nullptr : find_dos_name(host.names, out.host_dir, names.back());
+  bool pattern = last_name == LastName::pattern;
+  const NameEntry* entry = pattern ? nullptr : find_dos_name(host.names, out.host_dir, names.back());
   out.found = entry != nullptr;
   out.host_name = entry != nullptr ? entry->host : host_spelling(names.back());
   out.host = host_join(out.host_dir, out.host_name);

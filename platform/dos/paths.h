@@ -20,10 +20,20 @@ struct DosPath {
   bool found = false;              ///< the target exists (always true for a root)
 };
 
+/// What the last element of a path to resolve may be.
+enum class LastName {
+  dos,       ///< a valid DOS name (of an entry that may not exist yet)
+  pattern,   ///< a DOS pattern, not looked up
+  existing,  ///< an existing entry's DOS name or host name
+};
+
 /// Resolves `path`; false when the drive is not mounted, a directory on the way
 /// does not exist, ".." passes the root, or a name is not a valid DOS name.
-/// With `wild_last` the last element may be a pattern and is not looked up.
-bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, bool wild_last = false);
+/// A directory on the way (and an existing last element) may be typed as its
+/// host name when that is no valid DOS name ("My Projects", "x86_64-linux-gnu"):
+/// it stands for the one entry whose host name it is, without case; several or
+/// none fail as an unknown name does. The path's `names` are DOS names throughout.
+bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, LastName last_name = LastName::dos);
 /// Resolves a path that a call may change: not a root, not a name of dots, on a
 /// drive that is not read-only.
 bool resolve_changeable(DosHost& host, const char* path, DosPath& out);
