@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,31 +16,8 @@ namespace {
 constexpr uint16_t kDate = dos_date(1991, 6, 30);
 constexpr uint16_t kTime = dos_time(23, 59) | 29;  // 23:59:58
 
-std::string pattern(size_t size, int seed = 1) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 509) & 0xFF);
-  return bytes;
-}
-
-void write_bytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 int open_descriptors() {
   return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-}
-
-std::vector<std::string> host_names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string trimmed(std::string text) {
@@ -193,13 +169,13 @@ TEST(CopyFile, CopiesEveryByteWithTheGivenDateAndTime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.size << " bytes");
     Engine e;
-    std::string contents = pattern(c.size);
-    write_bytes(e.work("data.bin"), contents);
+    std::string contents = byte_pattern(c.size);
+    write_file(e.c_tree, "work/data.bin", contents);
     e.start();
     uint32_t reads = dos_calls(e.program().dos, DosCall::read);
     EXPECT_TRUE(e.copy("DATA.BIN"));
     EXPECT_EQ(dos_calls(e.program().dos, DosCall::read) - reads, uint32_t(c.reads));
-    EXPECT_TRUE(read_bytes(e.save("data.bin")) == contents);
+    EXPECT_TRUE(file_bytes(e.save("data.bin")) == contents);
     EXPECT_EQ(e.stamp_of("D:\\SAVE\\DATA.BIN"), std::make_pair(kDate, kTime));
     EXPECT_EQ(e.dialogue(), std::vector<std::string>{});
     e.expect_all_given_back();
@@ -222,7 +198,7 @@ TEST(CopyFile, TheBufferIsTheLargestBlockInWhole512ByteUnits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "largest block " << c.largest << ", pool " << c.pool_bytes);
     Engine e;
-    write_bytes(e.work("data.bin"), pattern(c.size));
+    write_file(e.c_tree, "work/data.bin", byte_pattern(c.size));
     e.start(2048, -1, c.pool_bytes);
     if (c.largest != 0) leave_one_free_block(e.program().pool, c.largest);
     e.pool_before = pool_free_total(e.program().pool);
@@ -231,7 +207,7 @@ TEST(CopyFile, TheBufferIsTheLargestBlockInWhole512ByteUnits) {
     EXPECT_EQ(e.copy("DATA.BIN"), c.reads >= 0);
     if (c.reads >= 0) {
       EXPECT_EQ(dos_calls(e.program().dos, DosCall::read) - reads, uint32_t(c.reads));
-      EXPECT_EQ(read_bytes(e.save("data.bin")), pattern(c.size));
+      EXPECT_EQ(file_bytes(e.save("data.bin")), byte_pattern(c.size));
     } else {
       EXPECT_EQ(e.dialogue(), std::vector<std::string>{std::string("No memory left for copy buffer") + kPressAnyKey});
       EXPECT_FALSE(fs::exists(e.save("data.bin")));
@@ -260,16 +236,16 @@ TEST(CopyFile, AnExistingDestinationIsReplacedUnlessTheUserKeepsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.protect << " " << c.keys);
     Engine e;
-    write_bytes(e.work("A.TXT"), pattern(3000, 2));
-    write_bytes(e.save("A.TXT"), "old contents");
+    write_file(e.c_tree, "work/A.TXT", byte_pattern(3000, 2));
+    write_file(e.d_tree, "save/A.TXT", "old contents");
     if (c.stored != nullptr) store_dos_attrib(e.save("A.TXT"), c.stored);
     if (c.protect) fs::permissions(e.save("A.TXT"), fs::perms::owner_read | fs::perms::group_read);
     e.start();
     e.keys(c.keys);
     EXPECT_EQ(e.copy("A.TXT"), c.replaced);
     EXPECT_EQ(e.dialogue(), c.shown);
-    EXPECT_TRUE(read_bytes(e.save("A.TXT")) == (c.replaced ? pattern(3000, 2) : "old contents"));
-    EXPECT_EQ(host_names(e.d_tree.root / "save"), std::vector<std::string>{"A.TXT"});
+    EXPECT_TRUE(file_bytes(e.save("A.TXT")) == (c.replaced ? byte_pattern(3000, 2) : "old contents"));
+    EXPECT_EQ(host_names_in(e.d_tree.root / "save"), std::vector<std::string>{"A.TXT"});
     e.expect_all_given_back();
   }
 }
@@ -285,7 +261,7 @@ TEST(CopyFile, ASourceThatCannotBeOpenedOrADestinationThatCannotBeCreatedIsNamed
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Engine e;
-    write_bytes(e.work("SUB.DIR"), "x");
+    write_file(e.c_tree, "work/SUB.DIR", "x");
     fs::create_directories(e.save("SUB.DIR"));
     e.start();
     e.keys("x");
@@ -305,21 +281,21 @@ TEST(CopyFile, ADiskThatFillsKeepsTheOldDestinationWhole) {
     for (bool old : {true, false}) {
       SCOPED_TRACE(testing::Message() << "limit " << limit << (old ? ", over an old file" : ", a new file"));
       Engine e;
-      write_bytes(e.work("big.dat"), pattern(200000, 3));
-      if (old) write_bytes(e.save("big.dat"), pattern(5000, 4));
+      write_file(e.c_tree, "work/big.dat", byte_pattern(200000, 3));
+      if (old) write_file(e.d_tree, "save/big.dat", byte_pattern(5000, 4));
       if (limit == kSmallFileSystem) {
         HostTree small;  // removed after the mount is gone
         if (!mount_small_tmpfs(small.root, "64k")) {
           std::cout << "no tmpfs can be mounted here\n";
           continue;
         }
-        if (old) write_bytes(small.root / "big.dat", pattern(5000, 4));
+        if (old) write_file(small, "big.dat", byte_pattern(5000, 4));
         e.start(2048, -1, 55768, {tree_mount('T', small)});
         e.keys("x");
         EXPECT_FALSE(e.copy("BIG.DAT", "T:\\"));
         EXPECT_EQ(e.dialogue(), std::vector<std::string>{std::string("Error writing T:\\BIG.DAT") + kPressAnyKey});
-        EXPECT_EQ(host_names(small.root), old ? std::vector<std::string>{"big.dat"} : std::vector<std::string>{});
-        EXPECT_TRUE(!old || read_bytes(small.root / "big.dat") == pattern(5000, 4));
+        EXPECT_EQ(host_names_in(small.root), old ? std::vector<std::string>{"big.dat"} : std::vector<std::string>{});
+        EXPECT_TRUE(!old || file_bytes(small.root / "big.dat") == byte_pattern(5000, 4));
         e.expect_all_given_back();
         unmount_host_directory(small.root);
         continue;
@@ -332,8 +308,8 @@ TEST(CopyFile, ADiskThatFillsKeepsTheOldDestinationWhole) {
       set_host_file_size_limit(saved);
       EXPECT_FALSE(copied);
       EXPECT_EQ(e.dialogue(), std::vector<std::string>{std::string("Error writing D:\\SAVE\\BIG.DAT") + kPressAnyKey});
-      EXPECT_EQ(host_names(e.d_tree.root / "save"), old ? std::vector<std::string>{"big.dat"} : std::vector<std::string>{});
-      EXPECT_TRUE(!old || read_bytes(e.save("big.dat")) == pattern(5000, 4));
+      EXPECT_EQ(host_names_in(e.d_tree.root / "save"), old ? std::vector<std::string>{"big.dat"} : std::vector<std::string>{});
+      EXPECT_TRUE(!old || file_bytes(e.save("big.dat")) == byte_pattern(5000, 4));
       e.expect_all_given_back();
     }
   }
@@ -345,15 +321,15 @@ TEST(CopyFile, AReadThatFailsIsAFailedCopy) {
   for (int failing_read : {1, 2, 3}) {
     SCOPED_TRACE(failing_read);
     Engine e;
-    write_bytes(e.work("data.bin"), pattern(100000, 5));
-    write_bytes(e.save("data.bin"), "old contents");
+    write_file(e.c_tree, "work/data.bin", byte_pattern(100000, 5));
+    write_file(e.d_tree, "save/data.bin", "old contents");
     e.start();
     e.keys("x");
     dos_inject_fault(e.program().dos, {.call = DosCall::read, .nth = uint32_t(failing_read)});
     EXPECT_FALSE(e.copy("DATA.BIN"));
     EXPECT_EQ(e.dialogue(), std::vector<std::string>{std::string("Error reading C:\\WORK\\DATA.BIN") + kPressAnyKey});
-    EXPECT_EQ(read_bytes(e.save("data.bin")), "old contents");
-    EXPECT_EQ(host_names(e.d_tree.root / "save"), std::vector<std::string>{"data.bin"});
+    EXPECT_EQ(file_bytes(e.save("data.bin")), "old contents");
+    EXPECT_EQ(host_names_in(e.d_tree.root / "save"), std::vector<std::string>{"data.bin"});
     e.expect_all_given_back();
   }
 }
@@ -364,8 +340,8 @@ TEST(CopyFile, CtrlCDuringACopyKeepsTheOldDestinationWhole) {
   for (int offer = 1;; ++offer) {
     SCOPED_TRACE(offer);
     Engine e;
-    write_bytes(e.work("data.bin"), pattern(300000, 6));
-    write_bytes(e.save("data.bin"), "old contents");
+    write_file(e.c_tree, "work/data.bin", byte_pattern(300000, 6));
+    write_file(e.d_tree, "save/data.bin", "old contents");
     e.start();
     e.machine->console.break_at_offer = e.machine->console.progress_offers + offer;
     int status = -1;
@@ -376,12 +352,12 @@ TEST(CopyFile, CtrlCDuringACopyKeepsTheOldDestinationWhole) {
     }
     if (status == -1) {
       EXPECT_GT(offer, 10);  // the copy took that many DOS calls before it was done
-      EXPECT_TRUE(read_bytes(e.save("data.bin")) == pattern(300000, 6));
+      EXPECT_TRUE(file_bytes(e.save("data.bin")) == byte_pattern(300000, 6));
       break;
     }
     EXPECT_EQ(status, 130);
-    EXPECT_EQ(read_bytes(e.save("data.bin")), "old contents");
-    EXPECT_EQ(host_names(e.d_tree.root / "save"), std::vector<std::string>{"data.bin"});
+    EXPECT_EQ(file_bytes(e.save("data.bin")), "old contents");
+    EXPECT_EQ(host_names_in(e.d_tree.root / "save"), std::vector<std::string>{"data.bin"});
   }
 }
 
@@ -391,7 +367,7 @@ TEST(CopyFile, ALargeFileShowsItsProgress) {
   for (uint64_t size : {kProgressBytes, kProgressBytes - 1}) {
     SCOPED_TRACE(size);
     Engine e;
-    write_bytes(e.work("big.iso"), pattern(size, 7));
+    write_file(e.c_tree, "work/big.iso", byte_pattern(size, 7));
     e.start();
     HeadlessConsole& console = e.machine->console;
     console.keep_progress_screens = true;
@@ -421,8 +397,8 @@ TEST(CopyFile, ALargeFileShowsItsProgress) {
 // host modification time.
 TEST(CopyFile, ACopyKeepsTheLongNameTheExecuteBitsAndTheExactTime) {
   Engine e;
-  write_bytes(e.work("Annual Report 2026.docx"), pattern(5000, 8));
-  write_bytes(e.work("run.sh"), "#!/bin/sh\nexit 7\n");
+  write_file(e.c_tree, "work/Annual Report 2026.docx", byte_pattern(5000, 8));
+  write_file(e.c_tree, "work/run.sh", "#!/bin/sh\nexit 7\n");
   fs::permissions(e.work("run.sh"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   e.start();
   for (const char* name : {"ANNUAL~1.DOC", "RUN.SH"}) {
@@ -432,12 +408,11 @@ TEST(CopyFile, ACopyKeepsTheLongNameTheExecuteBitsAndTheExactTime) {
     uint16_t date = area[kFindDate] | area[kFindDate + 1] << 8, time = area[kFindTime] | area[kFindTime + 1] << 8;
     EXPECT_TRUE(copy_file(e.program(), "C:\\WORK\\", name, date, time, "D:\\SAVE\\")) << name;
   }
-  EXPECT_EQ(host_names(e.d_tree.root / "save"), (std::vector<std::string>{"Annual Report 2026.docx", "run.sh"}));
-  EXPECT_TRUE(read_bytes(e.save("Annual Report 2026.docx")) == pattern(5000, 8));
+  EXPECT_EQ(host_names_in(e.d_tree.root / "save"), (std::vector<std::string>{"Annual Report 2026.docx", "run.sh"}));
+  EXPECT_TRUE(file_bytes(e.save("Annual Report 2026.docx")) == byte_pattern(5000, 8));
   EXPECT_EQ(fs::last_write_time(e.save("Annual Report 2026.docx")), fs::last_write_time(e.work("Annual Report 2026.docx")));
   EXPECT_EQ(fs::last_write_time(e.save("run.sh")), fs::last_write_time(e.work("run.sh")));
-  int status = std::system(e.save("run.sh").c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(run_command(e.save("run.sh").string()).status, 7);
 }
 
 // The destination is the source itself, through another drive over the same
@@ -460,7 +435,7 @@ TEST(CopyFile, ACopyOntoItsOwnSourceFailsAndKeepsTheSource) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.destination << (c.protect ? " protected" : ""));
     Engine e;
-    write_bytes(e.work("A.TXT"), "precious");
+    write_file(e.c_tree, "work/A.TXT", "precious");
     fs::create_directories(e.c_tree.root / "links");
     fs::create_symlink("../work/A.TXT", e.c_tree.root / "links" / "A.TXT");
     if (c.protect) fs::permissions(e.work("A.TXT"), fs::perms::owner_read);
@@ -470,7 +445,7 @@ TEST(CopyFile, ACopyOntoItsOwnSourceFailsAndKeepsTheSource) {
     e.keys(c.keys);
     EXPECT_FALSE(e.copy("A.TXT", c.destination));
     EXPECT_EQ(e.dialogue(), c.shown);
-    EXPECT_EQ(read_bytes(e.work("A.TXT")), "precious");
+    EXPECT_EQ(file_bytes(e.work("A.TXT")), "precious");
     EXPECT_EQ(fs::status(e.work("A.TXT")).permissions() & fs::perms::owner_write,
               c.protect ? fs::perms::none : fs::perms::owner_write);
     EXPECT_TRUE(fs::is_symlink(e.c_tree.root / "links" / "A.TXT"));

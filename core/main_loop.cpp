@@ -1,5 +1,6 @@
 #include "core/main_loop.h"
 
+#include "commands/copy.h"
 #include "commands/make_directory.h"
 #include "commands/marks.h"
 #include "commands/rename.h"
@@ -77,6 +78,8 @@ void view_key(Program& program, KeyCode) { view_file(program); }
 
 void toggle_mark_key(Program& program, KeyCode) { toggle_mark(program); }
 
+void copy_key(Program& program, KeyCode) { copy_command(program); }
+
 constexpr KeyRow kKeyTable[] = {
     {kKeyHome, kKeyPgUp, move_entry_cursor, kNothing},
     {kKeyEnd, kKeyPgDn, move_entry_cursor, kNothing},
@@ -97,6 +100,7 @@ constexpr KeyRow kKeyTable[] = {
     {function_key(10), function_key(10), make_directory_key, kMenu | kPlace | kDos},
     {'R', 'R', rename_key, kMenu | kCursor | kPlace},
     {'V', 'V', view_key, kMenu | kCursor | kPlace},
+    {'C', 'C', copy_key, kMenu | kCursor | kPlace},
     {kKeyTab, kKeyTab, step_menu, kNothing},
     {kKeySpace, kKeySpace, step_menu, kNothing},
     {kKeyShiftTab, kKeyShiftTab, step_menu, kNothing},
@@ -107,6 +111,7 @@ constexpr CommandRow kCommandTable[] = {
     {kCmdRename, rename_entry},
     {kCmdView, view_file},
     {kCmdClearMarks, clear_marks},
+    {kCmdCopy, copy_command},
 };
 
 const KeyRow* find_key_row(KeyCode key) {

@@ -40,6 +40,12 @@ void make_directory_at(const HostTree& tree, const std::string& name, Stamp when
 std::string tree_files(const HostTree& tree);
 /// Creates a file (its parent directories as needed) holding `content`.
 void write_file(const HostTree& tree, const std::string& name, const std::string& content);
+/// Bytes that differ from place to place, the same for the same size and seed.
+std::string byte_pattern(size_t size, int seed = 1);
+/// The bytes of a host file; empty when it cannot be read.
+std::string file_bytes(const std::filesystem::path& path);
+/// The names a host directory holds, sorted.
+std::vector<std::string> host_names_in(const std::filesystem::path& dir);
 /// Creates a FIFO with no program at either end.
 void make_fifo(const HostTree& tree, const std::string& name);
 /// Stores a hex string of DOS attributes on a host entry, as Samba or another

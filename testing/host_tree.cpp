@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -57,6 +58,24 @@ void write_file(const HostTree& tree, const std::string& name, const std::string
 
 void make_fifo(const HostTree& tree, const std::string& name) {
   ASSERT_TRUE(make_host_fifo((tree.root / name).string())) << name;
+}
+
+std::string byte_pattern(size_t size, int seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 509) & 0xFF);
+  return bytes;
+}
+
+std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> host_names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void store_dos_attrib(const std::filesystem::path& path, const std::string& hex) {

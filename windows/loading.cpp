@@ -163,5 +163,11 @@ void reread_window(Program& program) {
   release_entries(program, window.entries);
   read_directory_listing(program, path_text(program, window.path), window.entries);
   refresh_window_header(program);
-  draw_window(program, window.entries, 1);
+  if (window.content == kListing) {
+    draw_window(program, window.entries, 1);
+  } else {
+    // Drawn later from its cursor, which must not point past the new list.
+    window.cursor_index = 1;
+    window.cursor_row = 0;
+  }
 }

@@ -15,5 +15,6 @@ void open_subdirectory(Program& program, KeyCode key);
 void free_entries(Program& program, PoolRef table);
 /// Gives back the current window's entries, reads its directory again into its
 /// table and shows it: directories first, nothing marked, the header lines
-/// refreshed, the list drawn from its first entry.
+/// refreshed, the cursor on the first entry and, when the window shows its
+/// listing (not the help text or the notice), the list drawn from there.
 void reread_window(Program& program);

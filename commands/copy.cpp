@@ -1,0 +1,124 @@
+#include "commands/copy.h"
+
+#include <cstring>
+
+#include "commands/copy_engine.h"
+#include "commands/scope.h"
+#include "commands/validate_path.h"
+#include "core/bounded_text.h"
+#include "core/program.h"
+#include "screen/dialogue.h"
+#include "windows/current_window.h"
+#include "windows/loading.h"
+
+namespace {
+
+constexpr int kLine = 160;  // a question or status text with a full name in it
+
+bool is_directory(const DirEntry& entry) { return (entry.attribute & kAttrDirectory) != 0; }
+
+// NAME.EXT as the copy engine takes it: the point also when the extension is empty.
+BoundedText<16> file_name(const DirEntry& entry) {
+  BoundedText<16> name;
+  append_text(name, entry.name, ".", entry.extension);
+  return name;
+}
+
+// The other window's directory, confirmed, or a typed one; false when the user gave up.
+bool choose_destination(Program& program, uint8_t scope, BoundedText<kPathBlock>& destination) {
+  const DirWindow& other = other_window_record(program);
+  if (other.entries == 0) return ask_destination(program, destination.bytes);
+  append_text(destination, path_text(program, other.path));
+  const char* directory = path_text(program, current_window_record(program).path);
+  BoundedText<kLine> question;
+  append_text(question, "Copy ");
+  if (scope == kCmdMarkedEntries) {
+    append_text(question, "marked files in ", directory);
+  } else if (scope == kCmdCurrentEntry) {
+    append_text(question, directory, file_name(*cursor_entry(program)).bytes);
+  } else {
+    append_text(question, "ALL files in ", directory);
+  }
+  append_text(question, " to ", destination.bytes, " ? ");
+  return ask_yes_no(program, question.bytes) || ask_destination(program, destination.bytes);
+}
+
+// The entry under the cursor, with no space test; only a file large enough to
+// show its progress gets a status text.
+void copy_current_entry(Program& program, const char* destination) {
+  const DirEntry& entry = *cursor_entry(program);
+  BoundedText<16> name = file_name(entry);
+  BoundedText<kLine> status;
+  CopyProgress progress;
+  if (entry.size.value() >= kProgressBytes) {
+    append_text(status, "Copying ", name.bytes);
+    show_status(program, status.bytes);
+    progress = {status.bytes, entry.size.value()};
+  }
+  copy_file(program, path_text(program, current_window_record(program).path), name.bytes, entry.date, entry.time,
+            destination, progress);
+}
+
+// Marked entries or all files, first to last, until the space test stops the
+// command or the user declines to go on after a failed copy.
+void copy_entries(Program& program, uint8_t scope, const char* destination) {
+  PoolRef table = current_window_record(program).entries;
+  for (int i = 1; table_slot(program, table, i) != 0; ++i) {
+    const DirEntry& entry = entry_at(program, table, i);
+    if (scope == kCmdMarkedEntries && entry.display_attribute != kMarked) continue;
+    if (scope == kCmdAll && is_directory(entry)) {
+      show_status(program, " ");
+      continue;
+    }
+    EntryCopy copied = copy_entry(program, i, destination, "Copying ");
+    if (copied == EntryCopy::kNoSpace) return;
+    if (copied == EntryCopy::kFailed && !ask_yes_no(program, "Continue with the next file? ")) return;
+  }
+}
+
+}  // namespace
+
+EntryCopy copy_entry(Program& program, int index, const char* destination, const char* status) {
+  if (!check_space(program, destination, index)) return EntryCopy::kNoSpace;
+  const DirEntry& entry = entry_at(program, current_window_record(program).entries, index);
+  BoundedText<16> name = file_name(entry);
+  BoundedText<kLine> text;
+  append_text(text, status, name.bytes);
+  show_status(program, text.bytes);
+  bool copied = copy_file(program, path_text(program, current_window_record(program).path), name.bytes, entry.date,
+                          entry.time, destination, CopyProgress{text.bytes, entry.size.value()});
+  return copied ? EntryCopy::kCopied : EntryCopy::kFailed;
+}
+
+void copy_command(Program& program) {
+  uint8_t scope = choose_scope(program, ScopeVariant::kGeneral);
+  if (scope == kCmdEnd) return;
+  const DirEntry* entry = cursor_entry(program);
+  if (scope == kCmdCurrentEntry) {
+    if (entry == nullptr) return;  // an empty window has no entry to copy
+    if (is_directory(*entry)) {
+      show_message(program, "Cannot copy a directory");
+      return;
+    }
+  }
+  BoundedText<kPathBlock> destination;
+  if (!choose_destination(program, scope, destination)) return;
+  if (scope == kCmdCurrentEntry) copy_current_entry(program, destination.bytes);
+  else copy_entries(program, scope, destination.bytes);
+  reload_other_window(program, destination.bytes);
+}
+
+bool ask_destination(Program& program, char* destination) {
+  int other = 3 - program.windows.current_window;
+  do {
+    if (!ask_line(program, "Destination path? ", destination)) return false;
+  } while (!validate_path(program, destination, other));
+  return true;
+}
+
+void reload_other_window(Program& program, const char* destination) {
+  CurrentWindowFor other(program.windows, 3 - program.windows.current_window);
+  const DirWindow& window = current_window_record(program);
+  if (window.entries == 0 || std::strcmp(path_text(program, window.path), destination) != 0) return;
+  reread_window(program);
+}
