@@ -7,6 +7,7 @@
 #include "help/help.h"
 #include "screen/dialogue.h"
 #include "windows/current_window.h"
+#include "windows/cursor_focus.h"
 #include "windows/display.h"
 #include "windows/loading.h"
 #include "windows/scan.h"
@@ -66,6 +67,7 @@ void show_second_directory(Program& program) {
 void create_window_records(Program& program) {
   for (int w : {1, 2, 4}) program.windows.window_table[w] = pool_new<DirWindow>(program.pool);
   for (int w : {1, 2}) window_record(program, w).disk_space = pool_new<DiskSpace>(program.pool);
+  publish_cursor_focus(program);
 }
 
 void open_screen_windows(Program& program) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/video.h"
 
@@ -17,6 +19,15 @@ constexpr KeyPress key_press_of(int key_code) {
   return key_code >= 200 ? KeyPress{0, static_cast<uint8_t>(key_code - 200)} : KeyPress{static_cast<uint8_t>(key_code), 0};
 }
 
+/// The host's facts of the entry under the current window's cursor, for the
+/// host line that a terminal taller than the screen shows below it.
+struct HostEntry {
+  std::string path;       ///< the host path
+  bool directory = false;
+  uint64_t size = 0;      ///< bytes
+  int64_t modified = 0;   ///< seconds since the epoch
+};
+
 /// What shows the emulated screen and delivers keys: the terminal backend for
 /// users, the headless backend for tests. The DOS and video services are its
 /// only callers.
@@ -25,6 +36,12 @@ struct Console {
   /// Shows the current screen, then blocks until a key comes; false instead when
   /// Ctrl-C or a terminating signal arrives (the caller then ends the program).
   virtual bool wait_key(const Video& video, KeyPress& key) = 0;
+  /// As wait_key, but input that is no key ends the wait too, named in
+  /// `not_a_key` ("ESC O 2 X"; empty when a key came): for the key probe.
+  virtual bool wait_input(const Video& video, KeyPress& key, std::string& not_a_key) {
+    not_a_key.clear();
+    return wait_key(video, key);
+  }
   /// Offered the screen at every DOS call once the program has drawn, so that long
   /// work is seen as it goes; the backend shows it at most every tenth of a second.
   virtual void show_progress(const Video& video) = 0;
@@ -38,4 +55,7 @@ struct Console {
   /// Ends the program with `status` (130 after Ctrl-C): restores the terminal and
   /// leaves the process; the headless backend instead unwinds to its test runner.
   [[noreturn]] virtual void end_program(int status) = 0;
+  /// Set by the DOS layer: the entry under the cursor as the host knows it,
+  /// false when there is none; looked up only where a host line is shown.
+  std::function<bool(HostEntry& entry)> host_entry;
 };

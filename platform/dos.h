@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,10 @@ struct DosServices {
   uint8_t* transfer_area = nullptr;  ///< registered by 1Ah
   DosFaults faults;
   uint32_t memory_bytes = 589824;    ///< DOS memory left after loading, to the byte (the prefix holds it in paragraphs); set by dos_start
+  /// Published by the program logic: the DOS full name of the entry under the
+  /// current window's cursor, false when there is none. Read only while a key
+  /// is awaited, for the console's host line.
+  std::function<bool(std::string& name)> cursor_focus;
   DosServices();
   ~DosServices();
   DosServices(DosServices&&) noexcept;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/terminal/host_line.h"
+
 namespace {
 
 Snapshot take_snapshot(const Video& video) {
@@ -16,6 +18,9 @@ Snapshot take_snapshot(const Video& video) {
 
 bool HeadlessConsole::wait_key(const Video& video, KeyPress& key) {
   snapshots.push_back(take_snapshot(video));
+  HostEntry entry;
+  if (rows > kScreenRows && host_entry && host_entry(entry))
+    snapshots.back().host_line = host_line_text(entry, kScreenColumns, false);
   if (keys.empty()) break_pending = true;
   if (break_pending) return false;
   key = keys.front();

@@ -10,6 +10,7 @@ struct Snapshot {
   Cell cells[kScreenRows][kScreenColumns];
   int cursor_row = 0;
   int cursor_column = 0;
+  std::string host_line;  ///< what a terminal taller than 25 rows shows below the screen
 };
 
 /// Thrown by the headless backend's end_program so that a test can run a
@@ -31,6 +32,7 @@ struct HeadlessConsole final : Console {
   std::vector<Snapshot> progress_screens;
   uint32_t kept_writes = 0;  ///< the video's write count at the last kept progress screen
   int break_at_offer = 0;   ///< Ctrl-C arrives at this offer (counted from 1); 0 for never
+  int rows = kScreenRows;   ///< the terminal's rows; more than 25 give each snapshot its host line
 
   bool wait_key(const Video& video, KeyPress& key) override;
   void show_progress(const Video& video) override;

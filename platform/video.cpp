@@ -21,6 +21,13 @@ void copy_row(Video& video, int to, int from, const Rect& r) {
   for (int c = r.left; c <= r.right; ++c) video.cells[to][c] = video.cells[from][c];
 }
 
+// A clear of the whole screen (a full redraw starts with one) makes the
+// terminal repaint every cell, so that whatever else wrote over it goes.
+void count_clear(Video& video, const Rect& r, int lines) {
+  if (r.top == 0 && r.left == 0 && r.bottom == kScreenRows - 1 && r.right == kScreenColumns - 1 && lines == kScreenRows)
+    ++video.clears;
+}
+
 }  // namespace
 
 void bios_set_mode(Video& video, uint8_t mode) {
@@ -44,6 +51,7 @@ void bios_scroll_up(Video& video, int lines, uint8_t fill, int top, int left, in
   if (r.top > r.bottom || r.left > r.right) return;
   int height = r.bottom - r.top + 1;
   if (lines <= 0 || lines >= height) lines = height;
+  count_clear(video, r, lines);
   for (int row = r.top; row + lines <= r.bottom; ++row) copy_row(video, row, row + lines, r);
   for (int row = r.bottom - lines + 1; row <= r.bottom; ++row) fill_row(video, row, r, fill);
 }
@@ -53,6 +61,7 @@ void bios_scroll_down(Video& video, int lines, uint8_t fill, int top, int left, 
   if (r.top > r.bottom || r.left > r.right) return;
   int height = r.bottom - r.top + 1;
   if (lines <= 0 || lines >= height) lines = height;
+  count_clear(video, r, lines);
   for (int row = r.bottom; row - lines >= r.top; --row) copy_row(video, row, row - lines, r);
   for (int row = r.top; row < r.top + lines; ++row) fill_row(video, row, r, fill);
 }

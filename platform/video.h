@@ -21,6 +21,7 @@ struct Video {
   uint8_t mode = 0x03;         ///< 02h black and white, 03h colour (both 80x25 text)
   uint16_t equipment = 0x0020; ///< INT 11h: bits 4-5 are 11b for a monochrome adapter, 10b for 80x25 colour
   uint32_t writes = 0;         ///< character writes so far, for drawing benchmarks
+  uint32_t clears = 0;         ///< clears of the whole screen so far: a terminal then repaints every cell
 };
 
 /// INT 11h equipment words for the two adapters.

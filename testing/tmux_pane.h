@@ -1,6 +1,7 @@
 #pragma once
-// End-to-end test helper: the built program in a detached 80x25 tmux pane on a
-// tmux server of the test's own, keys sent as a user types them, the pane read back.
+// End-to-end test helper: the built program in a detached tmux pane (80x25
+// unless a test says otherwise) on a tmux server of the test's own, keys sent
+// as a user types them, the pane read back.
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,7 @@ inline bool tmux_available() { return run_command("tmux -V 2>/dev/null").status 
 /// status and the terminal modes to files in the tree, and "ended" on the pane.
 struct TmuxPane {
   HostTree tree;
+  int width = 80, height = 25;  ///< the pane's columns and rows, for start
   std::string tmux = "tmux -f /dev/null -S " + shell_quoted((tree.root / "tmux.socket").string());
 
   TmuxPane() = default;
@@ -49,7 +51,8 @@ struct TmuxPane {
     std::string script = "trap : INT; ulimit -c 0; cd " + shell_quoted((tree.root / directory).string()) + " && " +
                          environment + " " + BRIMSTAVE_BINARY + " " + program_arguments + "; echo $? > " + root +
                          "/status.txt; stty -a > " + root + "/stty.txt; echo ended; exec sleep 600";
-    run_command(tmux + " new-session -d -x 80 -y 25 -s e2e " + shell_quoted("sh -c " + shell_quoted(script)) + " 2>&1");
+    run_command(tmux + " new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " -s e2e " +
+                shell_quoted("sh -c " + shell_quoted(script)) + " 2>&1");
   }
 
   std::string screen() const { return run_command(tmux + " capture-pane -p -t e2e").output; }

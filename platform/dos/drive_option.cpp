@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "platform/dos.h"
+#include "platform/dos/names.h"
 
 namespace {
 
@@ -26,18 +27,24 @@ bool parse_setting(const std::string& item, DriveMount& mount, std::string& erro
   if (item == "readonly") {
     mount.readonly = true;
   } else if (key == "label" && equals != std::string::npos) {
-    if (value.size() > 11) {
+    // Typed in UTF-8, kept in the code page, made upper case as host names are.
+    bool lossy = false;
+    std::string label = fold_host_name(value, lossy);
+    if (lossy) {
+      error = "--drive label holds a character that the PC code page lacks: " + value;
+      return false;
+    }
+    if (label.size() > 11) {
       error = "--drive label takes at most 11 characters";
       return false;
     }
-    for (char& c : value) {
+    for (char c : label) {
       if (static_cast<unsigned char>(c) < 0x20 || std::string("*?/\\|.,;:+=<>[]\"").find(c) != std::string::npos) {
         error = "--drive label holds a character a volume label cannot have";
         return false;
       }
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     }
-    mount.label = value;
+    mount.label = label;
   } else if (key == "cluster" && equals != std::string::npos) {
     uint64_t bytes = 0;
     if (!parse_size(value, bytes) || bytes < 512 || bytes > 32768 || (bytes & (bytes - 1)) != 0) {

@@ -172,6 +172,26 @@ TEST(DosDrives, DriveOptionParsing) {
     EXPECT_FALSE(parse_drive_option(bad, mount, error)) << bad;
 }
 
+// A label typed in UTF-8 is kept in the code page, upper case; its length
+// counts characters, not bytes.
+TEST(DosDrives, ALabelIsConvertedToTheCodePage) {
+  DriveMount mount;
+  std::string error;
+  struct Case {
+    const char* option;
+    const char* label;
+  };
+  for (const Case& c : {Case{"C=/x,label=caf\xC3\xA9", "CAF\x90"}, Case{"C=/x,label=\xC3\xA9t\xC3\xA9 2026 ok", "\x90T\x90 2026 OK"},
+                        Case{"C=/x,label=na\xC3\xAFve", "NA\x8BVE"}}) {
+    ASSERT_TRUE(parse_drive_option(c.option, mount, error)) << c.option << ": " << error;
+    EXPECT_EQ(mount.label, c.label) << c.option;
+  }
+  for (const char* lacking : {"C=/x,label=\xE2\x82\xACuro", "C=/x,label=bad\xFF"}) {
+    EXPECT_FALSE(parse_drive_option(lacking, mount, error)) << lacking;
+    EXPECT_EQ(error.rfind("--drive label holds a character that the PC code page lacks: ", 0), 0u) << error;
+  }
+}
+
 TEST(DosDrives, StartRefusesDrivesThatCannotBeUsed) {
   TempDir dir;
   EXPECT_EQ(start_machine(drive_config("/nonexistent/place")), nullptr);

@@ -197,3 +197,15 @@ bool dos_host_path(DosServices& dos, const char* path, std::string& host_path) {
   host_path = resolved.host;
   return true;
 }
+
+bool cursor_host_entry(DosServices& dos, HostEntry& entry) {
+  std::string name;
+  if (!dos.cursor_focus || !dos.cursor_focus(name) || !dos_host_path(dos, name.c_str(), entry.path)) return false;
+  // A link shows what it leads to; a dangling one itself.
+  struct stat st;
+  if (stat(entry.path.c_str(), &st) != 0 && lstat(entry.path.c_str(), &st) != 0) return false;
+  entry.directory = S_ISDIR(st.st_mode);
+  entry.size = static_cast<uint64_t>(st.st_size);
+  entry.modified = st.st_mtime;
+  return true;
+}

@@ -69,3 +69,6 @@ bool host_directory(DosHost& host, int drive, const std::vector<std::string>& na
 /// The DOS names of host directory `dir` below the root of `drive`; false when a
 /// directory on the way cannot be read.
 bool dos_names_of_host_dir(DosHost& host, int drive, const std::string& dir, std::vector<std::string>& names);
+/// The host's facts of the entry that the program logic says is under the
+/// cursor (DosServices::cursor_focus), for the console's host line.
+bool cursor_host_entry(DosServices& dos, HostEntry& entry);

@@ -208,6 +208,7 @@ bool dos_start(DosServices& dos, const DosConfig& config, Console& console, cons
 void dos_connect(DosServices& dos, Console& console, const Video& video) {
   dos.console = &console;
   dos.video = &video;
+  console.host_entry = [&dos](HostEntry& entry) { return cursor_host_entry(dos, entry); };
 }
 
 void dos_config_from_host(DosConfig& config) {

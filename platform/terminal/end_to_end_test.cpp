@@ -58,6 +58,24 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KeyProbe, testing::Values("tmux-256color", "
                            return name;
                          });
 
+// What no key stands for is shown as the bytes that came, so that a user can
+// see what the terminal sends.
+TEST(KeyProbeInput, ShowsTheBytesOfASequenceThatIsNoKey) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane("TERM=xterm-256color", "--keys");
+  ASSERT_TRUE(pane.wait_for_text("Press Q twice to end")) << pane.screen();
+  struct Case {
+    const char* bytes;
+    const char* line;
+  };
+  for (const Case& c : {Case{"1b 4f 32 51", "KeyCode 285  Shift-F2"}, Case{"1b 4f 32 58", "ESC O 2 X  not a key"},
+                        Case{"1b 5b 39 39 3b 39 43", "ESC [ 9 9 ; 9 C  not a key"}}) {
+    pane.send(std::string("-H ") + c.bytes);
+    EXPECT_TRUE(pane.wait_for_text(c.line)) << c.bytes << "\n" << pane.screen();
+  }
+  EXPECT_EQ(pane.screen().find("KeyCode 81"), std::string::npos) << "no Q leaked";
+}
+
 // Ctrl-C from the keyboard, SIGTERM and SIGHUP from elsewhere all end the
 // program the same way; a crash still gives the terminal back.
 TEST(KeyProbeBreak, SignalsEndTheProgramWithACleanTerminal) {
@@ -91,7 +109,7 @@ TEST(KeyProbeSize, FollowsThePaneSize) {
   TmuxPane pane("TERM=xterm-256color LINES=10 COLUMNS=30", "--keys");
   ASSERT_TRUE(pane.wait_for_text("Press Q twice to end")) << pane.screen();
   run_command(pane.tmux + " resize-window -t e2e -x 70 -y 20");
-  EXPECT_TRUE(pane.wait_for_text("at least 80 columns by 25 rows")) << pane.screen();
+  EXPECT_TRUE(pane.wait_for_text("at least 80 columns by 24 rows")) << pane.screen();
   run_command(pane.tmux + " resize-window -t e2e -x 90 -y 30");
   EXPECT_TRUE(pane.wait_for_text("Press Q twice to end")) << pane.screen();
   pane.send("F1");

@@ -36,9 +36,22 @@ const KnownSequence kKnownSequences[] = {
     {"\033[1;2S", scan::kShiftF1 + 3}, {"\033[15;2~", scan::kShiftF1 + 4}, {"\033[17;2~", scan::kShiftF1 + 5},
     {"\033[18;2~", scan::kShiftF1 + 6}, {"\033[19;2~", scan::kShiftF1 + 7}, {"\033[20;2~", scan::kShiftF1 + 8},
     {"\033[21;2~", scan::kShiftF1 + 9},
-    // Ctrl-Home and Ctrl-End: xterm and tmux, then rxvt.
-    {"\033[1;5H", scan::kCtrlHome}, {"\033[1;5F", scan::kCtrlEnd}, {"\033[7^", scan::kCtrlHome},
-    {"\033[8^", scan::kCtrlEnd},
+    // Shift-F1 to Shift-F4 in the SS3 forms of older xterm settings and Konsole.
+    {"\033O2P", scan::kShiftF1}, {"\033O2Q", scan::kShiftF1 + 1}, {"\033O2R", scan::kShiftF1 + 2},
+    {"\033O2S", scan::kShiftF1 + 3}, {"\033O1;2P", scan::kShiftF1}, {"\033O1;2Q", scan::kShiftF1 + 1},
+    {"\033O1;2R", scan::kShiftF1 + 2}, {"\033O1;2S", scan::kShiftF1 + 3},
+    // Shift-F1 to Shift-F10 as the VT220 numbers them (F11 to F20), sent by the
+    // Linux console and PuTTY whatever TERM says.
+    {"\033[23~", scan::kShiftF1}, {"\033[24~", scan::kShiftF1 + 1}, {"\033[25~", scan::kShiftF1 + 2},
+    {"\033[26~", scan::kShiftF1 + 3}, {"\033[28~", scan::kShiftF1 + 4}, {"\033[29~", scan::kShiftF1 + 5},
+    {"\033[31~", scan::kShiftF1 + 6}, {"\033[32~", scan::kShiftF1 + 7}, {"\033[33~", scan::kShiftF1 + 8},
+    {"\033[34~", scan::kShiftF1 + 9},
+    // Ctrl-Home and Ctrl-End: xterm and tmux (CSI and SS3, with and without the 1;),
+    // VT220 numbering, then rxvt.
+    {"\033[1;5H", scan::kCtrlHome}, {"\033[1;5F", scan::kCtrlEnd}, {"\033O5H", scan::kCtrlHome},
+    {"\033O5F", scan::kCtrlEnd}, {"\033O1;5H", scan::kCtrlHome}, {"\033O1;5F", scan::kCtrlEnd},
+    {"\033[1;5~", scan::kCtrlHome}, {"\033[4;5~", scan::kCtrlEnd}, {"\033[7;5~", scan::kCtrlHome},
+    {"\033[8;5~", scan::kCtrlEnd}, {"\033[7^", scan::kCtrlHome}, {"\033[8^", scan::kCtrlEnd},
     {"\033[Z", scan::kShiftTab},
 };
 const int kKnownSequenceCount = sizeof kKnownSequences / sizeof kKnownSequences[0];

@@ -52,3 +52,17 @@ std::string key_name(int key_code) {
   }
   return std::string(1, static_cast<char>(key_code));
 }
+
+std::string input_name(const std::u32string& bytes) {
+  std::string name;
+  for (char32_t c : bytes) {
+    if (!name.empty()) name += ' ';
+    char text[16];
+    if (c == 27) std::snprintf(text, sizeof text, "ESC");
+    else if (c == ' ') std::snprintf(text, sizeof text, "SP");
+    else if (c > 0x20 && c < 0x7F) std::snprintf(text, sizeof text, "%c", static_cast<char>(c));
+    else std::snprintf(text, sizeof text, "%02Xh", static_cast<unsigned>(c & 0xFF));
+    name += text;
+  }
+  return name;
+}

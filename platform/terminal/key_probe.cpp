@@ -33,13 +33,15 @@ int run_key_probe(Console& console, Video& video) {
   for (;;) {
     bios_set_cursor(video, line, 0);
     KeyPress key;
-    if (!console.wait_key(video, key)) console.end_program(130);
-    int code = key_code_of(key);
+    std::string not_a_key;
+    if (!console.wait_input(video, key, not_a_key)) console.end_program(130);
+    int code = not_a_key.empty() ? key_code_of(key) : 0;
     if (line > kLastLine) {
       bios_scroll_up(video, 1, 0x07, kFirstLine, 0, kLastLine, kScreenColumns - 1);
       line = kLastLine;
     }
-    write_text(video, line++, 0, "KeyCode " + std::to_string(code) + "  " + key_name(code), 0x07);
+    std::string text = not_a_key.empty() ? "KeyCode " + std::to_string(code) + "  " + key_name(code) : not_a_key + "  not a key";
+    write_text(video, line++, 0, text, 0x07);
     if (is_q(code) && last_was_q) return 0;
     last_was_q = is_q(code);
   }

@@ -3,7 +3,7 @@
 // terminal's input gives bytes and the key codes ncurses recognised; tests
 // give byte strings.
 #include <functional>
-#include <vector>
+#include <string>
 
 #include "platform/terminal/terminal.h"
 
@@ -22,9 +22,24 @@ struct InputSeam {
   bool utf8 = true;  ///< bytes of 80h and up are UTF-8; else each is a character of the locale
 };
 
+/// How long the rest of an escape sequence that has begun may take to come,
+/// byte after byte: a slow link may deliver a sequence in pieces.
+constexpr int kSequenceWaitMs = 200;
+
+/// Input that was no key: the bytes of a dropped escape sequence (Esc first)
+/// or of what forms no character, or a key code that has no PC key.
+struct DroppedInput {
+  std::u32string bytes;
+  int code = 0;  ///< a key code ncurses recognised and nothing is bound to
+};
+
 /// Reads one key, waiting up to `wait_ms` for its first unit: a bound key
-/// code, a typed character, Esc, or an Alt key from Esc and a letter or
-/// digit. What is no key is dropped whole: an escape sequence that none of
-/// these matched, a mouse report, bytes that form no character.
+/// code, a typed character, Esc, an Alt key from Esc and a letter or digit,
+/// or an escape sequence of `keyboard.sequences`. What is no key is dropped
+/// whole and named in `dropped`: every other escape sequence as ECMA-48
+/// delimits it (parameters and intermediates 20h-3Fh, then one final byte
+/// 40h-7Eh), however its bytes are spread over time within kSequenceWaitMs of
+/// each other; a mouse report; bytes that form no character.
 /// Never `closed`: only the terminal can tell that its input has ended.
-TerminalInput read_key(InputSeam& input, const std::vector<KeyBinding>& keys, KeyPress& key, int wait_ms);
+TerminalInput take_key(InputSeam& input, const TerminalKeyboard& keyboard, KeyPress& key, DroppedInput& dropped,
+                       int wait_ms);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/terminal/screen_fit.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -17,11 +18,15 @@ struct TerminalScreen {
   short pairs[16 * 8] = {}; ///< colour pair for foreground * 8 + background; 0 not made yet
   short next_pair = 1;
   char32_t glyphs[256] = {};          ///< what shows each code-page character
+  bool unicode = false;     ///< the locale shows Unicode characters (else only ASCII reaches the terminal)
   Cell shown[kScreenRows][kScreenColumns];  ///< what the terminal shows now
   bool shown_valid = false; ///< false: the next show repaints every cell
   int shown_rows = 0;       ///< the terminal's size at the last show; another size repaints every cell
   int shown_columns = 0;
-  bool too_small = false;   ///< showing the notice instead of the screen
+  uint32_t shown_clears = 0;  ///< the screen's clears at the last show; another count repaints every cell
+  ScreenFit fit = ScreenFit::whole;  ///< how the screen sat on the terminal at the last show
+  std::string host_line;        ///< the host line to show below the screen, where there is room
+  std::string host_line_shown;  ///< the host line the terminal shows
 };
 
 /// A terminal key code of ncurses and the PC key it stands for.
@@ -30,9 +35,18 @@ struct KeyBinding {
   KeyPress key;
 };
 
+/// An escape sequence and the PC key it stands for.
+struct SequenceBinding {
+  std::string bytes;
+  KeyPress key;
+};
+
 /// What reading keys from the terminal needs.
 struct TerminalKeyboard {
   std::vector<KeyBinding> keys;
+  /// Every sequence ncurses was taught for a bound code, for a sequence whose
+  /// bytes came too far apart for ncurses to recognise it.
+  std::vector<SequenceBinding> sequences;
   int input_fd = -1;
   bool utf8 = true;          ///< the locale's character set is UTF-8
   int empty_ready_reads = 0; ///< reads in a row that found the input ready but brought nothing
@@ -67,18 +81,28 @@ void arm_restore();
 void set_up_display(TerminalScreen& display);
 
 /// Brings the terminal up to date with the screen: only the cells that
-/// changed, then the hardware cursor. A terminal smaller than 80x25 shows a
-/// short notice instead; a larger one shows the screen at its top left.
+/// changed (every cell after a clear of the whole screen, a resize or a
+/// suspension), then the hardware cursor. A terminal of 24 rows shows it as
+/// fit_screen says; a smaller one shows a short notice instead; a larger one
+/// shows the screen at its top left and the host line below it.
 void show_screen(TerminalScreen& display, const Video& video);
+/// True when the terminal has a row below the screen for the host line.
+bool shows_host_line();
+/// Sets the host line that the next show draws: `entry`'s, or a blank one.
+void set_host_line(TerminalScreen& display, const HostEntry* entry);
+
 
 /// What one read brought: a key, nothing within the time, a new terminal size,
 /// input that is no key of the PC keyboard (dropped), or the end of all input
 /// (the terminal hung up, or input at its end), after which no key will come.
 enum class TerminalInput { key, nothing, resized, ignored, closed };
 /// Waits up to `timeout_ms` for a key. Unknown escape sequences are dropped
-/// whole, so that none of their characters acts as a key.
-TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int timeout_ms);
+/// whole, so that none of their characters acts as a key; `not_a_key`, when
+/// given, then names what came ("ESC O 2 X").
+TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int timeout_ms,
+                                std::string* not_a_key = nullptr);
 
 /// Binds the ncurses key codes, terminfo capabilities and the extra
-/// sequences of kKnownSequences to PC keys (after the terminal is set up).
+/// sequences of kKnownSequences to PC keys (after the terminal is set up),
+/// and lists every sequence of a bound code in `keyboard.sequences`.
 void bind_terminal_keys(TerminalKeyboard& keyboard, const char* term_name);

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kKeyPollMs = 50;  // how soon a break flag is noticed while waiting
+constexpr uint8_t kCtrlL = 12;
 
 long now_ms() {
   struct timespec ts;
@@ -42,23 +43,48 @@ struct TerminalConsole final : Console {
   }
 
   bool wait_key(const Video& video, KeyPress& key) override {
+    std::string not_a_key;
+    while (wait_input(video, key, not_a_key))
+      if (not_a_key.empty()) return true;
+    return false;
+  }
+
+  bool wait_input(const Video& video, KeyPress& key, std::string& not_a_key) override {
     if (break_signal() != 0) return false;
     start();
-    show_screen(terminal.display, video);
+    show(video);
     progress_shown(progress, now_ms());
     while (break_signal() == 0) {
       KeyPress got;
-      TerminalInput input = read_terminal_key(terminal.keyboard, got, kKeyPollMs);
-      if (input == TerminalInput::resized) show_screen(terminal.display, video);
+      TerminalInput input = read_terminal_key(terminal.keyboard, got, kKeyPollMs, &not_a_key);
+      if (input == TerminalInput::resized) show(video);
       // No key can come any more: the program ends as on a hang-up.
       if (input == TerminalInput::closed) return false;
-      // Keys are not taken while the screen cannot be seen.
-      if (input == TerminalInput::key && !terminal.display.too_small) {
-        key = got;
-        return true;
+      // Keys are not taken while the screen cannot be seen; Q ends the program there.
+      if (terminal.display.fit == ScreenFit::too_small) {
+        if (input == TerminalInput::key && (got.ch == 'q' || got.ch == 'Q')) return false;
+        continue;
       }
+      if (input == TerminalInput::ignored && !not_a_key.empty()) return true;
+      if (input != TerminalInput::key) continue;
+      // Ctrl-L repaints the terminal, as terminal programs do; it is no key of the program.
+      if (got.ch == kCtrlL) {
+        terminal.display.shown_valid = false;
+        show(video);
+        continue;
+      }
+      key = got;
+      not_a_key.clear();
+      return true;
     }
     return false;
+  }
+
+  // Shows the screen, with the host line of the entry under the cursor where there is room for it.
+  void show(const Video& video) {
+    HostEntry entry;
+    if (shows_host_line()) set_host_line(terminal.display, host_entry && host_entry(entry) ? &entry : nullptr);
+    show_screen(terminal.display, video);
   }
 
   void show_progress(const Video& video) override {

@@ -3,7 +3,10 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 
+#include <string>
+
 #include "platform/terminal/curses_wide.h"
+#include "platform/terminal/key_names.h"
 #include "platform/terminal/key_reader.h"
 #include "platform/terminal/terminal.h"
 
@@ -46,10 +49,15 @@ bool input_ended(TerminalKeyboard& keyboard) {
 
 }  // namespace
 
-TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int timeout_ms) {
+TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int timeout_ms, std::string* not_a_key) {
   InputSeam seam{get_unit, unget_unit, keyboard.utf8};
-  TerminalInput input = read_key(seam, keyboard.keys, key, timeout_ms);
+  DroppedInput dropped;
+  TerminalInput input = take_key(seam, keyboard, key, dropped, timeout_ms);
   if (input == TerminalInput::nothing) return input_ended(keyboard) ? TerminalInput::closed : TerminalInput::nothing;
   keyboard.empty_ready_reads = 0;
+  if (input == TerminalInput::ignored && not_a_key != nullptr) {
+    const char* name = dropped.code != 0 ? keyname(dropped.code) : nullptr;
+    *not_a_key = name != nullptr ? name : input_name(dropped.bytes);
+  }
   return input;
 }

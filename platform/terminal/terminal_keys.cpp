@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "platform/terminal/curses_wide.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal.h"
@@ -25,6 +27,19 @@ void bind_sequence(TerminalKeyboard& keyboard, const char* sequence, uint8_t sca
   int code = key_defined(sequence);
   if (code == 0 && define_key(sequence, next_code) == OK) code = next_code++;
   if (code > 0) bind_code(keyboard, code, KeyPress{0, scan});
+}
+
+// Every escape sequence ncurses knows for a bound code, with the key the code
+// stands for.
+void list_sequences(TerminalKeyboard& keyboard) {
+  keyboard.sequences.clear();
+  for (const KeyBinding& binding : keyboard.keys)
+    for (int count = 0;; ++count) {
+      char* bytes = keybound(binding.code, count);
+      if (bytes == nullptr) break;
+      if (bytes[0] == '\033') keyboard.sequences.push_back(SequenceBinding{bytes, binding.key});
+      std::free(bytes);
+    }
 }
 
 }  // namespace
@@ -60,4 +75,5 @@ void bind_terminal_keys(TerminalKeyboard& keyboard, const char* term_name) {
   }
   for (int i = 0; i < kKnownSequenceCount; ++i)
     bind_sequence(keyboard, kKnownSequences[i].bytes, kKnownSequences[i].scan, next_code);
+  list_sequences(keyboard);
 }

@@ -4,25 +4,29 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <algorithm>
 #include <cwchar>
 
 #include "platform/terminal/cell_diff.h"
 #include "platform/cp437.h"
 #include "platform/terminal/curses_wide.h"
+#include "platform/terminal/host_line.h"
 #include "platform/terminal/palette.h"
+#include "platform/terminal/screen_fit.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
 
-constexpr const char* kTooSmall = "Please make the terminal at least 80 columns by 25 rows.";
+constexpr const char* kTooSmall = "Please make the terminal at least 80 columns by 24 rows. Q or Ctrl-C ends the program.";
 
 // Unicode glyphs when the locale's character set is UTF-8 and the glyph takes
 // one column; ASCII stand-ins otherwise.
 void choose_glyphs(TerminalScreen& display) {
-  bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  display.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   for (int ch = 0; ch < 256; ++ch) {
     char32_t u = kCp437Unicode[ch];
-    bool shows = unicode && wcwidth(static_cast<wchar_t>(u)) == 1;
+    bool shows = display.unicode && wcwidth(static_cast<wchar_t>(u)) == 1;
     display.glyphs[ch] = shows ? u : static_cast<char32_t>(cp437_ascii(static_cast<uint8_t>(ch)));
   }
 }
@@ -49,11 +53,50 @@ void draw_cell(TerminalScreen& display, int row, int column, const Cell& cell) {
   mvadd_wch(row, column, &wide);
 }
 
+// The notice, its words wrapped to the terminal's width.
 void show_notice() {
   erase();
-  mvaddnstr(0, 0, kTooSmall, COLS);
+  std::string text = kTooSmall;
+  int row = 0;
+  for (size_t start = 0; start < text.size() && row < LINES;) {
+    size_t end = start + static_cast<size_t>(COLS);
+    if (end < text.size()) {
+      size_t blank = text.rfind(' ', end);
+      if (blank != std::string::npos && blank > start) end = blank;
+    }
+    mvaddnstr(row++, 0, text.c_str() + start, static_cast<int>(std::min(end, text.size()) - start));
+    start = text.find_first_not_of(' ', end);
+  }
   curs_set(0);
   refresh();
+}
+
+void draw_rows(TerminalScreen& display, const Video& video) {
+  for (int row = 0; row < kScreenRows; ++row) {
+    int shown_row = terminal_row(display.fit, row);
+    if (shown_row < 0) continue;
+    for (int column = 0; column < kScreenColumns; ++column) draw_cell(display, shown_row, column, video.cells[row][column]);
+  }
+}
+
+void draw_changes(TerminalScreen& display, const Video& video) {
+  for (const CellRun& run : changed_runs(display.shown, video.cells)) {
+    int shown_row = terminal_row(display.fit, run.row);
+    if (shown_row < 0) continue;
+    for (int column = run.column; column < run.column + run.length; ++column)
+      draw_cell(display, shown_row, column, video.cells[run.row][column]);
+  }
+}
+
+// The row below the screen, in the terminal's own colours.
+void draw_host_line(TerminalScreen& display) {
+  bool wanted = display.fit == ScreenFit::whole && LINES > kScreenRows;
+  if (!wanted || display.host_line == display.host_line_shown) return;
+  attrset(A_NORMAL);
+  move(kScreenRows, 0);
+  clrtoeol();
+  addstr(display.host_line.c_str());
+  display.host_line_shown = display.host_line;
 }
 
 }  // namespace
@@ -72,30 +115,38 @@ void set_up_display(TerminalScreen& display) {
   display.shown_valid = false;
 }
 
+bool shows_host_line() { return LINES > kScreenRows && COLS >= kScreenColumns; }
+
+void set_host_line(TerminalScreen& display, const HostEntry* entry) {
+  display.host_line = entry != nullptr ? host_line_text(*entry, COLS, display.unicode) : "";
+}
+
 void show_screen(TerminalScreen& display, const Video& video) {
   if (isendwin()) arm_restore();
-  if (LINES != display.shown_rows || COLS != display.shown_columns) display.shown_valid = false;
+  ScreenFit fit = fit_screen(video.cells, LINES, COLS);
+  if (fit != display.fit || LINES != display.shown_rows || COLS != display.shown_columns ||
+      video.clears != display.shown_clears)
+    display.shown_valid = false;
+  display.fit = fit;
   display.shown_rows = LINES;
   display.shown_columns = COLS;
-  if (LINES < kScreenRows || COLS < kScreenColumns) {
-    if (!display.too_small || !display.shown_valid) show_notice();
-    display.too_small = true;
+  display.shown_clears = video.clears;
+  if (fit == ScreenFit::too_small) {
+    if (!display.shown_valid) show_notice();
     display.shown_valid = true;
     return;
   }
-  if (display.too_small || !display.shown_valid) {
-    display.too_small = false;
+  if (!display.shown_valid) {
     clear();
-    for (int row = 0; row < kScreenRows; ++row)
-      for (int column = 0; column < kScreenColumns; ++column) draw_cell(display, row, column, video.cells[row][column]);
+    draw_rows(display, video);
+    display.host_line_shown.clear();
   } else {
-    for (const CellRun& run : changed_runs(display.shown, video.cells))
-      for (int column = run.column; column < run.column + run.length; ++column)
-        draw_cell(display, run.row, column, video.cells[run.row][column]);
+    draw_changes(display, video);
   }
+  draw_host_line(display);
   std::memcpy(display.shown, video.cells, sizeof display.shown);
   display.shown_valid = true;
-  move(video.cursor_row, video.cursor_column);
+  move(cursor_terminal_row(fit, video.cursor_row), video.cursor_column);
   curs_set(1);
   refresh();
 }

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "core/keyboard.h"
 #include "platform/terminal/curses_wide.h"
@@ -105,6 +107,15 @@ TEST(TerminalKeys, SequencesOfEachTerminalFamily) {
       {"xterm-256color", "\033[Z", kKeyShiftTab},
       {"xterm-256color", "\033[H", kKeyHome},
       {"xterm-256color", "\033[6~", kKeyPgDn},
+      // older xterm settings and Konsole: SS3 with a modifier, never the letter
+      {"xterm-256color", "\033O2Q", shift_function_key(2)},
+      {"xterm-256color", "\033O1;2S", shift_function_key(4)},
+      // PuTTY announces xterm and sends the VT220 Shift-F3 to Shift-F10; the
+      // VT220 F11 and F12 are xterm's own F11 and F12 there
+      {"xterm", "\033[25~", shift_function_key(3)},
+      {"xterm", "\033[34~", shift_function_key(10)},
+      {"xterm", "\033[23~", 200 + scan::kF11},
+      {"xterm", "\033[24~", 200 + scan::kF12},
       {"tmux-256color", "\033[1;2P", kKeyShiftF1},
       {"tmux-256color", "\033[1;5H", kKeyCtrlHome},
       // screen's entry has no Shift or Ctrl keys: tmux in front of it sends xterm's
@@ -117,6 +128,7 @@ TEST(TerminalKeys, SequencesOfEachTerminalFamily) {
       {"linux", "\033[23~", kKeyShiftF1},
       {"linux", "\033[34~", shift_function_key(10)},
       {"linux", "\033[4~", kKeyEnd},
+      {"linux", "\033[25~", shift_function_key(3)},
       // rxvt: kf11 for Shift-F1 too, Ctrl-Home as ESC [ 7 ^
       {"rxvt", "\033[11~", kKeyF1},
       {"rxvt", "\033[23~", kKeyShiftF1},
@@ -149,6 +161,37 @@ TEST(TerminalKeys, EscAloneUnknownSequencesAndTypedText) {
   EXPECT_EQ(keys_after(*pty, "\033Ox"), std::vector<int>{});
   EXPECT_EQ(keys_after(*pty, "\033c"), std::vector<int>{200 + 0x2E});  // Alt-C
   EXPECT_EQ(keys_after(*pty, "q\r\t\x7F"), (std::vector<int>{'q', kKeyEnter, kKeyTab, kKeyBackspace}));
+  close_pty_terminal(*pty);
+}
+
+// A slow link delivers one sequence in pieces, further apart than the escape
+// delay: still one key, or dropped whole.
+TEST(TerminalKeys, ASequenceInPiecesIsStillOneKey) {
+  auto pty = open_pty_terminal("xterm-256color");
+  ASSERT_TRUE(pty);
+  struct Case {
+    std::vector<std::string> pieces;
+    std::vector<int> keys;
+  };
+  for (const Case& c : {Case{{"\033[1;", "2P"}, {kKeyShiftF1}}, Case{{"\033O", "2Q"}, {shift_function_key(2)}},
+                        Case{{"\033[12", ";3", "4~q"}, {'q'}}}) {
+    // The pieces are written while the keys are read.
+    std::thread terminal([&] {
+      for (const std::string& piece : c.pieces) {
+        usleep(80 * 1000);
+        EXPECT_EQ(write(pty->master, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+      }
+    });
+    std::vector<int> codes;
+    for (;;) {
+      KeyPress key;
+      TerminalInput input = read_terminal_key(pty->terminal.keyboard, key, 300);
+      if (input == TerminalInput::nothing) break;
+      if (input == TerminalInput::key) codes.push_back(key_code_of(key));
+    }
+    terminal.join();
+    EXPECT_EQ(codes, c.keys) << c.pieces[0].substr(1);
+  }
   close_pty_terminal(*pty);
 }
 
@@ -279,15 +322,25 @@ TEST(TerminalScreen, SmallTerminalShowsANoticeUntilResizedThenRepaints) {
   EXPECT_EQ(read_terminal_key(pty->terminal.keyboard, key, 300), TerminalInput::resized);
   show_screen(pty->terminal.display, video);
   std::string notice = drain(pty->master);
-  EXPECT_NE(notice.find("80 columns by 25 rows"), std::string::npos);
-  EXPECT_TRUE(pty->terminal.display.too_small);
+  EXPECT_NE(notice.find("80 columns by 24 rows"), std::string::npos);
+  EXPECT_EQ(pty->terminal.display.fit, ScreenFit::too_small);
+
+  // 24 rows show the screen without its row 23; one row less, the notice.
+  for (int rows : {24, 23}) {
+    set_size(fileno(pty->output), rows, 80);
+    raise(SIGWINCH);
+    EXPECT_EQ(read_terminal_key(pty->terminal.keyboard, key, 300), TerminalInput::resized);
+    show_screen(pty->terminal.display, video);
+    EXPECT_EQ(pty->terminal.display.fit, rows == 24 ? ScreenFit::without_row_23 : ScreenFit::too_small);
+  }
+  EXPECT_NE(drain(pty->master).find("Q or Ctrl-C ends the"), std::string::npos);
 
   set_size(fileno(pty->output), 30, 100);
   raise(SIGWINCH);
   EXPECT_EQ(read_terminal_key(pty->terminal.keyboard, key, 300), TerminalInput::resized);
   show_screen(pty->terminal.display, video);
   EXPECT_NE(drain(pty->master).find('M'), std::string::npos);  // every cell again, not only changes
-  EXPECT_FALSE(pty->terminal.display.too_small);
+  EXPECT_EQ(pty->terminal.display.fit, ScreenFit::whole);
   close_pty_terminal(*pty);
 }
 
@@ -304,6 +357,30 @@ TEST(TerminalScreen, MonochromeWhenNoColorIsSet) {
   EXPECT_NE(out.find(";7mR"), std::string::npos) << out;  // reverse video
   EXPECT_EQ(out.find("47m"), std::string::npos) << out;    // not black on light grey
   EXPECT_EQ(out.find("30m"), std::string::npos) << out;
+  close_pty_terminal(*pty);
+}
+
+// A full redraw clears the whole screen first: the terminal then repaints every
+// cell, so that whatever another program wrote over it goes, even where the
+// redraw put back what was there.
+TEST(TerminalScreen, AClearOfTheWholeScreenRepaintsEveryCell) {
+  auto pty = open_pty_terminal("xterm-256color");
+  ASSERT_TRUE(pty);
+  Video video;
+  auto fill = [&video] {
+    for (auto& row : video.cells)
+      for (Cell& cell : row) cell = Cell{'W', 0x07};
+  };
+  fill();
+  show_screen(pty->terminal.display, video);
+  drain(pty->master);
+  show_screen(pty->terminal.display, video);
+  EXPECT_EQ(drain(pty->master).find('W'), std::string::npos);
+  bios_scroll_up(video, 0, 0x07, 0, 0, kScreenRows - 1, kScreenColumns - 1);
+  fill();
+  show_screen(pty->terminal.display, video);
+  std::string again = drain(pty->master);
+  EXPECT_GT(std::count(again.begin(), again.end(), 'W'), kScreenRows * kScreenColumns / 2) << again;
   close_pty_terminal(*pty);
 }
 
