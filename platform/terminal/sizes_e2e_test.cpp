@@ -141,9 +141,11 @@ TEST(TerminalSizes, ShiftF1AndCtrlLRepaintTheWholeTerminal) {
     ASSERT_GE(rows.size(), 25u);
     EXPECT_NE(rows[4].find("README   TXT"), std::string::npos) << key << ": " << rows[4];
   }
-  // Ctrl-L reached no command: the menu selection stays where Tab put it.
-  pane.send("Tab C-l Enter");
-  EXPECT_TRUE(pane.wait_for_text("Copy")) << pane.screen();
+  // Ctrl-L reaches no command, nor a line being typed.
+  pane.send("F10");
+  ASSERT_TRUE(pane.wait_for_text("Enter path -")) << pane.screen();
+  pane.send("A C-l B");
+  EXPECT_TRUE(pane.wait_for_text("Enter path - AB")) << pane.screen();
 }
 
 }  // namespace
