@@ -343,3 +343,17 @@ TEST(CopyCommand, TheMenuItemRunsIt) {
   EXPECT_GT(r.asked("Copy C:\\WORK\\A.TXT to D:\\SAVE\\ ? "), 0);
   EXPECT_EQ(r.saved(), (std::vector<std::string>{"A.TXT", "OLD.TXT"}));
 }
+
+namespace {
+
+// A typed destination may name its directories by their host names; the files
+// land in that directory under their DOS names.
+TEST(CopyCommand, ADestinationTypedAsHostNames) {
+  CopyRun r;
+  make_directory_at(r.d_tree, "Long Save Dir");
+  r.run(with_save(key_script({'c', 'a', 'n', "d:\\long save dir\r"})));
+  EXPECT_EQ(host_names_in(r.d_tree.root / "Long Save Dir"), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
+  EXPECT_EQ(r.saved(), std::vector<std::string>{"OLD.TXT"});
+}
+
+}  // namespace
