@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -149,9 +148,7 @@ TEST(DosAttributes, ReadOnlyThroughPermissions) {
 TEST(DosAttributes, TheOwnerStoresAttributesOnAReadOnlyFile) {
   TempDir dir;
   chmod(dir.path.c_str(), 0777);
-  pid_t child = fork();
-  if (child == 0) {
-    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+  int status = exit_status_as_nobody([&] {
     std::string file = dir.path + "/mine";
     write_host_file(file, "x");
     chmod(file.c_str(), 0444);
@@ -159,12 +156,9 @@ TEST(DosAttributes, TheOwnerStoresAttributesOnAReadOnlyFile) {
     bool stored = dos_set_attributes(machine->dos, "C:\\MINE", 0x23);
     struct stat st;
     stat(file.c_str(), &st);
-    _exit(stored && found_attributes(*machine, "C:\\MINE") == 0x23 && (st.st_mode & 0777) == 0444 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return stored && found_attributes(*machine, "C:\\MINE") == 0x23 && (st.st_mode & 0777) == 0444 ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 // Without extended attributes only read-only can be stored; asking for more fails

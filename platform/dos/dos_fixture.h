@@ -1,5 +1,6 @@
 #pragma once
 // Fixtures of the DOS layer's tests: real temporary directories and a started machine.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ void write_host_file(const std::string& path, const std::string& content);
 std::string read_host_file(const std::string& path);
 /// True when a host entry exists (links not followed).
 bool host_exists(const std::string& path);
+/// The names in a host directory, sorted.
+std::vector<std::string> host_names(const std::string& dir);
+/// Runs `body` in a child process as the user nobody, since root may read,
+/// search and write every directory: the child's exit status, or -1 when it
+/// could not become that user.
+int exit_status_as_nobody(const std::function<int()>& body);
 /// The names that find first/next give for `pattern` and `mask`, in order.
 std::vector<std::string> found_names(DosMachine& machine, const std::string& pattern, uint16_t mask = 0x16);
 /// The attribute byte that find first gives for one DOS path; -1 when it is not found.

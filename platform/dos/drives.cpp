@@ -1,5 +1,7 @@
 // Drives and directories of the machine: 19h, 0Eh, 3Bh, 47h, 36h and the volume label of 11h.
+#include <fcntl.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -44,6 +46,9 @@ bool dos_change_directory(DosServices& dos, const char* path) {
   std::string dir;
   if (dos_path_text(target.names).size() > kMaxDosPath) return false;
   if (!host_directory(*dos.host, target.drive, target.names, dir)) return false;
+  // A directory that cannot be read and searched cannot be listed: it is no
+  // place to be, as a path that cannot be reached is none.
+  if (faccessat(AT_FDCWD, dir.c_str(), R_OK | X_OK, AT_EACCESS) != 0) return false;
   Drive& drive = dos.host->drives[target.drive];
   drive.cwd = target.names;
   drive.recent_dir = dir;

@@ -1,6 +1,7 @@
 // Find first / find next (4Eh, 4Fh) and the transfer area they fill (1Ah).
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/dos/attributes.h"
@@ -53,8 +54,13 @@ bool next_match(DosServices& dos) {
     } else if (lstat(path.c_str(), &st) == 0) {
       attributes = kAttrSystem | (dot_name ? kAttrHidden : 0);  // a dangling link, a loop or a way off the drive
       st.st_mode = S_IFLNK;
-    } else {
+    } else if (errno == ENOENT) {
       continue;  // gone since the directory was read
+    } else {
+      // Its details cannot be read (its directory may be read but not
+      // searched): it is listed all the same, as a system file of 0 bytes.
+      attributes = kAttrSystem | (dot_name ? kAttrHidden : 0);
+      st = {};
     }
     if ((attributes & kSearchable & ~find.mask) != 0) continue;
     fill_result(dos.transfer_area, find, candidate.dos, attributes, st);

@@ -149,3 +149,33 @@ TEST(DosFind, OddHostEntriesNeverHang) {
   dos_close(machine->dos, handle);
   close(sock);
 }
+
+// A directory its user may read but not search lists every entry, as a system
+// file of 0 bytes since nothing more of it can be read; neither that directory
+// nor one that cannot be read can be entered.
+TEST(DosFind, ADirectoryThatCannotBeSearchedListsItsEntriesAndCannotBeEntered) {
+  TempDir dir;
+  chmod(dir.path.c_str(), 0755);
+  for (const char* sub : {"/noseek", "/noread", "/none"}) {
+    mkdir((dir.path + sub).c_str(), 0755);
+    write_host_file(dir.path + sub + "/a.txt", "contents");
+    mkdir((dir.path + sub + "/inner").c_str(), 0755);
+  }
+  chmod((dir.path + "/noseek").c_str(), 0444);
+  chmod((dir.path + "/noread").c_str(), 0111);
+  chmod((dir.path + "/none").c_str(), 0);
+  int status = exit_status_as_nobody([&] {
+    auto machine = start_machine(drive_config(dir.path));
+    DosServices& dos = machine->dos;
+    int failed = 0;
+    for (const char* way : {"C:\\NOSEEK", "C:\\NOREAD", "C:\\NONE", "NOSEEK", "C:\\NOSEEK\\INNER"})
+      if (dos_change_directory(dos, way)) failed |= 1;
+    if (found_names(*machine, "C:\\NOSEEK\\*.*", 0x16) != Names{".", "..", "A.TXT", "INNER"}) failed |= 2;
+    if (found_names(*machine, "C:\\NOSEEK\\*.*", 0) != Names{}) failed |= 4;  // system files all
+    if (found_attributes(*machine, "C:\\NOSEEK\\INNER") != kAttrSystem) failed |= 8;
+    if (!dos_find_first(dos, "C:\\NOSEEK\\A.TXT", 0x16) || le32(machine->area + kFindSize) != 0) failed |= 16;
+    return failed;
+  });
+  if (status < 0) GTEST_SKIP() << "cannot run as a user without permissions here";
+  EXPECT_EQ(status, 0);
+}

@@ -1,25 +1,11 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "platform/dos/dos_fixture.h"
 
 namespace {
-
-std::vector<std::string> host_names(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* handle = opendir(dir.c_str());
-  if (handle == nullptr) return names;
-  while (struct dirent* d = readdir(handle))
-    if (d->d_name[0] != '.') names.push_back(d->d_name);
-  closedir(handle);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The size that find first gives for one DOS path.
 uint32_t found_size(DosMachine& machine, const std::string& path) {

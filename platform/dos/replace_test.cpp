@@ -3,22 +3,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
 
 #include "platform/dos/dos_fixture.h"
 
 namespace {
-
-std::vector<std::string> host_names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 bool write_all(DosMachine& machine, uint16_t handle, const std::string& text) {
   uint16_t moved = 0;
@@ -145,21 +134,16 @@ TEST(DosReplace, AFileInADirectoryThatCannotBeWrittenIsReplacedInPlace) {
   chmod(sub.c_str(), 0555);
   chmod((sub + "/file").c_str(), 0666);
   chmod(dir.path.c_str(), 0755);
-  pid_t child = fork();
-  if (child == 0) {
-    // Root may write any directory: the child runs as nobody.
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-    if (access(sub.c_str(), W_OK) == 0) _exit(2);
+  int status = exit_status_as_nobody([&] {
+    if (access(sub.c_str(), W_OK) == 0) return 2;
     auto machine = start_machine(drive_config(dir.path));
     uint16_t out = 0;
     bool done = dos_create(machine->dos, "C:\\LOCKED\\FILE", 0, out) && write_all(*machine, out, "new") &&
                 dos_close(machine->dos, out);
-    _exit(done ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot run as a user without write permission here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return done ? 0 : 1;
+  });
+  if (status < 0 || status == 2) GTEST_SKIP() << "cannot run as a user without write permission here";
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(read_host_file(sub + "/file"), "new");
   EXPECT_EQ(host_names(sub), std::vector<std::string>{"file"});
 }
