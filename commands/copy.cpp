@@ -24,13 +24,9 @@ BoundedText<16> file_name(const DirEntry& entry) {
   return name;
 }
 
-// The other window's directory, confirmed, or a typed one; false when the user gave up.
-bool choose_destination(Program& program, uint8_t scope, BoundedText<kPathBlock>& destination) {
-  const DirWindow& other = other_window_record(program);
-  if (other.entries == 0) return ask_destination(program, destination.bytes);
-  append_text(destination, path_text(program, other.path));
+// What Copy asks to copy, and to where: the question without its destination.
+void copy_question(Program& program, uint8_t scope, BoundedText<kLine>& question) {
   const char* directory = path_text(program, current_window_record(program).path);
-  BoundedText<kLine> question;
   append_text(question, "Copy ");
   if (scope == kCmdMarkedEntries) {
     append_text(question, "marked files in ", directory);
@@ -39,8 +35,7 @@ bool choose_destination(Program& program, uint8_t scope, BoundedText<kPathBlock>
   } else {
     append_text(question, "ALL files in ", directory);
   }
-  append_text(question, " to ", destination.bytes, " ? ");
-  return ask_yes_no(program, question.bytes) || ask_destination(program, destination.bytes);
+  append_text(question, " to ");
 }
 
 // The entry under the cursor, with no space test; only a file large enough to
@@ -101,11 +96,22 @@ void copy_command(Program& program) {
       return;
     }
   }
+  BoundedText<kLine> question;
+  copy_question(program, scope, question);
   BoundedText<kPathBlock> destination;
-  if (!choose_destination(program, scope, destination)) return;
+  if (!choose_destination(program, question.bytes, destination)) return;
   if (scope == kCmdCurrentEntry) copy_current_entry(program, destination.bytes);
   else copy_entries(program, scope, destination.bytes);
   reload_other_window(program, destination.bytes);
+}
+
+bool choose_destination(Program& program, const char* question, BoundedText<kPathBlock>& destination) {
+  const DirWindow& other = other_window_record(program);
+  if (other.entries == 0) return ask_destination(program, destination.bytes);
+  append_text(destination, path_text(program, other.path));
+  BoundedText<kLine> asked;
+  append_text(asked, question, destination.bytes, " ? ");
+  return ask_yes_no(program, asked.bytes) || ask_destination(program, destination.bytes);
 }
 
 bool ask_destination(Program& program, char* destination) {

@@ -9,12 +9,21 @@
 //   ... put files into `destination` ...
 //   reload_other_window(program, destination);            // re-read only if it shows that directory
 
+#include "core/bounded_text.h"
+#include "windows/records.h"
+
 struct Program;
 
 /// The main loop's Copy (menu item Copy, key C): the marked files, the file
 /// under the cursor or all files of the current window into the other
 /// window's directory or a typed one.
 void copy_command(Program& program);
+
+/// The destination of Copy and Backup into `destination`: with no directory in
+/// the other window it is asked for at once (ask_destination); otherwise it is
+/// the other window's directory when the user answers Y to `question` +
+/// that directory + " ? ", else asked for. False when the user pressed Esc.
+bool choose_destination(Program& program, const char* question, BoundedText<kPathBlock>& destination);
 
 /// Asks "Destination path? " until the typed path passes validation as a path
 /// for the other window (a refusal shows its message and asks again, the line

@@ -23,15 +23,15 @@ uint8_t changed_attribute(KeyCode key, uint8_t attribute) {
   return attribute & ~kAttrReadOnly;
 }
 
-// Sets the entry's attribute on disk and in its record. When DOS refuses, the
-// record takes what the disk holds (the change may have gone through in part),
-// so the line never shows a state the disk does not have; its directory bit is
-// the scan's, and when the disk cannot be read either the record stays as it was.
-// A name that does not fit would name another entry: it is left alone.
 void set_entry_attribute(Program& program, DirEntry& entry, KeyCode key) {
+  store_entry_attribute(program, entry, changed_attribute(key, entry.attribute));
+}
+
+}  // namespace
+
+void store_entry_attribute(Program& program, DirEntry& entry, uint8_t wanted) {
   BoundedText<kFullName> path;
   if (!full_entry_name(path_text(program, current_window_record(program).path), entry, path)) return;
-  uint8_t wanted = changed_attribute(key, entry.attribute);
   if (dos_set_attributes(program.dos, path.bytes, wanted & 0x27)) {
     entry.attribute = wanted;
     return;
@@ -40,8 +40,6 @@ void set_entry_attribute(Program& program, DirEntry& entry, KeyCode key) {
   if (dos_get_attributes(program.dos, path.bytes, on_disk))
     entry.attribute = static_cast<uint8_t>((on_disk & ~kAttrDirectory) | (entry.attribute & kAttrDirectory));
 }
-
-}  // namespace
 
 void toggle_mark(Program& program) {
   DirEntry* entry = cursor_entry(program);

@@ -1,5 +1,6 @@
 #include "core/main_loop.h"
 
+#include "commands/backup.h"
 #include "commands/copy.h"
 #include "commands/make_directory.h"
 #include "commands/marks.h"
@@ -80,6 +81,8 @@ void toggle_mark_key(Program& program, KeyCode) { toggle_mark(program); }
 
 void copy_key(Program& program, KeyCode) { copy_command(program); }
 
+void backup_key(Program& program, KeyCode) { backup_command(program); }
+
 constexpr KeyRow kKeyTable[] = {
     {kKeyHome, kKeyPgUp, move_entry_cursor, kNothing},
     {kKeyEnd, kKeyPgDn, move_entry_cursor, kNothing},
@@ -101,6 +104,7 @@ constexpr KeyRow kKeyTable[] = {
     {'R', 'R', rename_key, kMenu | kCursor | kPlace},
     {'V', 'V', view_key, kMenu | kCursor | kPlace},
     {'C', 'C', copy_key, kMenu | kCursor | kPlace},
+    {'B', 'B', backup_key, kMenu | kCursor | kPlace},
     {kKeyTab, kKeyTab, step_menu, kNothing},
     {kKeySpace, kKeySpace, step_menu, kNothing},
     {kKeyShiftTab, kKeyShiftTab, step_menu, kNothing},
@@ -112,6 +116,7 @@ constexpr CommandRow kCommandTable[] = {
     {kCmdView, view_file},
     {kCmdClearMarks, clear_marks},
     {kCmdCopy, copy_command},
+    {kCmdBackup, backup_command},
 };
 
 const KeyRow* find_key_row(KeyCode key) {
