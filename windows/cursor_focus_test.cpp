@@ -47,6 +47,22 @@ TEST(CursorFocus, TheHostLineFollowsTheCursorAndTheWindow) {
     EXPECT_EQ(machine->console.snapshots[i].host_line, in_80_columns(steps[i].line)) << "before key " << i + 1;
 }
 
+// While a dump is on the screen the host line is blank; after it, it is back.
+TEST(CursorFocus, TheHostLineIsBlankDuringADump) {
+  HostTree tree;
+  make_file(tree, "f.txt", 5, Stamp{2020, 1, 2, 3, 4});
+  auto machine = program_machine(tree);
+  machine->console.rows = 30;
+  run_keys(*machine, {'V', 'T', kKeyEsc, 'Q'});
+  const std::vector<Snapshot>& screens = machine->console.snapshots;
+  int dump = find_screen(*machine, 22, "PgDn  - page down or space");
+  ASSERT_GT(dump, 0);
+  const std::string line = in_80_columns(tree.root.string() + "/f.txt  5 bytes  2020-01-02 03:04:00");
+  EXPECT_EQ(screens[0].host_line, line);
+  EXPECT_EQ(screens[dump].host_line, "");
+  EXPECT_EQ(screens.back().host_line, line);
+}
+
 // A window that shows no listing, as the dump window while a dump is on the
 // screen, has no entry under its cursor.
 TEST(CursorFocus, NoEntryWhileTheCurrentWindowListsNothing) {
