@@ -60,7 +60,7 @@ void set_handler(int signal_number, void (*handler)(int), int flags) {
 
 void install_signal_handlers() {
   // SA_RESTART: the host calls of the DOS layer need not expect EINTR; the
-  // console polls the flag between short key waits.
+  // console's key wait (ppoll) is interrupted all the same.
   for (int s : kBreakSignals) set_handler(s, on_break, SA_RESTART);
   // SA_NODEFER lets the handler re-raise the signal it is handling.
   for (int s : kFatalSignals) set_handler(s, on_fatal, SA_NODEFER);

@@ -102,6 +102,12 @@ enum class TerminalInput { key, nothing, resized, ignored, closed };
 TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int timeout_ms,
                                 std::string* not_a_key = nullptr);
 
+/// Blocks without a timeout until input comes, the terminal is resized or a
+/// break signal (Ctrl-C, SIGTERM, SIGHUP) arrives, and returns what a read
+/// then brings: `nothing` after a signal or for input that the next call
+/// reads. Waiting wakes the process for nothing else.
+TerminalInput wait_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, std::string* not_a_key = nullptr);
+
 /// Binds the ncurses key codes, terminfo capabilities and the extra
 /// sequences of kKnownSequences to PC keys (after the terminal is set up),
 /// and lists every sequence of a bound code in `keyboard.sequences`.

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kKeyPollMs = 50;  // how soon a break flag is noticed while waiting
 constexpr uint8_t kCtrlL = 12;
 
 long now_ms() {
@@ -56,7 +55,7 @@ struct TerminalConsole final : Console {
     progress_shown(progress, now_ms());
     while (break_signal() == 0) {
       KeyPress got;
-      TerminalInput input = read_terminal_key(terminal.keyboard, got, kKeyPollMs, &not_a_key);
+      TerminalInput input = wait_terminal_key(terminal.keyboard, got, &not_a_key);
       if (input == TerminalInput::resized) show(video);
       // No key can come any more: the program ends as on a hang-up.
       if (input == TerminalInput::closed) return false;

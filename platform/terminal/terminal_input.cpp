@@ -1,10 +1,12 @@
 // Keys from the terminal: ncurses reads the bytes and recognises the
 // sequences it was taught; key_reader.cpp makes PC keys of what it hands on.
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 
 #include <string>
 
+#include "platform/signals.h"
 #include "platform/terminal/curses_wide.h"
 #include "platform/terminal/key_names.h"
 #include "platform/terminal/key_reader.h"
@@ -59,5 +61,22 @@ TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int t
     const char* name = dropped.code != 0 ? keyname(dropped.code) : nullptr;
     *not_a_key = name != nullptr ? name : input_name(dropped.bytes);
   }
+  return input;
+}
+
+TerminalInput wait_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, std::string* not_a_key) {
+  // The signals that end or change the wait are held back while the input is
+  // looked at and let in only while ppoll blocks, so that none coming in
+  // between goes unnoticed until the next key.
+  sigset_t wake, before;
+  sigemptyset(&wake);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaddset(&wake, s);
+  sigprocmask(SIG_BLOCK, &wake, &before);
+  TerminalInput input = read_terminal_key(keyboard, key, 0, not_a_key);
+  if (input == TerminalInput::nothing && break_signal() == 0) {
+    struct pollfd ready = {keyboard.input_fd, POLLIN, 0};
+    ppoll(&ready, 1, nullptr, &before);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   return input;
 }
