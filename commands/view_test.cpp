@@ -9,6 +9,7 @@
 
 #include "core/keyboard.h"
 #include "testing/harness.h"
+#include "testing/sweep.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -265,6 +266,27 @@ TEST(ViewFile, FailingOpenAndClose) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "kept\r\n");
     EXPECT_TRUE(shows(last_screen(*machine), 2, 3, "F        TXT", 0x17));
     EXPECT_TRUE(shows(last_screen(*machine), 24, 3, "Clear_marks", 0x70));
+  }
+}
+
+// Every DOS call and pool request of either dump made to fail in turn, one-shot
+// and persistent: the file stays as it was, no handle stays open, the pool
+// gives back what it lent, and the two-window screen is back with the window
+// that was current.
+TEST(ViewFile, EveryFaultLeavesTheFileAndTheScreenWhole) {
+  for (int kind : {'T', 'H'}) {
+    SCOPED_TRACE(static_cast<char>(kind));
+    Sweep sweep;
+    sweep.make_tree = [](const HostTree& tree) { write_file(tree, "f.txt", text_lines(1100)); };
+    sweep.keys = {kind, kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyPgDn};
+    sweep.command = [](Machine& machine) { view_file(machine.program); };
+    sweep.check_files = [](const HostTree& tree, Machine& machine, const SweepRun&) {
+      std::ifstream file(tree.root / "f.txt", std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), text_lines(1100));
+      EXPECT_EQ(machine.program.windows.current_window, 1);
+      EXPECT_TRUE(shows(machine.program.video, 2, 3, "F        TXT"));
+    };
+    sweep_every_fault(sweep);
   }
 }
 
