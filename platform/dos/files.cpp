@@ -109,9 +109,21 @@ bool is_file(const std::string& path, const OpenFile& file, struct stat& st) {
   return lstat(path.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode;
 }
 
+// A copy that is not whole is gone: the name stands for it, discarded, until
+// the next listing or create.
+void discard_copy(DosHost& host, const OpenFile& file, const std::string& written) {
+  struct stat st;
+  if (is_file(written, file, st) && unlink(written.c_str()) == 0) charge_free_space(host, file.drive, -st.st_size);
+  host.created_name = CreatedName{};
+  host.created_name.drive = file.drive;
+  host.created_name.host_dir = file.dos_dir;
+  host.created_name.dos_name = file.dos_name;
+  host.created_name.host_name = file.host_path.substr(file.host_path.rfind('/') + 1);
+  host.created_name.discarded = true;
+}
+
 // The close of a replacing create: the temporary takes the old file's place
-// when the copy is whole and the close went through; otherwise it goes, and
-// the name stands for that discarded copy until the next listing or create.
+// when the copy is whole and the close went through; otherwise it is discarded.
 bool finish_replacement(DosHost& host, const OpenFile& file, bool closed) {
   struct stat st;
   if (closed && !file.spoiled && is_file(file.temp_path, file, st)) {
@@ -127,14 +139,7 @@ bool finish_replacement(DosHost& host, const OpenFile& file, bool closed) {
       return true;
     }
   }
-  if (is_file(file.temp_path, file, st) && unlink(file.temp_path.c_str()) == 0)
-    charge_free_space(host, file.drive, -st.st_size);
-  host.created_name = CreatedName{};
-  host.created_name.drive = file.drive;
-  host.created_name.host_dir = file.dos_dir;
-  host.created_name.dos_name = file.dos_name;
-  host.created_name.host_name = file.host_path.substr(file.host_path.rfind('/') + 1);
-  host.created_name.discarded = true;
+  discard_copy(host, file, file.temp_path);
   return false;
 }
 
@@ -183,6 +188,7 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   } else {
     fd = open_regular(host, target.drive, host_path, O_RDWR | O_CREAT | O_EXCL, mode, st);
     if (fd >= 0) release_dos_name(host.names, target.host_dir, target.names.back());
+    file.fresh = true;
   }
   if (fd < 0) return false;
   file.fd = fd;
@@ -242,7 +248,14 @@ bool dos_close(DosServices& dos, uint16_t handle) {
   OpenFile* file = open_file(host, handle);
   if (file == nullptr) return false;
   bool closed = close(file->fd) == 0 && !fault;
-  if (!file->temp_path.empty()) closed = finish_replacement(host, *file, closed);
+  if (!file->temp_path.empty()) {
+    closed = finish_replacement(host, *file, closed);
+  } else if (file->fresh && (!closed || file->spoiled)) {
+    // A new file that is not whole goes too, so that no partial copy remains
+    // even when the clean-up's delete fails.
+    discard_copy(host, *file, file->host_path);
+    closed = false;
+  }
   *file = OpenFile{};
   for (OpenFile& other : host.files)
     if (other.source == handle) other.source = 0;

@@ -110,17 +110,17 @@ TEST(DosFiles, CopiesKeepTheSourceHostNameAndReplaceOnlyThatName) {
 TEST(DosFiles, AFailedCopyDeletesItsOwnPartialFileOnly) {
   TempDir src, dst;
   DosConfig config = budget_and_report(src, dst, "budget figures");
-  config.drives[1].fixed_free = true;
-  config.drives[1].free_bytes = 6;
   add_drive(config, 'E', dst.path);
   auto machine = start_machine(config);
   uint16_t in = 0, out = 0;
   uint8_t attributes = 0;
   ASSERT_TRUE(dos_open(machine->dos, "C:\\ANNUAL~1.DOC", 0, in));
   ASSERT_TRUE(dos_create(machine->dos, "D:\\ANNUAL~1.DOC", 0, out));
+  dos_inject_fault(machine->dos, {.call = DosCall::write, .short_move = true});
   EXPECT_FALSE(write_text(*machine, out, "budget figures"));  // a short write
   dos_close(machine->dos, in);
-  dos_close(machine->dos, out);
+  EXPECT_FALSE(dos_close(machine->dos, out));  // the partial copy is not kept
+  EXPECT_FALSE(host_exists(dst.path + "/Annual Budget.docx"));
   ASSERT_TRUE(dos_get_attributes(machine->dos, "E:\\ANNUAL~1.DOC", attributes));
   EXPECT_EQ(attributes, 0x21);
   EXPECT_TRUE(dos_delete(machine->dos, "D:\\ANNUAL~1.DOC"));

@@ -54,6 +54,7 @@ struct OpenFile {
   /// whole; empty when the create wrote the file itself.
   std::string temp_path;
   std::string replaced_path;
+  bool fresh = false;         ///< 3Ch made the file: a close that finds it spoiled removes it
   bool spoiled = false;       ///< a 40h moved fewer bytes than asked, or a 3Fh of the source failed
   uint16_t source = 0;        ///< the handle read under the same DOS name at the create, 0 for none
   bool has_source_time = false;
