@@ -25,7 +25,7 @@ struct PagingConsole final : Console {
   }
   void show_progress(const Video&) override {}
   void write_console(uint8_t) override {}
-  void release_terminal() override {}
+  void release_terminal(const Video&) override {}
   void reclaim_terminal() override {}
   bool break_requested() override { return false; }
   [[noreturn]] void end_program(int status) override { throw ProgramEnded{status}; }

@@ -2,9 +2,11 @@
 
 #include "commands/backup.h"
 #include "commands/copy.h"
+#include "commands/execute.h"
 #include "commands/make_directory.h"
 #include "commands/marks.h"
 #include "commands/rename.h"
+#include "commands/shell.h"
 #include "commands/view.h"
 #include "core/first_screen.h"
 #include "core/program.h"
@@ -29,12 +31,14 @@ enum Afterwards : uint8_t {
 
 using KeyAction = void (*)(Program&, KeyCode);
 
-// One row of the key table: the codes from `first` to `last`, their command and its afterwards steps.
+// One row of the key table: the codes from `first` to `last`, their command and
+// its afterwards steps; with `enabled`, only while it says so (otherwise the key is ignored).
 struct KeyRow {
   KeyCode first;
   KeyCode last;
   KeyAction action;
   uint8_t afterwards;
+  bool (*enabled)(const Program&) = nullptr;
 };
 
 // One menu command that Enter can run.
@@ -79,6 +83,13 @@ void view_key(Program& program, KeyCode) { view_file(program); }
 
 void toggle_mark_key(Program& program, KeyCode) { toggle_mark(program); }
 
+void execute_key(Program& program, KeyCode) { execute_program(program); }
+
+void shell_key(Program& program, KeyCode) { start_shell(program); }
+
+// Execute and Shell need DOS memory for the child above the data area.
+bool child_memory(const Program& program) { return program.startup.free_paragraphs > kChildMemoryParagraphs; }
+
 void copy_key(Program& program, KeyCode) { copy_command(program); }
 
 void backup_key(Program& program, KeyCode) { backup_command(program); }
@@ -105,6 +116,8 @@ constexpr KeyRow kKeyTable[] = {
     {'V', 'V', view_key, kMenu | kCursor | kPlace},
     {'C', 'C', copy_key, kMenu | kCursor | kPlace},
     {'B', 'B', backup_key, kMenu | kCursor | kPlace},
+    {'E', 'E', execute_key, kMenu | kCursor | kPlace, child_memory},
+    {'S', 'S', shell_key, kMenu | kCursor | kPlace, child_memory},
     {kKeyTab, kKeyTab, step_menu, kNothing},
     {kKeySpace, kKeySpace, step_menu, kNothing},
     {kKeyShiftTab, kKeyShiftTab, step_menu, kNothing},
@@ -117,6 +130,8 @@ constexpr CommandRow kCommandTable[] = {
     {kCmdClearMarks, clear_marks},
     {kCmdCopy, copy_command},
     {kCmdBackup, backup_command},
+    {kCmdShell, start_shell},
+    {kCmdExecute, execute_program},
 };
 
 const KeyRow* find_key_row(KeyCode key) {
@@ -165,7 +180,7 @@ void run_main_loop(Program& program) {
       continue;
     }
     const KeyRow* row = find_key_row(key);
-    if (row == nullptr) continue;
+    if (row == nullptr || (row->enabled != nullptr && !row->enabled(program))) continue;
     row->action(program, key);
     finish_command(program, row->afterwards);
   }

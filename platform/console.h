@@ -47,8 +47,12 @@ struct Console {
   virtual void show_progress(const Video& video) = 0;
   /// Writes one byte to the console before the screen exists (standard output).
   virtual void write_console(uint8_t ch) = 0;
-  /// Hands the terminal to a child program, and takes it back afterwards.
-  virtual void release_terminal() = 0;
+  /// Hands the terminal to a child program: line mode, on a cleared screen.
+  /// What the child leaves on it stays after reclaim_terminal, until the
+  /// program sets a video mode again: until then no screen is shown, and a
+  /// key wait shows only the message row, below the child's output.
+  virtual void release_terminal(const Video& video) = 0;
+  /// The child has ended.
   virtual void reclaim_terminal() = 0;
   /// True once Ctrl-C, SIGTERM or SIGHUP has been noticed.
   virtual bool break_requested() = 0;

@@ -85,6 +85,7 @@ enum class DosCall : uint8_t {
   current_directory,  ///< 47h
   resize_memory,      ///< 4Ah
   execute,            ///< 4B00h: a fault starts nothing
+  host_program,       ///< no DOS function: whether a file is a host program (dos_is_host_program); a fault says no
   find_first,         ///< 4Eh
   find_next,          ///< 4Fh
   rename,             ///< 56h
@@ -205,7 +206,12 @@ bool dos_get_attributes(DosServices& dos, const char* path, uint8_t& attributes)
 bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes);   ///< 4301h (masked with 27h)
 bool dos_current_directory(DosServices& dos, uint8_t drive, char* buffer64);       ///< 47h: 0 default, 1 for A
 bool dos_resize_memory(DosServices& dos, uint32_t paragraphs); ///< 4Ah: the block then ends at paragraph `paragraphs`; false past the top of memory
-bool dos_execute(DosServices& dos, const char* program, const ExecBlock& block);   ///< 4B00h
+/// 4B00h: returns when the child has ended; false when it could not start, after
+/// the host's reason ("cannot run C:\TOOL: Permission denied") on the console.
+bool dos_execute(DosServices& dos, const char* program, const ExecBlock& block);
+/// No DOS function: true when `path` names a regular file that the host lets
+/// this user execute, a program whatever its extension.
+bool dos_is_host_program(DosServices& dos, const char* path);
 bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask);         ///< 4Eh
 bool dos_find_next(DosServices& dos);                          ///< 4Fh
 bool dos_rename(DosServices& dos, const char* old_path, const char* new_path);     ///< 56h

@@ -38,7 +38,7 @@ void HeadlessConsole::show_progress(const Video& video) {
 
 void HeadlessConsole::write_console(uint8_t ch) { console_output.push_back(static_cast<char>(ch)); }
 
-void HeadlessConsole::release_terminal() { ++terminal_handoffs; }
+void HeadlessConsole::release_terminal(const Video&) { ++terminal_handoffs; }
 
 void HeadlessConsole::reclaim_terminal() {}
 

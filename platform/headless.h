@@ -37,7 +37,7 @@ struct HeadlessConsole final : Console {
   bool wait_key(const Video& video, KeyPress& key) override;
   void show_progress(const Video& video) override;
   void write_console(uint8_t ch) override;
-  void release_terminal() override;
+  void release_terminal(const Video& video) override;
   void reclaim_terminal() override;
   bool break_requested() override;
   [[noreturn]] void end_program(int status) override;

@@ -1,7 +1,9 @@
 #include "platform/signals.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,21 +13,36 @@ namespace {
 
 // Signal state: written by the handlers or before the terminal is set up.
 volatile sig_atomic_t g_break_signal = 0;
+volatile sig_atomic_t g_breaks_received = 0;  // SIGTERM and SIGHUP so far, to be passed on to a child
+volatile sig_atomic_t g_last_break = 0;       // the latest of them
+volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_restore_armed = 0;
 int g_restore_fd = -1;
 struct termios g_restore_modes;
 char g_restore_bytes[256];
 size_t g_restore_length = 0;
-// What SIGINT and SIGQUIT did before a child's run, put back after it.
+// What SIGINT and SIGQUIT did before a child's run, put back after it; the
+// same for SIGTSTP and SIGCONT around a handover of the terminal.
 struct sigaction g_saved_interrupt;
 struct sigaction g_saved_quit;
+struct sigaction g_saved_stop;
+struct sigaction g_saved_continue;
 
 constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
 void on_break(int signal_number) {
   if (g_break_signal == 0) g_break_signal = signal_number;
+  if (signal_number != SIGINT) {
+    g_last_break = signal_number;
+    g_breaks_received = g_breaks_received + 1;
+  }
 }
+
+void on_continue(int) { g_continued = 1; }
+
+// Only there to end the wait of wait_for_child.
+void on_child(int) {}
 
 // Only async-signal-safe calls: write, tcsetattr, sigaction, raise.
 void on_fatal(int signal_number) {
@@ -85,6 +102,10 @@ void arm_terminal_restore(const char* reset) {
 
 void disarm_terminal_restore() { g_restore_armed = 0; }
 
+void restore_terminal_modes() {
+  if (g_restore_fd >= 0) tcsetattr(g_restore_fd, TCSANOW, &g_restore_modes);
+}
+
 void begin_child_wait() {
   sigaction(SIGINT, nullptr, &g_saved_interrupt);
   sigaction(SIGQUIT, nullptr, &g_saved_quit);
@@ -99,7 +120,53 @@ void prepare_child_signals() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// Race-free: the signals that end the wait are blocked except inside
+// sigsuspend, so none can slip in between the test and the wait.
+void wait_for_child(pid_t pid) {
+  sigset_t blocked, old;
+  sigemptyset(&blocked);
+  for (int s : {SIGCHLD, SIGTERM, SIGHUP}) sigaddset(&blocked, s);
+  sigprocmask(SIG_BLOCK, &blocked, &old);
+  struct sigaction saved_child;
+  sigaction(SIGCHLD, nullptr, &saved_child);
+  set_handler(SIGCHLD, on_child, 0);
+  sigset_t waiting = old;
+  for (int s : {SIGCHLD, SIGTERM, SIGHUP}) sigdelset(&waiting, s);
+  sig_atomic_t passed_on = g_breaks_received;
+  for (;;) {
+    int status;
+    pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid || (ended < 0 && errno != EINTR)) break;
+    if (g_breaks_received != passed_on) {
+      passed_on = g_breaks_received;
+      kill(pid, g_last_break);
+    }
+    if (ended == 0) sigsuspend(&waiting);
+  }
+  sigaction(SIGCHLD, &saved_child, nullptr);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 void end_child_wait() {
   sigaction(SIGINT, &g_saved_interrupt, nullptr);
   sigaction(SIGQUIT, &g_saved_quit, nullptr);
+}
+
+void begin_terminal_handover() {
+  sigaction(SIGTSTP, nullptr, &g_saved_stop);
+  sigaction(SIGCONT, nullptr, &g_saved_continue);
+  set_handler(SIGTSTP, SIG_DFL, 0);
+  set_handler(SIGCONT, on_continue, SA_RESTART);
+  g_continued = 0;
+}
+
+void end_terminal_handover() {
+  sigaction(SIGTSTP, &g_saved_stop, nullptr);
+  sigaction(SIGCONT, &g_saved_continue, nullptr);
+}
+
+bool take_continue_signal() {
+  bool continued = g_continued != 0;
+  g_continued = 0;
+  return continued;
 }

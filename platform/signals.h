@@ -1,4 +1,5 @@
 #pragma once
+#include <sys/types.h>
 // Signal handling of the whole process. Ctrl-C (SIGINT), SIGTERM and SIGHUP
 // only set a flag, which the console notices at the next key read or DOS call;
 // fatal signals put the terminal back as the shell left it and then end the
@@ -25,11 +26,14 @@ void arm_terminal_restore(const char* reset);
 /// The terminal is in its ordinary state again: fatal signals leave it alone.
 void disarm_terminal_restore();
 
+/// Puts the remembered modes back on the terminal (a child may have left others).
+void restore_terminal_modes();
+
 /// For running a child program (DOS 4B00h), in this order:
 ///   begin_child_wait();            // this process ignores SIGINT and SIGQUIT
 ///   pid = fork();
 ///   child:  prepare_child_signals(); exec...
-///   parent: waitpid (retry on EINTR); end_child_wait();
+///   parent: wait_for_child(pid); end_child_wait();
 /// Ctrl-C then ends or interrupts only the child, as DOS gives Ctrl-C to the
 /// running program, and sets no break flag here. SIGTERM and SIGHUP still set
 /// the flag while the child runs.
@@ -37,5 +41,19 @@ void begin_child_wait();
 /// In the forked child before exec: default handling of SIGINT, SIGQUIT,
 /// SIGTERM, SIGHUP and SIGXFSZ and an empty signal mask.
 void prepare_child_signals();
+/// Waits until child `pid` has ended. Each SIGTERM or SIGHUP that arrives
+/// meanwhile is passed on to it, so that it ends first; the break flag stays
+/// set for this program to end after it.
+void wait_for_child(pid_t pid);
 /// After the child has ended: SIGINT and SIGQUIT are handled as before begin_child_wait.
 void end_child_wait();
+
+/// While a child has the terminal and its screen is shown: Ctrl-Z (SIGTSTP)
+/// stops this program as the default action does, together with the child in
+/// its process group, and SIGCONT only sets a flag. The terminal library's own
+/// handler would repaint its screen over the child's on SIGCONT and take the
+/// child's terminal modes for the shell's; end_terminal_handover puts it back.
+void begin_terminal_handover();
+void end_terminal_handover();
+/// True once after each SIGCONT received during a handover.
+bool take_continue_signal();

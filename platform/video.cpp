@@ -32,6 +32,7 @@ void count_clear(Video& video, const Rect& r, int lines) {
 
 void bios_set_mode(Video& video, uint8_t mode) {
   video.mode = mode;
+  ++video.mode_sets;
   bios_scroll_up(video, 0, 0x07, 0, 0, kScreenRows - 1, kScreenColumns - 1);
   bios_set_cursor(video, 0, 0);
 }

@@ -22,6 +22,7 @@ struct Video {
   uint16_t equipment = 0x0020; ///< INT 11h: bits 4-5 are 11b for a monochrome adapter, 10b for 80x25 colour
   uint32_t writes = 0;         ///< character writes so far, for drawing benchmarks
   uint32_t clears = 0;         ///< clears of the whole screen so far: a terminal then repaints every cell
+  uint32_t mode_sets = 0;      ///< mode sets so far: a console tells from it that the program has set up a new screen
 };
 
 /// INT 11h equipment words for the two adapters.

@@ -71,6 +71,7 @@ struct RunSetup {
   std::string command_tail = "";   ///< as DOS builds it, e.g. " m"
   bool monochrome_adapter = false; ///< the equipment word reports a monochrome adapter
   bool readonly = false;           ///< drive C refuses every change, as a write-protected disk
+  std::vector<std::string> host_environment = {};  ///< NAME=value strings the program finds on the host
 };
 
 /// No drives; the pool (of `pool_bytes`), the transfer area and the keyboard are

@@ -62,6 +62,7 @@ std::unique_ptr<Machine> program_machine(const HostTree& tree, const RunSetup& s
   config.host_start_dir = (tree.root / setup.start).lexically_normal().string();
   config.host_second_dir = setup.second;
   config.memory_bytes = setup.memory_bytes;
+  config.host_environment = setup.host_environment;
   std::unique_ptr<Machine> machine = dos_machine(config);
   if (machine == nullptr) return nullptr;
   machine->program.video.equipment = setup.monochrome_adapter ? kEquipmentMonochrome : kEquipmentColour;

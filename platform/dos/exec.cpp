@@ -1,7 +1,6 @@
 // 4B00h: starts a host program as the DOS child, with the terminal handed to it.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,17 +12,35 @@
 
 namespace {
 
+// The arguments of a command tail as a DOS C program's start-up code splits
+// it: blanks and tabs separate, double quotes group words (also within one),
+// \" is a quote; every other character, a backslash too, stands for itself.
 std::vector<std::string> tail_arguments(const uint8_t* tail) {
   std::vector<std::string> arguments;
   if (tail == nullptr) return arguments;
   std::string text(reinterpret_cast<const char*>(tail + 1), std::min<size_t>(tail[0], 126));
   text = text.substr(0, text.find('\r'));
-  size_t start = text.find_first_not_of(' ');
-  while (start != std::string::npos) {
-    size_t end = text.find(' ', start);
-    arguments.push_back(text.substr(start, end - start));
-    start = text.find_first_not_of(' ', end);
+  std::string argument;
+  bool in_argument = false, quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if ((ch == ' ' || ch == '\t') && !quoted) {
+      if (in_argument) arguments.push_back(host_spelling(argument));
+      argument.clear();
+      in_argument = false;
+      continue;
+    }
+    in_argument = true;
+    if (ch == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
+      argument += '"';
+      ++i;
+    } else if (ch == '"') {
+      quoted = !quoted;
+    } else {
+      argument += ch;
+    }
   }
+  if (in_argument) arguments.push_back(host_spelling(argument));
   return arguments;
 }
 
@@ -81,18 +98,23 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return list;
 }
 
-bool program_file(DosHost& host, const std::string& program, std::string& file) {
+// The host file of a program path: COMSPEC's value is the host shell itself.
+// False with the host's reason in `failure`.
+bool program_file(DosHost& host, const std::string& program, std::string& file, int& failure) {
+  failure = ENOENT;
   if (dos_upper(program) == dos_upper(host.comspec)) {
     file = host.shell_host;
-    return true;
+  } else {
+    DosPath path;
+    struct stat st;
+    if (!resolve_dos_path(host, program.c_str(), path) || !path.found || path.names.empty() ||
+        !stat_on_drive(host, path.drive, path.host, st))
+      return false;
+    file = path.host;
   }
-  DosPath path;
-  struct stat st;
-  if (!resolve_dos_path(host, program.c_str(), path) || !path.found || path.names.empty() ||
-      !stat_on_drive(host, path.drive, path.host, st))
-    return false;
-  file = path.host;
-  return true;
+  if (access(file.c_str(), X_OK) == 0) return true;
+  failure = errno;
+  return false;
 }
 
 // The child: default signal handling, the DOS current directory, the program.
@@ -116,43 +138,69 @@ bool program_file(DosHost& host, const std::string& program, std::string& file) 
   _exit(127);
 }
 
-}  // namespace
-
-bool dos_execute(DosServices& dos, const char* program, const ExecBlock& block) {
-  if (dos_enter(dos, DosCall::execute)) return false;
-  DosHost& host = *dos.host;
-  std::string name = program;
-  name.erase(name.find_last_not_of(' ') + 1);  // the blanks that follow the name are not part of it
+// Starts the program and waits until it has ended; 0, or the host's reason
+// why it could not start.
+int start_and_wait(DosHost& host, const std::string& name, const ExecBlock& block) {
   std::string file, dir;
-  Drive& drive = host.drives[host.default_drive];
-  if (!program_file(host, name, file) || access(file.c_str(), X_OK) != 0 ||
-      !host_directory(host, host.default_drive, drive.cwd, dir))
-    return false;
+  int failure;
+  if (!program_file(host, name, file, failure)) return failure;
+  if (!host_directory(host, host.default_drive, host.drives[host.default_drive].cwd, dir)) return ENOENT;
   std::vector<std::string> argv = {file};
   for (const std::string& argument : tail_arguments(block.command_tail)) argv.push_back(argument);
   std::vector<std::string> env = child_environment(host, block.environment);
 
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return false;
-  // Ctrl-C at the keyboard is the child's: this program must not die of it meanwhile.
-  begin_child_wait();
-  dos.console->release_terminal();
+  if (pipe2(report, O_CLOEXEC) != 0) return errno;
   pid_t child = fork();
   if (child == 0) run_child(dir, argv, env, report[1]);
+  failure = child < 0 ? errno : 0;
   close(report[1]);
-  int failure = 0;
-  bool started = child > 0;
-  if (started) {
+  if (child > 0) {
     ssize_t n;
     do n = read(report[0], &failure, sizeof failure);
     while (n < 0 && errno == EINTR);
-    started = n == 0;
-    int status;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (n != sizeof failure) failure = 0;
+    wait_for_child(child);
   }
   close(report[0]);
+  return failure;
+}
+
+// The program path as the message names it: the canonical DOS form when it
+// resolves (C:\TMP\TOOL for C:\TMP\TOOL.), else as given.
+std::string shown_name(DosHost& host, const std::string& name) {
+  DosPath path;
+  if (!resolve_dos_path(host, name.c_str(), path)) return host_spelling(name);
+  return host_spelling(std::string(1, static_cast<char>('A' + path.drive)) + ":" + dos_path_text(path.names));
+}
+
+}  // namespace
+
+bool dos_is_host_program(DosServices& dos, const char* path) {
+  if (dos_enter(dos, DosCall::host_program)) return false;
+  DosHost& host = *dos.host;
+  DosPath resolved;
+  struct stat st;
+  return resolve_dos_path(host, path, resolved) && resolved.found && !resolved.names.empty() &&
+         stat_on_drive(host, resolved.drive, resolved.host, st) && S_ISREG(st.st_mode) &&
+         access(resolved.host.c_str(), X_OK) == 0;
+}
+
+bool dos_execute(DosServices& dos, const char* program, const ExecBlock& block) {
+  if (dos_enter(dos, DosCall::execute)) return false;
+  std::string name = program;
+  name.erase(name.find_last_not_of(' ') + 1);  // the blanks that follow the name are not part of it
+  // Ctrl-C at the keyboard is the child's: this program must not die of it meanwhile.
+  begin_child_wait();
+  // The child's screen is ready before anything can fail, so that a program
+  // that cannot start says why where its output would have been.
+  dos.console->release_terminal(*dos.video);
+  int failure = start_and_wait(*dos.host, name, block);
+  if (failure != 0) {
+    std::string reason = "cannot run " + shown_name(*dos.host, name) + ": " + std::strerror(failure) + "\r\n";
+    for (char ch : reason) dos.console->write_console(static_cast<uint8_t>(ch));
+  }
   dos.console->reclaim_terminal();
   end_child_wait();
-  return started;
+  return failure == 0;
 }

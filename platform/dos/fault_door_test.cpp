@@ -118,6 +118,7 @@ std::vector<CallCase> call_cases() {
          uint8_t tail[] = {0, '\r'};
          return dos_execute(dos, "C:\\RUN.COM", ExecBlock{environment, tail, nullptr, nullptr});
        }},
+      {DosCall::host_program, [](DosServices& dos) { return dos_is_host_program(dos, "C:\\RUN.COM"); }},
       {DosCall::find_first, [](DosServices& dos) { return dos_find_first(dos, "C:\\*.*", 0x16); }},
       {DosCall::find_next,
        [](DosServices& dos) { return dos_find_first(dos, "C:\\*.*", 0x16) && dos_find_next(dos); }},

@@ -59,6 +59,7 @@ bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* te
   unsetenv("COLUMNS");
   remember_terminal_modes(fileno(output));
   terminal.keyboard.input_fd = fileno(input);
+  terminal.output_fd = fileno(output);
   terminal.handle = newterm(term_name, output, input);
   const char* name = term_name != nullptr ? term_name : std::getenv("TERM");
   if (terminal.handle == nullptr) {

@@ -56,6 +56,8 @@ struct Terminal {
   screen* handle = nullptr;
   TerminalScreen display;
   TerminalKeyboard keyboard;
+  int output_fd = -1;
+  bool had_foreground = false;  ///< the terminal's foreground was this program's when a child got it
 };
 
 /// True when the NO_COLOR variable is set and not empty: the user wants no colours.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/signals.h"
+#include "platform/terminal/handover.h"
 #include "platform/terminal/progress_throttle.h"
 #include "platform/terminal/terminal.h"
 
@@ -26,6 +27,8 @@ struct TerminalConsole final : Console {
   Terminal terminal;
   bool started = false;
   ProgressThrottle progress;             // long work shows the screen at most every 100 ms
+  bool handed_over = false;              // a child got the terminal; its screen still stands
+  uint32_t handover_mode_sets = 0;       // the video's mode sets when it got it
 
   ~TerminalConsole() override { close_terminal(terminal); }
 
@@ -41,6 +44,16 @@ struct TerminalConsole final : Console {
     started = true;
   }
 
+  // True while the child's screen stands: from the hand-over until the
+  // program sets a video mode for its own screen again.
+  bool child_screen(const Video& video) {
+    if (!handed_over) return false;
+    if (video.mode_sets == handover_mode_sets && started) return true;
+    handed_over = false;
+    if (started) end_handover(terminal);
+    return false;
+  }
+
   bool wait_key(const Video& video, KeyPress& key) override {
     std::string not_a_key;
     while (wait_input(video, key, not_a_key))
@@ -50,6 +63,7 @@ struct TerminalConsole final : Console {
 
   bool wait_input(const Video& video, KeyPress& key, std::string& not_a_key) override {
     if (break_signal() != 0) return false;
+    if (child_screen(video)) return read_line_mode_key(terminal, video, key) == TerminalInput::key;
     start();
     show(video);
     progress_shown(progress, now_ms());
@@ -87,7 +101,7 @@ struct TerminalConsole final : Console {
   }
 
   void show_progress(const Video& video) override {
-    if (!progress_due(progress, now_ms())) return;
+    if (child_screen(video) || !progress_due(progress, now_ms())) return;
     start();
     show_screen(terminal.display, video);
   }
@@ -99,16 +113,23 @@ struct TerminalConsole final : Console {
     terminal.display.shown_valid = false;
   }
 
-  void release_terminal() override {
-    if (started) suspend_terminal(terminal);
+  void release_terminal(const Video& video) override {
+    handed_over = true;
+    handover_mode_sets = video.mode_sets;
+    if (started) hand_over_terminal(terminal);
   }
 
-  // The next show resumes full-screen mode and repaints every cell.
-  void reclaim_terminal() override { terminal.display.shown_valid = false; }
+  // The first show once the child's screen is gone resumes full-screen mode and repaints every cell.
+  void reclaim_terminal() override {
+    if (started) take_back_terminal(terminal);
+    terminal.display.shown_valid = false;
+  }
 
   bool break_requested() override { return break_signal() != 0; }
 
   [[noreturn]] void end_program(int status) override {
+    // A child may have left its own modes on the terminal.
+    if (handed_over) restore_terminal_modes();
     close_terminal(terminal);
     std::fflush(stdout);
     std::exit(status);

@@ -1,0 +1,166 @@
+#include "commands/execute.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/first_screen.h"
+#include "core/main_loop.h"
+#include "core/program.h"
+#include "screen/dialogue.h"
+#include "windows/scan.h"
+
+namespace {
+
+constexpr int kFcb1 = 0x5C;  // offsets of the two FCBs in the prefix
+constexpr int kFcb2 = 0x6C;
+constexpr int kPromptRoom = 160;
+constexpr int kCommandLineRoom = 80;
+constexpr int kProgramPathRoom = 80;
+constexpr int kPathVariableRoom = 80;
+
+bool append(char* buffer, int room, const char* text) {
+  size_t used = std::strlen(buffer);
+  if (used + std::strlen(text) >= static_cast<size_t>(room)) return false;
+  std::strcpy(buffer + used, text);
+  return true;
+}
+
+// The entry's full name: the window's path, the name, a point and the
+// extension. The eight blanks that would follow it on DOS are left out, since
+// they are no part of the name; without them any full name fits.
+bool build_program_path(Program& program, const DirEntry& entry, char (&path)[kProgramPathRoom]) {
+  path[0] = '\0';
+  return append(path, sizeof path, path_text(program, current_window_record(program).path)) &&
+         append(path, sizeof path, entry.name) && append(path, sizeof path, ".") &&
+         append(path, sizeof path, entry.extension);
+}
+
+// A COM or EXE file, or any other file the host would let this user run:
+// host programs have no extension of their own.
+bool may_execute(Program& program, const DirEntry& entry, const char* full_name) {
+  if (std::strcmp(entry.extension, "COM") == 0 || std::strcmp(entry.extension, "EXE") == 0) return true;
+  return dos_is_host_program(program.dos, full_name);
+}
+
+// The tail in the DOS format: count, a blank, the line as typed, carriage return.
+void set_command_tail(Startup& startup, const char* line) {
+  uint8_t* tail = startup.command_tail;
+  size_t length = std::strlen(line);
+  tail[1] = ' ';
+  std::memcpy(tail + 2, line, length);
+  tail[2 + length] = '\r';
+  tail[0] = static_cast<uint8_t>(length + 1);
+}
+
+// The drive byte of FCB 1 from the letter before the first colon, unless the
+// colon comes first: a:/s gives 1.
+void set_fcb_drive(Startup& startup, const char* line) {
+  const char* colon = std::strchr(line, ':');
+  if (colon == nullptr || colon == line) return;
+  char letter = colon[-1];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+  startup.prefix[kFcb1] = static_cast<uint8_t>(letter - 0x40);
+}
+
+// PATH with the windows' directories, trailing backslashes kept. A directory is
+// listed whole or not at all: the left one always fits, the right one when both do.
+void build_path_variable(Program& program, char (&variable)[kPathVariableRoom]) {
+  variable[0] = '\0';
+  append(variable, sizeof variable, "PATH=");
+  append(variable, sizeof variable, path_text(program, window_record(program, 1).path));
+  const DirWindow& right = window_record(program, 2);
+  if (right.entries == 0) return;
+  char both[kPathVariableRoom];
+  std::strcpy(both, variable);
+  if (append(both, sizeof both, ";") && append(both, sizeof both, path_text(program, right.path)))
+    std::strcpy(variable, both);
+}
+
+// A window's directory read again in place of its old reading. A table now
+// shorter than the old cursor index gets the cursor on its last entry, on the
+// row that keeps the page full.
+void read_again(Program& program, DirWindow& window) {
+  release_entries(program, window.entries);
+  read_directory_listing(program, path_text(program, window.path), window.entries);
+  int count = count_entries(program, window.entries);
+  if (window.cursor_index <= count) return;
+  window.cursor_index = std::max(count, 1);
+  window.cursor_row = static_cast<int16_t>(std::clamp(count - 1, 0, static_cast<int>(window.last_row)));
+}
+
+}  // namespace
+
+void execute_program(Program& program) {
+  DirEntry* entry = cursor_entry(program);
+  if (entry == nullptr) return;
+  char program_path[kProgramPathRoom];
+  if (!build_program_path(program, *entry, program_path) || !may_execute(program, *entry, program_path)) {
+    show_message(program, "File to Execute Must be COM or EXE type");
+    return;
+  }
+  char prompt[kPromptRoom] = "Enter command line information - ";
+  append(prompt, sizeof prompt, entry->name);
+  append(prompt, sizeof prompt, " ");
+  char line[kCommandLineRoom];
+  if (!ask_line(program, prompt, line)) return;
+  // The line keeps the case it was typed in: host options and names are case-sensitive.
+  set_command_tail(program.startup, line);
+  prepare_child_screen(program);
+  char path_variable[kPathVariableRoom];
+  build_path_variable(program, path_variable);
+  uint8_t environment[kChildEnvironment];
+  build_child_environment(program.startup, path_variable, environment);
+  set_fcb_drive(program.startup, line);
+  run_child(program, program_path, environment, ChildEnd::wait_for_key);
+}
+
+void prepare_child_screen(Program& program) {
+  blank_window(program, 0);
+  move_cursor(program, 0, 0, 0);
+  place_cursor(program, 0);
+  set_bw_text_mode(program);
+}
+
+void run_child(Program& program, const char* program_path, const uint8_t* environment, ChildEnd end) {
+  uint8_t remembered_drive = dos_current_drive(program.dos);
+  enter_window_directory(program, program.windows.current_window);
+  Startup& startup = program.startup;
+  ExecBlock block{environment, startup.command_tail, startup.prefix + kFcb1, startup.prefix + kFcb2};
+  dos_execute(program.dos, program_path, block);
+  if (end == ChildEnd::wait_for_key) show_message(program, " ");
+  // The window's drive keeps the window's directory as its current one.
+  dos_select_drive(program.dos, remembered_drive);
+  rebuild_after_child(program);
+}
+
+void rebuild_after_child(Program& program) {
+  dos_set_transfer_area(program.dos, program.startup.transfer_area);
+  set_text_mode(program);
+  for (int w = 1; w <= 2; ++w) {
+    DirWindow& window = window_record(program, w);
+    if (window.entries != 0) read_again(program, window);
+  }
+  redraw_screen(program);
+}
+
+int environment_length(const Startup& startup) {
+  const int room = sizeof startup.environment;
+  int at = 0;
+  while (at < room && startup.environment[at] != 0) {
+    const void* end = std::memchr(startup.environment + at, 0, room - at);
+    if (end == nullptr) break;  // cut off by the end of the copy
+    at = static_cast<int>(static_cast<const uint8_t*>(end) - startup.environment) + 1;
+  }
+  return at;
+}
+
+void build_child_environment(const Startup& startup, const char* extra, uint8_t (&block)[kChildEnvironment]) {
+  int length = environment_length(startup);
+  std::memcpy(block, startup.environment, length);
+  size_t extra_length = std::strlen(extra);
+  if (extra_length > 0 && length + extra_length + 2 <= sizeof block) {
+    std::memcpy(block + length, extra, extra_length + 1);
+    length += static_cast<int>(extra_length) + 1;
+  }
+  block[length] = 0;
+}

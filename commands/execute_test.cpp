@@ -1,0 +1,294 @@
+#include "commands/execute.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/keyboard.h"
+#include "help/help.h"
+#include "testing/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kTypeMessage[] = "File to Execute Must be COM or EXE type";
+constexpr char kKeyWait[] = "    Press any key to continue  ";  // after the message " " from column 1
+const std::vector<std::string> kHostEnvironment = {"PATH=/usr/bin:/bin", "HOME=/root"};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A host program made in the test: a script that writes its arguments, its
+// working directory and its PATH to record.txt in the tree's root, then runs `more`.
+void make_program(const HostTree& tree, const std::string& name, const std::string& more = "") {
+  fs::path file = tree.root / name;
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << "#!/bin/sh\n{ echo \"argc=$#\"; for a in \"$@\"; do echo \"arg=$a\"; done; "
+                      << "echo \"pwd=$(pwd)\"; echo \"path=$PATH\"; } > " << (tree.root / "record.txt") << "\n"
+                      << more << "\n";
+  fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+// The lines of record.txt that start with `key`=, joined by "|".
+std::string recorded(const HostTree& tree, const std::string& key) {
+  std::istringstream lines(read_file(tree.root / "record.txt"));
+  std::string line, values;
+  while (std::getline(lines, line))
+    if (line.rfind(key + "=", 0) == 0) values += (values.empty() ? "" : "|") + line.substr(key.size() + 1);
+  return values;
+}
+
+// C:\WORK, the start, lists . .. X.COM RUN PROG.BAT NOTES A.TXT: a directory
+// named like a program, an executable without extension, and two plain files
+// that are no programs. C:\OTHER holds Y.TXT.
+void make_tree(const HostTree& tree) {
+  make_directory_at(tree, "work/X.COM");
+  make_program(tree, "work/RUN");
+  make_file(tree, "work/PROG.BAT", 10);
+  make_file(tree, "work/NOTES", 10);
+  make_file(tree, "work/A.TXT", 10);
+  make_file(tree, "other/Y.TXT", 10);
+}
+
+std::string host_dir(const HostTree& tree, const std::string& dir) { return (tree.root / dir).string(); }
+
+// The program after its first screen (and `keys`), started in C:\WORK.
+std::unique_ptr<Machine> started(const HostTree& tree, std::initializer_list<ScriptItem> keys = {}) {
+  auto machine = program_machine(tree, RunSetup{.start = "work", .host_environment = kHostEnvironment});
+  std::vector<int> script = key_script(keys);
+  script.push_back('Q');
+  EXPECT_EQ(run_keys(*machine, script), 0);
+  return machine;
+}
+
+// Puts the current window's cursor on the entry NAME or NAME.EXT.
+void cursor_to(Program& program, const std::string& wanted) {
+  DirWindow& window = current_window_record(program);
+  for (int i = 1; table_slot(program, window.entries, i) != 0; ++i) {
+    const DirEntry& entry = entry_at(program, window.entries, i);
+    std::string name = entry.name;
+    if (entry.extension[0] != '\0') name += std::string(".") + entry.extension;
+    if (name != wanted) continue;
+    window.cursor_index = i;
+    window.cursor_row = static_cast<int16_t>(i - 1);
+    return;
+  }
+  ADD_FAILURE() << wanted << " is not listed";
+}
+
+// The screen as the program left it (the last snapshot is the last key wait).
+Snapshot screen_now(const Machine& machine) {
+  Snapshot snapshot;
+  std::memcpy(snapshot.cells, machine.program.video.cells, sizeof snapshot.cells);
+  snapshot.cursor_row = machine.program.video.cursor_row;
+  snapshot.cursor_column = machine.program.video.cursor_column;
+  return snapshot;
+}
+
+// Execute on an entry with a typed command line, and one key for the wait afterwards.
+void execute(Machine& machine, const std::string& entry, const std::string& line) {
+  cursor_to(machine.program, entry);
+  push_text(machine.console, line + "\r ");
+  execute_program(machine.program);
+}
+
+TEST(Execute, CommandTailDriveByteAndArguments) {
+  struct Case {
+    std::string line;
+    std::string tail;  // count byte, characters, carriage return
+    uint8_t fcb_drive;
+    std::string arguments;
+  };
+  const Case cases[] = {
+      {"a:/s", "\x05 a:/s\r", 1, "a:/s"},
+      {"", "\x01 \r", 0, ""},
+      {"one \"two  words\" \\\"q\\\"", std::string("\x17 one \"two  words\" \\\"q\\\"\r"), 0, "one|two  words|\"q\""},
+      {"-l C:\\x d:", "\x0b -l C:\\x d:\r", 3, "-l|C:\\x|d:"},  // the first colon counts
+      {":x", "\x03 :x\r", 0, ":x"},                               // a colon that comes first does not
+  };
+  for (const Case& c : cases) {
+    HostTree tree;
+    make_tree(tree);
+    auto machine = started(tree);
+    execute(*machine, "RUN", c.line);
+    const Startup& startup = machine->program.startup;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(startup.command_tail), c.tail.size()), c.tail) << c.line;
+    EXPECT_EQ(startup.prefix[0x5C], c.fcb_drive) << c.line;
+    EXPECT_EQ(recorded(tree, "arg"), c.arguments) << c.line;
+    EXPECT_EQ(recorded(tree, "pwd"), host_dir(tree, "work")) << c.line;
+  }
+}
+
+TEST(Execute, ComExeOrAFileTheHostWouldRun) {
+  struct Case {
+    const char* entry;
+    bool runs;
+  };
+  for (const Case& c : {Case{"RUN", true}, Case{"PROG.BAT", false}, Case{"NOTES", false}, Case{"..", false}}) {
+    HostTree tree;
+    make_tree(tree);
+    auto machine = started(tree);
+    cursor_to(machine->program, c.entry);
+    push_text(machine->console, "\r ");
+    execute_program(machine->program);
+    EXPECT_EQ(machine->console.terminal_handoffs, c.runs ? 1 : 0) << c.entry;
+    EXPECT_EQ(fs::exists(tree.root / "record.txt"), c.runs) << c.entry;
+    if (!c.runs) {
+      EXPECT_TRUE(shows(last_screen(*machine), 24, 1, kTypeMessage)) << c.entry;
+    }
+  }
+}
+
+// The type test passes a directory named like a program; the host then says why it cannot run.
+TEST(Execute, ADirectoryNamedLikeAProgramFailsToStartWithTheReason) {
+  HostTree tree;
+  make_tree(tree);
+  auto machine = started(tree);
+  execute(*machine, "X.COM", "");
+  EXPECT_EQ(machine->console.console_output, "cannot run C:\\WORK\\X.COM: Permission denied\r\n");
+  EXPECT_EQ(machine->console.terminal_handoffs, 1);
+  EXPECT_TRUE(shows(last_screen(*machine), 24, 0, kKeyWait));
+}
+
+TEST(Execute, EscAtTheCommandLineRunsNothing) {
+  HostTree tree;
+  make_tree(tree);
+  auto machine = started(tree);
+  cursor_to(machine->program, "RUN");
+  push_text(machine->console, "abc");
+  push_key(machine->console, kKeyEsc);
+  execute_program(machine->program);
+  EXPECT_EQ(machine->console.terminal_handoffs, 0);
+  EXPECT_FALSE(fs::exists(tree.root / "record.txt"));
+}
+
+// The child's screen: blank, and after the child only the key prompt on the
+// bottom row; then the two windows with the menu.
+TEST(Execute, KeyWaitOnTheChildsScreenThenTheWindowsAgain) {
+  HostTree tree;
+  make_tree(tree);
+  auto machine = program_machine(tree, RunSetup{.start = "work", .host_environment = kHostEnvironment});
+  // . .. X.COM RUN: Down three times; E, the prompt, Enter, the key, Quit.
+  ASSERT_EQ(run_keys(*machine, key_script({kKeyDown, kKeyDown, kKeyDown, 'e', "x\r", ' ', 'Q'})), 0);
+  const std::vector<Snapshot>& screens = machine->console.snapshots;
+  int prompt = find_screen(*machine, 24, "Enter command line information - RUN ");
+  ASSERT_GE(prompt, 0);
+  int wait = prompt + 2;  // the prompt and the x typed there
+  ASSERT_LT(wait + 1, static_cast<int>(screens.size()));
+  for (int row = 0; row < 24; ++row) EXPECT_EQ(row_text(screens[wait], row), std::string(80, ' ')) << row;
+  EXPECT_TRUE(shows(screens[wait], 24, 0, kKeyWait));
+  const Snapshot& after = screens[wait + 1];
+  EXPECT_EQ(listed_names(after, 1), ". .. X.COM RUN PROG.BAT NOTES A.TXT");
+  EXPECT_TRUE(shows(after, 5, 2, "\x10"));
+  EXPECT_TRUE(shows(after, 24, 3, "Clear_marks", 0x70));
+  EXPECT_EQ(after.cursor_row, 5);
+  EXPECT_EQ(after.cursor_column, 1);
+  EXPECT_EQ(recorded(tree, "arg"), "x");
+}
+
+TEST(Execute, PathListsTheWindowsDirectories) {
+  HostTree tree;
+  make_tree(tree);
+  auto notice = started(tree);
+  execute(*notice, "RUN", "");
+  EXPECT_EQ(recorded(tree, "path"), host_dir(tree, "work") + ":/usr/bin:/bin");
+  auto both = started(tree, {function_key(6), "c:\\other\r", kKeyLeft});
+  execute(*both, "RUN", "");
+  EXPECT_EQ(recorded(tree, "path"), host_dir(tree, "work") + ":" + host_dir(tree, "other") + ":/usr/bin:/bin");
+}
+
+// PATH= and two directories of 39 characters pass the variable's 80 bytes: it
+// lists the left one, whole, and no part of the right one.
+TEST(Execute, PathWithoutTheRightDirectoryWhenBothDoNotFit) {
+  HostTree tree;
+  const std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/";
+  make_program(tree, deep + "DDDDDDDD/RUN");
+  make_file(tree, deep + "EEEEEEEE/E.TXT", 1);
+  auto machine = program_machine(tree, RunSetup{.start = deep + "DDDDDDDD", .host_environment = kHostEnvironment});
+  ASSERT_EQ(run_keys(*machine, key_script({function_key(6), "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\EEEEEEEE\r",
+                                           kKeyLeft, 'Q'})),
+            0);
+  execute(*machine, "RUN", "");
+  EXPECT_EQ(recorded(tree, "path"), host_dir(tree, deep + "DDDDDDDD") + ":/usr/bin:/bin");
+}
+
+// The start-up copy holds the first 1,024 bytes of the environment: a variable
+// cut there is not handed on cut (the child sees the host's whole value), and
+// the PATH variable is added all the same.
+TEST(Execute, AFullEnvironmentCopy) {
+  HostTree tree;
+  make_tree(tree);
+  make_program(tree, "work/BIG", "echo \"big=${#BIG}\" >> " + (tree.root / "record.txt").string());
+  std::vector<std::string> environment = kHostEnvironment;
+  environment.push_back("BIG=" + std::string(1500, 'x'));
+  auto machine = program_machine(tree, RunSetup{.start = "work", .host_environment = environment});
+  ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
+  ASSERT_GT(dos_environment(machine->program.dos).size(), 1024u);
+  execute(*machine, "BIG", "");
+  EXPECT_EQ(recorded(tree, "big"), "1500");
+  EXPECT_EQ(recorded(tree, "path"), host_dir(tree, "work") + ":/usr/bin:/bin");
+}
+
+TEST(Execute, BothWindowsReadAgainWithoutMarks) {
+  HostTree tree;
+  make_tree(tree);
+  make_program(tree, "work/CHANGE", "touch NEW.TXT; rm ../other/Y.TXT; touch ../other/Z.TXT");
+  make_file(tree, "other/W.TXT", 10);
+  auto machine = started(tree, {function_key(6), "c:\\other\r", kKeyLeft});
+  Program& program = machine->program;
+  for (int w = 1; w <= 2; ++w) entry_at(program, window_record(program, w).entries, 3).display_attribute = kMarked;
+  execute(*machine, "CHANGE", "");
+  for (int w = 1; w <= 2; ++w) EXPECT_EQ(entry_names(program, window_record(program, w).entries, kMarked), "") << w;
+  const Snapshot screen = screen_now(*machine);
+  EXPECT_EQ(listed_names(screen, 1), ". .. X.COM RUN PROG.BAT NOTES A.TXT CHANGE NEW.TXT");
+  EXPECT_EQ(listed_names(screen, 2), ". .. W.TXT Z.TXT");
+  EXPECT_TRUE(shows(screen, 1, 16, "C:\\WORK", 0x70));
+  EXPECT_TRUE(shows(screen, 1, 56, "C:\\OTHER", 0x70));
+  EXPECT_TRUE(shows(screen, 22, 42, "dir. size:    2K", 0x70));  // W.TXT; Y.TXT is gone, Z.TXT empty
+  EXPECT_EQ(program.windows.current_window, 1);
+}
+
+TEST(Execute, ARightWindowWithoutDirectoryShowsTheHelpTextAfterwards) {
+  HostTree tree;
+  make_tree(tree);
+  auto machine = started(tree);
+  ASSERT_EQ(window_record(machine->program, 2).content, kNotice);
+  execute(*machine, "RUN", "");
+  const Snapshot screen = screen_now(*machine);
+  EXPECT_EQ(window_record(machine->program, 2).content, kHelp);
+  EXPECT_TRUE(shows(screen, 1, 49, "B.EXE Brimstave vs 3.52", 0x70));
+  EXPECT_TRUE(shows(screen, 22, 42 + (37 - static_cast<int>(std::strlen(kMakerLine))) / 2, kMakerLine, 0x70));
+  EXPECT_TRUE(shows(screen, 3, 42, " F1   Help/Dir flip left window", 0x1F));
+  EXPECT_TRUE(shows(screen, 21, 42, " <CR> Execute selected command", 0x1F));
+}
+
+// A left window that showed the help text shows its listing afterwards, read
+// again, with its title and header lines.
+TEST(Execute, ALeftWindowOnTheHelpTextShowsItsListingReadAgain) {
+  HostTree tree;
+  make_tree(tree);
+  make_program(tree, "other/CHANGE", "touch ../work/NEW.TXT");
+  auto machine = started(tree, {function_key(6), "c:\\other\r", kKeyLeft, function_key(1)});
+  Program& program = machine->program;
+  ASSERT_EQ(window_record(program, 1).content, kHelp);
+  ASSERT_EQ(program.windows.current_window, 2);
+  execute(*machine, "CHANGE", "");
+  const Snapshot screen = screen_now(*machine);
+  EXPECT_EQ(window_record(program, 1).content, kListing);
+  EXPECT_EQ(listed_names(screen, 1), ". .. X.COM RUN PROG.BAT NOTES A.TXT NEW.TXT");
+  EXPECT_TRUE(shows(screen, 0, 16, "drive C", 0x1F));
+  EXPECT_TRUE(shows(screen, 1, 16, "C:\\WORK", 0x70));
+  EXPECT_TRUE(shows(screen, 22, 1, "dir. size:", 0x70));
+  EXPECT_EQ(recorded(tree, "pwd"), host_dir(tree, "other"));
+  EXPECT_EQ(program.windows.current_window, 2);
+}
+
+}  // namespace
