@@ -4,8 +4,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/keyboard.h"
 #include "help/help.h"
@@ -19,43 +17,24 @@ constexpr char kTypeMessage[] = "File to Execute Must be COM or EXE type";
 constexpr char kKeyWait[] = "    Press any key to continue  ";  // after the message " " from column 1
 const std::vector<std::string> kHostEnvironment = {"PATH=/usr/bin:/bin", "HOME=/root"};
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A host program made in the test: a script that writes its arguments, its
-// working directory and its PATH to record.txt in the tree's root, then runs `more`.
-void make_program(const HostTree& tree, const std::string& name, const std::string& more = "") {
-  fs::path file = tree.root / name;
-  fs::create_directories(file.parent_path());
-  std::ofstream(file) << "#!/bin/sh\n{ echo \"argc=$#\"; for a in \"$@\"; do echo \"arg=$a\"; done; "
-                      << "echo \"pwd=$(pwd)\"; echo \"path=$PATH\"; } > " << (tree.root / "record.txt") << "\n"
-                      << more << "\n";
-  fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-}
-
-// The lines of record.txt that start with `key`=, joined by "|".
-std::string recorded(const HostTree& tree, const std::string& key) {
-  std::istringstream lines(read_file(tree.root / "record.txt"));
-  std::string line, values;
-  while (std::getline(lines, line))
-    if (line.rfind(key + "=", 0) == 0) values += (values.empty() ? "" : "|") + line.substr(key.size() + 1);
-  return values;
-}
-
-// C:\WORK, the start, lists . .. X.COM RUN PROG.BAT NOTES A.TXT: a directory
-// named like a program, an executable without extension, and two plain files
-// that are no programs. C:\OTHER holds Y.TXT.
+// C:\WORK, the start, lists . .. X.COM A.TXT NOTES PROG.BAT RUN: a directory
+// named like a program, two plain files that are no programs and an
+// executable without extension. C:\OTHER holds Y.TXT. Files are made in name
+// order, as DOS lists them also when their creation times tie.
 void make_tree(const HostTree& tree) {
   make_directory_at(tree, "work/X.COM");
-  make_program(tree, "work/RUN");
-  make_file(tree, "work/PROG.BAT", 10);
-  make_file(tree, "work/NOTES", 10);
   make_file(tree, "work/A.TXT", 10);
+  make_file(tree, "work/NOTES", 10);
+  make_file(tree, "work/PROG.BAT", 10);
+  make_host_program(tree, "work/RUN");
   make_file(tree, "other/Y.TXT", 10);
+}
+
+// Keys that move the cursor from the first entry down to RUN, then `then`.
+std::vector<int> on_run(std::initializer_list<ScriptItem> then) {
+  std::vector<int> keys(6, kKeyDown);
+  for (int key : key_script(then)) keys.push_back(key);
+  return keys;
 }
 
 std::string host_dir(const HostTree& tree, const std::string& dir) { return (tree.root / dir).string(); }
@@ -67,30 +46,6 @@ std::unique_ptr<Machine> started(const HostTree& tree, std::initializer_list<Scr
   script.push_back('Q');
   EXPECT_EQ(run_keys(*machine, script), 0);
   return machine;
-}
-
-// Puts the current window's cursor on the entry NAME or NAME.EXT.
-void cursor_to(Program& program, const std::string& wanted) {
-  DirWindow& window = current_window_record(program);
-  for (int i = 1; table_slot(program, window.entries, i) != 0; ++i) {
-    const DirEntry& entry = entry_at(program, window.entries, i);
-    std::string name = entry.name;
-    if (entry.extension[0] != '\0') name += std::string(".") + entry.extension;
-    if (name != wanted) continue;
-    window.cursor_index = i;
-    window.cursor_row = static_cast<int16_t>(i - 1);
-    return;
-  }
-  ADD_FAILURE() << wanted << " is not listed";
-}
-
-// The screen as the program left it (the last snapshot is the last key wait).
-Snapshot screen_now(const Machine& machine) {
-  Snapshot snapshot;
-  std::memcpy(snapshot.cells, machine.program.video.cells, sizeof snapshot.cells);
-  snapshot.cursor_row = machine.program.video.cursor_row;
-  snapshot.cursor_column = machine.program.video.cursor_column;
-  return snapshot;
 }
 
 // Execute on an entry with a typed command line, and one key for the wait afterwards.
@@ -176,8 +131,8 @@ TEST(Execute, KeyWaitOnTheChildsScreenThenTheWindowsAgain) {
   HostTree tree;
   make_tree(tree);
   auto machine = program_machine(tree, RunSetup{.start = "work", .host_environment = kHostEnvironment});
-  // . .. X.COM RUN: Down three times; E, the prompt, Enter, the key, Quit.
-  ASSERT_EQ(run_keys(*machine, key_script({kKeyDown, kKeyDown, kKeyDown, 'e', "x\r", ' ', 'Q'})), 0);
+  // Down to RUN; E, the prompt, Enter, the key, Quit.
+  ASSERT_EQ(run_keys(*machine, on_run({'e', "x\r", ' ', 'Q'})), 0);
   const std::vector<Snapshot>& screens = machine->console.snapshots;
   int prompt = find_screen(*machine, 24, "Enter command line information - RUN ");
   ASSERT_GE(prompt, 0);
@@ -186,10 +141,10 @@ TEST(Execute, KeyWaitOnTheChildsScreenThenTheWindowsAgain) {
   for (int row = 0; row < 24; ++row) EXPECT_EQ(row_text(screens[wait], row), std::string(80, ' ')) << row;
   EXPECT_TRUE(shows(screens[wait], 24, 0, kKeyWait));
   const Snapshot& after = screens[wait + 1];
-  EXPECT_EQ(listed_names(after, 1), ". .. X.COM RUN PROG.BAT NOTES A.TXT");
-  EXPECT_TRUE(shows(after, 5, 2, "\x10"));
+  EXPECT_EQ(listed_names(after, 1), ". .. X.COM A.TXT NOTES PROG.BAT RUN");
+  EXPECT_TRUE(shows(after, 8, 2, "\x10"));
   EXPECT_TRUE(shows(after, 24, 3, "Clear_marks", 0x70));
-  EXPECT_EQ(after.cursor_row, 5);
+  EXPECT_EQ(after.cursor_row, 8);
   EXPECT_EQ(after.cursor_column, 1);
   EXPECT_EQ(recorded(tree, "arg"), "x");
 }
@@ -210,7 +165,7 @@ TEST(Execute, PathListsTheWindowsDirectories) {
 TEST(Execute, PathWithoutTheRightDirectoryWhenBothDoNotFit) {
   HostTree tree;
   const std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/";
-  make_program(tree, deep + "DDDDDDDD/RUN");
+  make_host_program(tree, deep + "DDDDDDDD/RUN");
   make_file(tree, deep + "EEEEEEEE/E.TXT", 1);
   auto machine = program_machine(tree, RunSetup{.start = deep + "DDDDDDDD", .host_environment = kHostEnvironment});
   ASSERT_EQ(run_keys(*machine, key_script({function_key(6), "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\EEEEEEEE\r",
@@ -226,7 +181,7 @@ TEST(Execute, PathWithoutTheRightDirectoryWhenBothDoNotFit) {
 TEST(Execute, AFullEnvironmentCopy) {
   HostTree tree;
   make_tree(tree);
-  make_program(tree, "work/BIG", "echo \"big=${#BIG}\" >> " + (tree.root / "record.txt").string());
+  make_host_program(tree, "work/BIG", "echo \"big=${#BIG}\" >> " + (tree.root / "record.txt").string());
   std::vector<std::string> environment = kHostEnvironment;
   environment.push_back("BIG=" + std::string(1500, 'x'));
   auto machine = program_machine(tree, RunSetup{.start = "work", .host_environment = environment});
@@ -240,15 +195,15 @@ TEST(Execute, AFullEnvironmentCopy) {
 TEST(Execute, BothWindowsReadAgainWithoutMarks) {
   HostTree tree;
   make_tree(tree);
-  make_program(tree, "work/CHANGE", "touch NEW.TXT; rm ../other/Y.TXT; touch ../other/Z.TXT");
+  make_host_program(tree, "work/UPDATE", "touch ZNEW.TXT; rm ../other/Y.TXT; touch ../other/Z.TXT");
   make_file(tree, "other/W.TXT", 10);
   auto machine = started(tree, {function_key(6), "c:\\other\r", kKeyLeft});
   Program& program = machine->program;
   for (int w = 1; w <= 2; ++w) entry_at(program, window_record(program, w).entries, 3).display_attribute = kMarked;
-  execute(*machine, "CHANGE", "");
+  execute(*machine, "UPDATE", "");
   for (int w = 1; w <= 2; ++w) EXPECT_EQ(entry_names(program, window_record(program, w).entries, kMarked), "") << w;
   const Snapshot screen = screen_now(*machine);
-  EXPECT_EQ(listed_names(screen, 1), ". .. X.COM RUN PROG.BAT NOTES A.TXT CHANGE NEW.TXT");
+  EXPECT_EQ(listed_names(screen, 1), ". .. X.COM A.TXT NOTES PROG.BAT RUN UPDATE ZNEW.TXT");
   EXPECT_EQ(listed_names(screen, 2), ". .. W.TXT Z.TXT");
   EXPECT_TRUE(shows(screen, 1, 16, "C:\\WORK", 0x70));
   EXPECT_TRUE(shows(screen, 1, 56, "C:\\OTHER", 0x70));
@@ -275,20 +230,98 @@ TEST(Execute, ARightWindowWithoutDirectoryShowsTheHelpTextAfterwards) {
 TEST(Execute, ALeftWindowOnTheHelpTextShowsItsListingReadAgain) {
   HostTree tree;
   make_tree(tree);
-  make_program(tree, "other/CHANGE", "touch ../work/NEW.TXT");
+  make_host_program(tree, "other/UPDATE", "touch ../work/ZNEW.TXT");
   auto machine = started(tree, {function_key(6), "c:\\other\r", kKeyLeft, function_key(1)});
   Program& program = machine->program;
   ASSERT_EQ(window_record(program, 1).content, kHelp);
   ASSERT_EQ(program.windows.current_window, 2);
-  execute(*machine, "CHANGE", "");
+  execute(*machine, "UPDATE", "");
   const Snapshot screen = screen_now(*machine);
   EXPECT_EQ(window_record(program, 1).content, kListing);
-  EXPECT_EQ(listed_names(screen, 1), ". .. X.COM RUN PROG.BAT NOTES A.TXT NEW.TXT");
+  EXPECT_EQ(listed_names(screen, 1), ". .. X.COM A.TXT NOTES PROG.BAT RUN ZNEW.TXT");
   EXPECT_TRUE(shows(screen, 0, 16, "drive C", 0x1F));
   EXPECT_TRUE(shows(screen, 1, 16, "C:\\WORK", 0x70));
   EXPECT_TRUE(shows(screen, 22, 1, "dir. size:", 0x70));
   EXPECT_EQ(recorded(tree, "pwd"), host_dir(tree, "other"));
   EXPECT_EQ(program.windows.current_window, 2);
+}
+
+// The default drive is put back; the window's drive keeps the window's directory.
+TEST(Execute, AChildOnDriveAWithCTheDefault) {
+  HostTree a, c;
+  make_host_program(a, "tools/RUN");
+  make_directory_at(c, "work");
+  auto machine = machine_with_drives({{'A', &a}, {'C', &c}}, c.root / "work");
+  ASSERT_EQ(run_keys(*machine, key_script({function_key(5), "a:\\tools\r", 'Q'})), 0);
+  DosServices& dos = machine->program.dos;
+  dos_select_drive(dos, 2);
+  execute(*machine, "RUN", "");
+  EXPECT_EQ(recorded(a, "pwd"), (a.root / "tools").string());
+  EXPECT_EQ(dos_current_drive(dos), 2);
+  char directory[64] = {};
+  ASSERT_TRUE(dos_current_directory(dos, 1, directory));
+  EXPECT_STREQ(directory, "TOOLS");
+}
+
+// The directory is read again as any directory is: one that is gone gives an empty list, without a message.
+TEST(Execute, AChildThatRemovedTheWindowsDirectory) {
+  HostTree tree;
+  make_tree(tree);
+  make_host_program(tree, "work/gone/KILL", "cd .. && rm -r gone");
+  auto machine = started(tree, {function_key(5), "c:\\work\\gone\r"});
+  execute(*machine, "KILL", "");
+  ASSERT_FALSE(fs::exists(tree.root / "work" / "gone"));
+  const Snapshot screen = screen_now(*machine);
+  EXPECT_EQ(listed_names(screen, 1), "");
+  EXPECT_TRUE(shows(screen, 1, 13, "C:\\WORK\\GONE", 0x70));
+  EXPECT_TRUE(shows(screen, 2, 2, "\x10", 0x1F));
+  EXPECT_EQ(window_record(machine->program, 1).cursor_index, 1);
+  EXPECT_EQ(window_record(machine->program, 1).cursor_row, 0);
+  EXPECT_EQ(machine->console.console_output, "");
+}
+
+// A re-read table shorter than the old cursor index: the cursor on its last
+// entry, on the row that keeps the page full (here the bottom row, not row 3).
+TEST(Execute, ACursorPastTheShorterTableGoesToItsLastEntry) {
+  HostTree tree;
+  make_tree(tree);
+  for (int i = 10; i < 50; ++i) make_file(tree, "many/F" + std::to_string(i) + ".TXT", 1);
+  make_host_program(tree, "work/SHRINK", "i=33; while [ $i -lt 50 ]; do rm ../many/F$i.TXT; i=$((i+1)); done");
+  // The right window lists . .. F10 to F49; Ctrl-End puts its cursor on F49
+  // (entry 42) at row 19, and Up 16 times on F33 (entry 26) at row 3.
+  std::vector<int> keys = key_script({function_key(6), "c:\\many\r", kKeyCtrlEnd});
+  keys.insert(keys.end(), 16, kKeyUp);
+  keys.push_back(kKeyLeft);
+  keys.push_back('Q');
+  auto machine = program_machine(tree, RunSetup{.start = "work", .host_environment = kHostEnvironment});
+  ASSERT_EQ(run_keys(*machine, keys), 0);
+  Program& program = machine->program;
+  ASSERT_EQ(window_record(program, 2).cursor_index, 26);
+  ASSERT_EQ(window_record(program, 2).cursor_row, 3);
+  execute(*machine, "SHRINK", "");
+  // . .. F10 to F32 are left: 25 entries, the page shows entries 6 (F13) to 25 (F32).
+  EXPECT_EQ(window_record(program, 2).cursor_index, 25);
+  EXPECT_EQ(window_record(program, 2).cursor_row, 19);
+  const Snapshot screen = screen_now(*machine);
+  EXPECT_TRUE(shows(screen, 2, 44, "F13      TXT"));
+  EXPECT_TRUE(shows(screen, 21, 44, "F32      TXT"));
+  EXPECT_TRUE(shows(screen, 21, 43, "\x10", 0x1F));
+}
+
+// E and S need more than 32 KB of DOS memory above the data area; the menu items run them without the test.
+TEST(Execute, LettersNeedChildMemoryAndMenuItemsRunThem) {
+  HostTree tree;
+  make_tree(tree);
+  auto small = program_machine(tree, RunSetup{.start = "work", .memory_bytes = 98304, .host_environment = kHostEnvironment});
+  ASSERT_EQ(run_keys(*small, {kKeyDown, kKeyTab, 'E', 'e', 'S', 's', 'Q'}), 0);
+  EXPECT_EQ(find_screen(*small, 24, "Enter command line"), -1);
+  EXPECT_EQ(small->console.terminal_handoffs, 0);
+  EXPECT_EQ(small->program.menu.menu_selection, 1);  // left as Tab set it
+  auto full = program_machine(tree, RunSetup{.start = "work", .host_environment = kHostEnvironment});
+  // RUN under the cursor; Execute is the seventh item of the main menu.
+  ASSERT_EQ(run_keys(*full, on_run({kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyEnter, "menu\r", ' ', 'Q'})), 0);
+  EXPECT_EQ(recorded(tree, "arg"), "menu");
+  EXPECT_TRUE(shows(last_screen(*full), 24, 3, "Clear_marks", 0x70));
 }
 
 }  // namespace

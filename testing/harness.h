@@ -52,6 +52,15 @@ void make_fifo(const HostTree& tree, const std::string& name);
 /// program would (stored_dos_attrib, of platform/host_tools.h, reads it back).
 void store_dos_attrib(const std::filesystem::path& path, const std::string& hex);
 
+// ---- Host programs (programs.cpp)
+
+/// A host program made in the test: a #!/bin/sh script, executable, that writes
+/// argc=, one arg= per argument, pwd= and path= lines to record.txt in the
+/// tree's root, then runs the shell commands `more`.
+void make_host_program(const HostTree& tree, const std::string& name, const std::string& more = "");
+/// The values of record.txt's lines KEY=value, joined by "|"; "" when there are none.
+std::string recorded(const HostTree& tree, const std::string& key);
+
 // ---- Machines (machines.cpp)
 
 /// One program and the headless console it runs on.
@@ -110,6 +119,9 @@ constexpr uint16_t dos_time(int hour, int minute) { return static_cast<uint16_t>
 /// An entry as the scan would fill it, outside the pool.
 DirEntry make_entry(const char* name, const char* extension, uint8_t attribute, uint64_t size,
                     uint16_t date = dos_date(1988, 3, 15), uint16_t time = dos_time(9, 5));
+/// Puts the current window's cursor on its entry NAME or NAME.EXT (a test
+/// failure when it has none), on the row of its index as far as the page allows.
+void cursor_to(Program& program, const std::string& name);
 /// Gives window w a listing of n made-up files F0001.DAT, F0002.DAT, ... of
 /// `size` bytes each on drive C (2,048-byte clusters unless the test sets its
 /// DiskSpace), date and time 0, the cursor on entry 1 at row 0; nothing is drawn.
@@ -135,6 +147,8 @@ int run_keys(Machine& machine, const std::vector<int>& keys, const MemoryOptions
 
 /// The screen as it stood when the program last waited for a key.
 const Snapshot& last_screen(const Machine& machine);
+/// The screen as the program has it now, which may have changed since its last key wait.
+Snapshot screen_now(const Machine& machine);
 /// Index of the first screen (from `from` on) whose row `row` holds `text`; -1 when none does.
 int find_screen(const Machine& machine, int row, const std::string& text, int from = 0);
 /// The DOS current drive and directory, as "C:\WORK" (the root as "C:\").

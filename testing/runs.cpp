@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "testing/harness.h"
 
 std::vector<int> key_script(std::initializer_list<ScriptItem> items) {
@@ -19,6 +21,15 @@ int run_keys(Machine& machine, const std::vector<int>& keys, const MemoryOptions
 }
 
 const Snapshot& last_screen(const Machine& machine) { return machine.console.snapshots.back(); }
+
+Snapshot screen_now(const Machine& machine) {
+  const Video& video = machine.program.video;
+  Snapshot snapshot;
+  std::memcpy(snapshot.cells, video.cells, sizeof snapshot.cells);
+  snapshot.cursor_row = video.cursor_row;
+  snapshot.cursor_column = video.cursor_column;
+  return snapshot;
+}
 
 int find_screen(const Machine& machine, int row, const std::string& text, int from) {
   const std::vector<Snapshot>& screens = machine.console.snapshots;

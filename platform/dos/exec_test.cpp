@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -55,15 +56,69 @@ TEST(DosExecute, AScriptGetsItsArgumentsEnvironmentAndDirectory) {
   EXPECT_EQ(machine->console.terminal_handoffs, 1);
 }
 
-TEST(DosExecute, AProgramThatCannotStartReturnsAtOnce) {
+// The tail is split as a DOS C program's start-up code splits it, with no
+// wildcard or variable expansion.
+TEST(DosExecute, TheTailIsSplitAsDosCProgramsSplitIt) {
+  TempDir dir;
+  std::string script = dir.path + "/ARGS.COM";
+  write_host_file(script, "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \"$(pwd)/out.txt\"\n");
+  chmod(script.c_str(), 0755);
+  auto machine = start_machine(drive_config(dir.path));
+  std::vector<uint8_t> env = environment_block({});
+  struct Case {
+    const char* tail;
+    const char* arguments;
+  };
+  for (const Case& c : {Case{" a  b\tc", "[a]\n[b]\n[c]\n"}, Case{" \"two  words\" x", "[two  words]\n[x]\n"},
+                        Case{" a\"b c\"d", "[ab cd]\n"}, Case{" \\\"q\\\" \"\"", "[\"q\"]\n[]\n"},
+                        Case{" C:\\DIR\\ *.* $HOME", "[C:\\DIR\\]\n[*.*]\n[$HOME]\n"}, Case{"", ""}}) {
+    std::vector<uint8_t> tail = command_tail(c.tail);
+    ExecBlock block{env.data(), tail.data(), nullptr, nullptr};
+    EXPECT_TRUE(dos_execute(machine->dos, "C:\\ARGS.COM", block)) << c.tail;
+    EXPECT_EQ(read_host_file(dir.path + "/out.txt"), c.arguments) << c.tail;
+  }
+}
+
+// A program that cannot start says why, on the console where its output would be.
+TEST(DosExecute, AProgramThatCannotStartSaysWhy) {
   TempDir dir;
   write_host_file(dir.path + "/PLAIN.COM", "not a program");
+  mkdir((dir.path + "/DIR.COM").c_str(), 0755);
+  write_host_file(dir.path + "/TOOL", "not a program either");
   auto machine = start_machine(drive_config(dir.path));
   std::vector<uint8_t> env = environment_block({});
   std::vector<uint8_t> tail = command_tail("");
   ExecBlock block{env.data(), tail.data(), nullptr, nullptr};
-  EXPECT_FALSE(dos_execute(machine->dos, "C:\\NONE.COM", block));
-  EXPECT_FALSE(dos_execute(machine->dos, "C:\\PLAIN.COM", block));  // not executable on the host
+  struct Case {
+    const char* program;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"C:\\NONE.COM", "cannot run C:\\NONE.COM: No such file or directory\r\n"},
+                        Case{"C:\\PLAIN.COM", "cannot run C:\\PLAIN.COM: Permission denied\r\n"},
+                        Case{"C:\\DIR.COM", "cannot run C:\\DIR.COM: Permission denied\r\n"},
+                        Case{"C:\\TOOL.        ", "cannot run C:\\TOOL: Permission denied\r\n"}}) {
+    machine->console.console_output.clear();
+    EXPECT_FALSE(dos_execute(machine->dos, c.program, block)) << c.program;
+    EXPECT_EQ(machine->console.console_output, c.reason);
+  }
+  EXPECT_EQ(machine->console.terminal_handoffs, 4);  // the child's screen comes first, whatever follows
+}
+
+TEST(DosExecute, HostProgramsAreRegularFilesTheUserMayExecute) {
+  TempDir dir;
+  write_host_file(dir.path + "/run", "#!/bin/sh\n");
+  chmod((dir.path + "/run").c_str(), 0755);
+  write_host_file(dir.path + "/plain", "text");
+  mkdir((dir.path + "/sub").c_str(), 0755);
+  symlink((dir.path + "/run").c_str(), (dir.path + "/link").c_str());
+  auto machine = start_machine(drive_config(dir.path));
+  struct Case {
+    const char* path;
+    bool program;
+  };
+  for (const Case& c : {Case{"C:\\RUN.", true}, Case{"C:\\RUN", true}, Case{"C:\\LINK", true},
+                        Case{"C:\\PLAIN", false}, Case{"C:\\SUB", false}, Case{"C:\\NONE", false}})
+    EXPECT_EQ(dos_is_host_program(machine->dos, c.path), c.program) << c.path;
 }
 
 TEST(DosExecute, ComspecNamesTheHostShell) {
