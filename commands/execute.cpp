@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/bounded_text.h"
 #include "core/first_screen.h"
 #include "core/main_loop.h"
 #include "core/program.h"
@@ -13,27 +14,8 @@ namespace {
 
 constexpr int kFcb1 = 0x5C;  // offsets of the two FCBs in the prefix
 constexpr int kFcb2 = 0x6C;
-constexpr int kPromptRoom = 160;
-constexpr int kCommandLineRoom = 80;
-constexpr int kProgramPathRoom = 80;
-constexpr int kPathVariableRoom = 80;
 
-bool append(char* buffer, int room, const char* text) {
-  size_t used = std::strlen(buffer);
-  if (used + std::strlen(text) >= static_cast<size_t>(room)) return false;
-  std::strcpy(buffer + used, text);
-  return true;
-}
-
-// The entry's full name: the window's path, the name, a point and the
-// extension. The eight blanks that would follow it on DOS are left out, since
-// they are no part of the name; without them any full name fits.
-bool build_program_path(Program& program, const DirEntry& entry, char (&path)[kProgramPathRoom]) {
-  path[0] = '\0';
-  return append(path, sizeof path, path_text(program, current_window_record(program).path)) &&
-         append(path, sizeof path, entry.name) && append(path, sizeof path, ".") &&
-         append(path, sizeof path, entry.extension);
-}
+using PathVariable = BoundedText<80>;
 
 // A COM or EXE file, or any other file the host would let this user run:
 // host programs have no extension of their own.
@@ -64,16 +46,13 @@ void set_fcb_drive(Startup& startup, const char* line) {
 
 // PATH with the windows' directories, trailing backslashes kept. A directory is
 // listed whole or not at all: the left one always fits, the right one when both do.
-void build_path_variable(Program& program, char (&variable)[kPathVariableRoom]) {
-  variable[0] = '\0';
-  append(variable, sizeof variable, "PATH=");
-  append(variable, sizeof variable, path_text(program, window_record(program, 1).path));
+PathVariable path_variable(Program& program) {
+  PathVariable left;
+  append_text(left, "PATH=", path_text(program, window_record(program, 1).path));
   const DirWindow& right = window_record(program, 2);
-  if (right.entries == 0) return;
-  char both[kPathVariableRoom];
-  std::strcpy(both, variable);
-  if (append(both, sizeof both, ";") && append(both, sizeof both, path_text(program, right.path)))
-    std::strcpy(variable, both);
+  if (right.entries == 0) return left;
+  PathVariable both = left;
+  return append_text(both, ";", path_text(program, right.path)) ? both : left;
 }
 
 // A window's directory read again in place of its old reading. A table now
@@ -93,25 +72,25 @@ void read_again(Program& program, DirWindow& window) {
 void execute_program(Program& program) {
   DirEntry* entry = cursor_entry(program);
   if (entry == nullptr) return;
-  char program_path[kProgramPathRoom];
-  if (!build_program_path(program, *entry, program_path) || !may_execute(program, *entry, program_path)) {
+  // The full name always fits; the eight blanks that follow it on DOS are no
+  // part of the name and are left out.
+  BoundedText<kFullName> program_path;
+  if (!full_entry_name(path_text(program, current_window_record(program).path), *entry, program_path) ||
+      !may_execute(program, *entry, program_path.bytes)) {
     show_message(program, "File to Execute Must be COM or EXE type");
     return;
   }
-  char prompt[kPromptRoom] = "Enter command line information - ";
-  append(prompt, sizeof prompt, entry->name);
-  append(prompt, sizeof prompt, " ");
-  char line[kCommandLineRoom];
-  if (!ask_line(program, prompt, line)) return;
+  BoundedText<160> prompt;
+  append_text(prompt, "Enter command line information - ", entry->name, " ");
+  BoundedText<80> line;
+  if (!ask_line(program, prompt.bytes, line.bytes)) return;
   // The line keeps the case it was typed in: host options and names are case-sensitive.
-  set_command_tail(program.startup, line);
+  set_command_tail(program.startup, line.bytes);
   prepare_child_screen(program);
-  char path_variable[kPathVariableRoom];
-  build_path_variable(program, path_variable);
   uint8_t environment[kChildEnvironment];
-  build_child_environment(program.startup, path_variable, environment);
-  set_fcb_drive(program.startup, line);
-  run_child(program, program_path, environment, ChildEnd::wait_for_key);
+  build_child_environment(program.startup, path_variable(program).bytes, environment);
+  set_fcb_drive(program.startup, line.bytes);
+  run_child(program, program_path.bytes, environment, ChildEnd::wait_for_key);
 }
 
 void prepare_child_screen(Program& program) {
