@@ -26,6 +26,17 @@ inline std::string read_text_file(const std::filesystem::path& path) {
   return text.str();
 }
 
+/// Line editing, echo, signals and output newline handling on in `stty -a` output.
+inline void expect_line_mode(std::string modes) {
+  modes = " " + modes + " ";
+  for (char& ch : modes)
+    if (ch == '\n') ch = ' ';
+  for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost", "onlcr"}) {
+    EXPECT_NE(modes.find(std::string(" ") + mode), std::string::npos) << mode << " in " << modes;
+    EXPECT_EQ(modes.find(std::string(" -") + mode + " "), std::string::npos) << mode << " in " << modes;
+  }
+}
+
 inline bool tmux_available() { return run_command("tmux -V 2>/dev/null").status == 0; }
 
 /// One tmux server of the test's own whose single pane runs the program through
@@ -53,6 +64,14 @@ struct TmuxPane {
                          "/status.txt; stty -a > " + root + "/stty.txt; echo ended; exec sleep 600";
     run_command(tmux + " new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " -s e2e " +
                 shell_quoted("sh -c " + shell_quoted(script)) + " 2>&1");
+  }
+
+  /// Starts an interactive shell with job control in `directory` of the tree, for
+  /// the test to type commands into; its prompt is "$ ".
+  void start_shell(const std::string& directory = "") {
+    std::string script = "cd " + shell_quoted((tree.root / directory).string()) +
+                         " && exec env -i TERM=tmux-256color HOME=/root PATH=/usr/bin:/bin PS1='$ ' bash --norc --noprofile -i";
+    run_command(tmux + " new-session -d -x 80 -y 25 -s e2e " + shell_quoted("sh -c " + shell_quoted(script)) + " 2>&1");
   }
 
   std::string screen() const { return run_command(tmux + " capture-pane -p -t e2e").output; }
@@ -83,3 +102,14 @@ struct TmuxPane {
   }
   int exit_status() const { return std::stoi(read_text_file(tree.root / "status.txt")); }
 };
+
+/// The terminal as the shell wants it after the program: out of the alternate
+/// screen, cursor shown, keypad and cursor keys in normal mode, and line
+/// editing, echo, signals and output newline handling on in `stty -a` output
+/// (by default what the pane's shell wrote after the program).
+inline void expect_clean_terminal(const TmuxPane& pane, std::string modes = "") {
+  EXPECT_EQ(pane.pane_format("#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}"), "0 1 0 0\n");
+  if (modes.empty()) modes = read_text_file(pane.tree.root / "stty.txt");
+  expect_line_mode(modes);
+}
+

@@ -9,20 +9,6 @@
 
 namespace {
 
-// The terminal as the shell wants it: out of the alternate screen, cursor
-// shown, keypad and cursor keys in normal mode, and line editing, echo,
-// signals and output newline handling on.
-void expect_clean_terminal(const TmuxPane& pane) {
-  EXPECT_EQ(pane.pane_format("#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}"), "0 1 0 0\n");
-  std::string modes = " " + read_text_file(pane.tree.root / "stty.txt") + " ";
-  for (char& ch : modes)
-    if (ch == '\n') ch = ' ';
-  for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost", "onlcr"}) {
-    EXPECT_NE(modes.find(std::string(" ") + mode), std::string::npos) << mode << " in " << modes;
-    EXPECT_EQ(modes.find(std::string(" -") + mode + " "), std::string::npos) << mode << " in " << modes;
-  }
-}
-
 class KeyProbe : public testing::TestWithParam<const char*> {};
 
 TEST_P(KeyProbe, NamesEachKeyWithItsKeyCodeAndEndsOnQTwice) {

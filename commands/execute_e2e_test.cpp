@@ -1,0 +1,172 @@
+// Execute and Shell in a real terminal (a tmux pane): the child gets the
+// terminal in line mode, its output stays readable above the key prompt, and
+// Ctrl-C, Ctrl-Z, fg, SIGTERM and a resize while it runs leave the program and
+// the terminal as a user expects.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testing/tmux_pane.h"
+
+namespace {
+
+constexpr char kKeyPrompt[] = "    Press any key to continue";  // the message " " and the prompt from column 1; the pane drops trailing blanks
+
+// The program over the tree as drive C, started in C:\WORK.
+std::string program_arguments(const TmuxPane& pane) { return "--drive=C=" + shell_quoted(pane.tree.root.string()); }
+
+bool row_holds(const TmuxPane& pane, int row, const std::string& text) {
+  std::vector<std::string> rows = pane.rows();
+  return row < static_cast<int>(rows.size()) && rows[row].find(text) != std::string::npos;
+}
+
+std::string alternate_screen(const TmuxPane& pane) { return pane.pane_format("#{alternate_on}"); }
+
+// The only script in C:\WORK is its third entry, after . and ..: Down twice, E, and the command line.
+void execute_script(const TmuxPane& pane, const std::string& line = "") {
+  ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+  pane.send("Down Down e");
+  ASSERT_TRUE(pane.wait_for_text("Enter command line information")) << pane.screen();
+  if (!line.empty()) pane.send("-l " + shell_quoted(line));
+  pane.send("Enter");
+}
+
+TEST(ExecuteEndToEnd, TheChildsOutputStandsAboveTheKeyPromptInLineMode) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane;
+  make_host_program(pane.tree, "work/PRINT", "echo \"printed by the child: $1\"; stty -a > ../child_stty.txt");
+  pane.start("TERM=tmux-256color", program_arguments(pane), "work");
+  execute_script(pane, "first");
+  ASSERT_TRUE(pane.wait_for_text("Press any key")) << pane.screen();
+  // The child's line on the cleared screen's top row, the prompt on the bottom row, no full-screen mode.
+  EXPECT_TRUE(row_holds(pane, 0, "printed by the child: first")) << pane.screen();
+  EXPECT_TRUE(row_holds(pane, 24, kKeyPrompt)) << pane.screen();
+  for (int row = 1; row < 24; ++row) EXPECT_FALSE(row_holds(pane, row, "Clear_marks")) << row;
+  EXPECT_EQ(alternate_screen(pane), "0\n");
+  expect_line_mode(read_text_file(pane.tree.root / "child_stty.txt"));
+  pane.send("x");
+  ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+  EXPECT_EQ(alternate_screen(pane), "1\n");
+  EXPECT_TRUE(row_holds(pane, 1, "C:\\WORK")) << pane.screen();
+  EXPECT_TRUE(row_holds(pane, 4, "PRINT")) << pane.screen();
+  EXPECT_TRUE(row_holds(pane, 1, "B.EXE Brimstave vs 3.52")) << pane.screen();
+  pane.send("q");
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  EXPECT_EQ(pane.exit_status(), 0);
+  expect_clean_terminal(pane);
+}
+
+// Ctrl-C ends the child; the program comes back as after any child and runs on.
+TEST(ExecuteEndToEnd, CtrlCEndsTheChildNotTheProgram) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane;
+  make_host_program(pane.tree, "work/SLEEP", "echo sleeping; sleep 60; echo woke");
+  pane.start("TERM=tmux-256color", program_arguments(pane), "work");
+  execute_script(pane);
+  ASSERT_TRUE(pane.wait_for_text("sleeping")) << pane.screen();
+  pane.send("C-c");
+  ASSERT_TRUE(pane.wait_for_text("Press any key")) << pane.screen();
+  EXPECT_EQ(pane.screen().find("woke"), std::string::npos);
+  pane.send("x");
+  ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+  pane.send("q");
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  EXPECT_EQ(pane.exit_status(), 0);  // Quit, not the break
+  expect_clean_terminal(pane);
+}
+
+// Ctrl-Z stops the child and the program as one job; after fg the child goes
+// on in line mode, and after it the screen and the terminal modes are right.
+TEST(ExecuteEndToEnd, CtrlZStopsBothAndFgGoesOnInLineMode) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane;
+  make_host_program(pane.tree, "work/ASK", "echo waiting; read line; echo \"got $line\"; stty -a > ../child_stty.txt");
+  pane.start_shell("work");
+  ASSERT_TRUE(pane.wait_for_text("$")) << pane.screen();
+  pane.send("-l " + shell_quoted(std::string(BRIMSTAVE_BINARY) + " " + program_arguments(pane)));
+  pane.send("Enter");
+  execute_script(pane);
+  ASSERT_TRUE(pane.wait_for_text("waiting")) << pane.screen();
+  pane.send("C-z");
+  ASSERT_TRUE(pane.wait_for_text("Stopped")) << pane.screen();
+  EXPECT_EQ(alternate_screen(pane), "0\n");
+  pane.send("fg Enter");
+  pane.send("-l hello");
+  pane.send("Enter");
+  ASSERT_TRUE(pane.wait_for_text("got hello")) << pane.screen();
+  EXPECT_NE(pane.screen().find("hello\n"), std::string::npos) << "echoed as typed: " << pane.screen();
+  ASSERT_TRUE(pane.wait_for_text("Press any key")) << pane.screen();
+  EXPECT_TRUE(row_holds(pane, 24, kKeyPrompt)) << pane.screen();
+  expect_line_mode(read_text_file(pane.tree.root / "child_stty.txt"));
+  pane.send("x");
+  ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+  EXPECT_EQ(alternate_screen(pane), "1\n");
+  EXPECT_TRUE(row_holds(pane, 4, "ASK")) << pane.screen();
+  pane.send("q");
+  pane.send("-l 'stty -a > ../shell_stty.txt; echo back-in-the-shell'");
+  pane.send("Enter");
+  ASSERT_TRUE(pane.wait_for_text("back-in-the-shell")) << pane.screen();
+  expect_clean_terminal(pane, read_text_file(pane.tree.root / "shell_stty.txt"));
+}
+
+// Shell gives the user's shell the window's directory; what is done there shows afterwards.
+TEST(ShellEndToEnd, AFileMadeInTheShellShowsAfterExit) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane;
+  std::filesystem::create_directories(pane.tree.root / "work");
+  pane.start("TERM=tmux-256color SHELL=/bin/sh PS1='shell$ '", program_arguments(pane), "work");
+  ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+  pane.send("s");
+  ASSERT_TRUE(pane.wait_for_text("shell$")) << pane.screen();
+  EXPECT_TRUE(row_holds(pane, 0, "shell$")) << pane.screen();
+  EXPECT_EQ(alternate_screen(pane), "0\n");
+  pane.send("-l 'touch NEWFILE; exit'");
+  pane.send("Enter");
+  ASSERT_TRUE(pane.wait_for_text("NEWFILE")) << pane.screen();
+  EXPECT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+  EXPECT_EQ(alternate_screen(pane), "1\n");
+  EXPECT_TRUE(std::filesystem::exists(pane.tree.root / "work" / "NEWFILE"));
+}
+
+// SIGTERM while a child runs goes to the child; the program waits for it,
+// restores the terminal and ends with 130.
+TEST(ExecuteEndToEnd, SigtermWhileAChildRunsIsPassedOn) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane;
+  make_host_program(pane.tree, "work/WAIT",
+              "trap 'echo ended by TERM > ../term.txt; exit 0' TERM; echo waiting; while :; do sleep 0.1; done");
+  pane.start("TERM=tmux-256color", program_arguments(pane), "work");
+  execute_script(pane);
+  ASSERT_TRUE(pane.wait_for_text("waiting")) << pane.screen();
+  std::string shell = pane.pane_format("#{pane_pid}");
+  std::string program = run_command("pgrep -P " + shell).output;
+  ASSERT_FALSE(program.empty());
+  run_command("kill -TERM " + program);
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  EXPECT_EQ(pane.exit_status(), 130);
+  EXPECT_EQ(read_text_file(pane.tree.root / "term.txt"), "ended by TERM\n");
+  expect_clean_terminal(pane);
+}
+
+// A resize while the child runs: the prompt goes to the new last row, and the
+// screen comes back drawn for the new size.
+TEST(ExecuteEndToEnd, AResizeWhileTheChildRunsIsHonoured) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane;
+  make_host_program(pane.tree, "work/ASK", "echo waiting; read line");
+  pane.start("TERM=tmux-256color", program_arguments(pane), "work");
+  execute_script(pane);
+  ASSERT_TRUE(pane.wait_for_text("waiting")) << pane.screen();
+  run_command(pane.tmux + " resize-window -t e2e -x 90 -y 30");
+  pane.send("Enter");
+  ASSERT_TRUE(pane.wait_for_text("Press any key")) << pane.screen();
+  EXPECT_TRUE(row_holds(pane, 29, kKeyPrompt)) << pane.screen();
+  pane.send("x");
+  ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+  EXPECT_TRUE(row_holds(pane, 24, "Clear_marks")) << pane.screen();
+  EXPECT_TRUE(row_holds(pane, 1, "C:\\WORK")) << pane.screen();
+  run_command(pane.tmux + " resize-window -t e2e -x 70 -y 20");
+  EXPECT_TRUE(pane.wait_for_text("at least 80 columns by 25 rows")) << pane.screen();
+}
+
+}  // namespace
