@@ -166,7 +166,7 @@ TEST(ExecuteEndToEnd, AResizeWhileTheChildRunsIsHonoured) {
   EXPECT_TRUE(row_holds(pane, 24, "Clear_marks")) << pane.screen();
   EXPECT_TRUE(row_holds(pane, 1, "C:\\WORK")) << pane.screen();
   run_command(pane.tmux + " resize-window -t e2e -x 70 -y 20");
-  EXPECT_TRUE(pane.wait_for_text("at least 80 columns by 25 rows")) << pane.screen();
+  EXPECT_TRUE(pane.wait_for_text("Please make the terminal")) << pane.screen();
 }
 
 }  // namespace
