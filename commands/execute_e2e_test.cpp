@@ -103,9 +103,9 @@ TEST(ExecuteEndToEnd, CtrlZStopsBothAndFgGoesOnInLineMode) {
   EXPECT_EQ(alternate_screen(pane), "1\n");
   EXPECT_TRUE(row_holds(pane, 4, "ASK")) << pane.screen();
   pane.send("q");
-  pane.send("-l 'stty -a > ../shell_stty.txt; echo back-in-the-shell'");
+  pane.send("-l 'stty -a > ../shell_stty.txt; echo shell-$((40 + 2))'");  // the line typed does not show shell-42
   pane.send("Enter");
-  ASSERT_TRUE(pane.wait_for_text("back-in-the-shell")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for_text("shell-42")) << pane.screen();
   expect_clean_terminal(pane, read_text_file(pane.tree.root / "shell_stty.txt"));
 }
 
@@ -122,9 +122,9 @@ TEST(ShellEndToEnd, AFileMadeInTheShellShowsAfterExit) {
   EXPECT_EQ(alternate_screen(pane), "0\n");
   pane.send("-l 'touch NEWFILE; exit'");
   pane.send("Enter");
-  ASSERT_TRUE(pane.wait_for_text("NEWFILE")) << pane.screen();
-  EXPECT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
   EXPECT_EQ(alternate_screen(pane), "1\n");
+  EXPECT_TRUE(row_holds(pane, 4, "NEWFILE")) << pane.screen();
   EXPECT_TRUE(std::filesystem::exists(pane.tree.root / "work" / "NEWFILE"));
 }
 
