@@ -17,6 +17,7 @@ constexpr uint16_t kMarked = kReverse;
 constexpr int kPathBlock = 70;    ///< bytes of a window path block
 constexpr int kFullName = kPathBlock + 16;  ///< bytes of an entry's full name: a path block's text and an 8.3 name
 constexpr int kTableSlots = 1027; ///< slots of a fresh entry table: slot 0 unused, 1,025 entries, the closing null
+constexpr int kTableEntries = kTableSlots - 2;  ///< entries a fresh table holds
 
 /// One directory entry as the scan found it. Lives in the pool; its fields are
 /// ordered to pack into 28 bytes, since every entry costs one pool block.

@@ -1,5 +1,6 @@
 #include "windows/scan.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/program.h"
@@ -130,14 +131,11 @@ void split_name(DirEntry& entry, const char* found) {
 }
 
 void group_directories_first(Program& program, PoolRef table) {
-  uint8_t* slots = program.pool.data.data() + table;
-  int directories = 0;
-  for (int i = 1; table_slot(program, table, i) != 0; ++i) {
-    if ((entry_at(program, table, i).attribute & kAttrDirectory) == 0) continue;
-    ++directories;
-    if (i == directories) continue;
-    PoolRef entry = table_slot(program, table, i);
-    std::memmove(slots + 4u * (directories + 1), slots + 4u * directories, 4u * (i - directories));
-    set_table_slot(program, table, directories, entry);
-  }
+  PoolRef* slots = &pool_record<PoolRef>(program.pool, table);
+  int n = count_entries(program, table);
+  // Stable: the directories and the other entries each keep their order, in
+  // linear time however many directories a large table holds.
+  std::stable_partition(slots + 1, slots + n + 1, [&](PoolRef entry) {
+    return (pool_record<DirEntry>(program.pool, entry).attribute & kAttrDirectory) != 0;
+  });
 }

@@ -1,5 +1,7 @@
 #include "windows/sort.h"
 
+#include <algorithm>
+
 #include "core/program.h"
 #include "windows/display.h"
 #include "windows/scan.h"
@@ -121,7 +123,17 @@ void quicksort(Program& program, PoolRef table, EntryComparator cmp, uint32_t by
 
 void sort_entries(Program& program, PoolRef table, EntryComparator cmp, uint32_t bytes_per_cluster) {
   int n = count_entries(program, table);
-  if (n > 1) quicksort(program, table, cmp, bytes_per_cluster, 1, n);
+  if (n <= 1) return;
+  if (n <= kTableEntries) {
+    quicksort(program, table, cmp, bytes_per_cluster, 1, n);
+    return;
+  }
+  // A table grown past the DOS table's 1,025 entries is sorted in n log n;
+  // entries that compare equal keep their reading order.
+  PoolRef* slots = table_slots(program, table);
+  std::stable_sort(slots + 1, slots + n + 1, [&](PoolRef a, PoolRef b) {
+    return cmp(pool_record<DirEntry>(program.pool, a), pool_record<DirEntry>(program.pool, b), bytes_per_cluster) < 0;
+  });
 }
 
 void sort_window(Program& program, KeyCode key) {

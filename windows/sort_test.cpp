@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -141,6 +142,43 @@ TEST(SortEntries, SameOrderAsThePartitionSteps) {
     ASSERT_EQ(slots_of(program, table), want) << "round " << round << ", " << n << " entries";
     for (PoolRef ref : slots_of(program, table)) pool_release(program.pool, ref);
     pool_release(program.pool, table);
+  }
+}
+
+// A table grown past 1,025 entries comes out in the key's order, and entries
+// that compare equal keep their reading order: here the names, which were
+// given in reading order, ascend within every run of equal keys.
+TEST(SortEntries, AGrownTableIsSortedStably) {
+  constexpr int kEntries = 3000;
+  auto machine = bare_machine(400000);
+  Program& program = machine->program;
+  PoolRef table = pool_allocate(program.pool, (kEntries + 2) * sizeof(PoolRef));
+  ASSERT_NE(table, 0u);
+  std::mt19937 random(99);
+  for (int k = 0; k < kEntries; ++k) {
+    std::string name = "F" + std::to_string(10000 + k);
+    add_entry(program, table, k + 1,
+              Fields{name.c_str(), random() % 2 ? "TXT" : "", random() % 4 * 1000, static_cast<uint16_t>(random() % 5),
+                     static_cast<uint16_t>(random() % 2), k % 10 == 0});
+  }
+  for (EntryComparator cmp : {compare_by_date, compare_by_size, compare_by_extension}) {
+    std::vector<PoolRef> reading = slots_of(program, table);
+    std::sort(reading.begin(), reading.end(), [&](PoolRef a, PoolRef b) {  // back to reading order
+      return std::string(pool_record<DirEntry>(program.pool, a).name) < pool_record<DirEntry>(program.pool, b).name;
+    });
+    for (int k = 0; k < kEntries; ++k) set_table_slot(program, table, k + 1, reading[k]);
+    sort_entries(program, table, cmp, 2048);
+    std::vector<PoolRef> sorted = slots_of(program, table);
+    ASSERT_EQ(sorted.size(), static_cast<size_t>(kEntries));
+    for (int k = 0; k + 1 < kEntries; ++k) {
+      const DirEntry& a = pool_record<DirEntry>(program.pool, sorted[k]);
+      const DirEntry& b = pool_record<DirEntry>(program.pool, sorted[k + 1]);
+      int order = cmp(a, b, 2048);
+      ASSERT_LE(order, 0) << k;
+      if (order == 0) {
+        ASSERT_LT(std::string(a.name), std::string(b.name)) << k;
+      }
+    }
   }
 }
 
