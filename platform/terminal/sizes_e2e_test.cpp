@@ -97,6 +97,11 @@ TEST(TerminalSizes, ATallerTerminalShowsTheHostLineOfTheEntryUnderTheCursor) {
   std::string line = host_line("/Annual Report 2026 final version.docx  48,213 bytes  2026-05-20 14:03:00");
   EXPECT_EQ(line.rfind("...", 0), 0u) << line;
   EXPECT_EQ(line.size(), 80u) << line;
+  // In the terminal's own colours (39 and 49), none of the screen's.
+  std::string shown = pane.rows(true)[25];
+  for (const std::string own : {"\033[39m", "\033[49m"})
+    for (size_t at = shown.find(own); at != std::string::npos; at = shown.find(own)) shown.erase(at, own.size());
+  EXPECT_EQ(shown.find('\033'), std::string::npos) << shown;
   pane.send("Up");
   line = host_line("/Second Half Of The Year/Notes  directory  2026-01-02 03:04:00");
   EXPECT_EQ(line.rfind("...", 0), 0u) << line;

@@ -110,6 +110,10 @@ void set_up_display(TerminalScreen& display) {
   if (has_colors() && !no_colour_requested() && start_color() == OK) {
     display.colours = COLORS;
     display.colour = COLORS >= 8;
+    // Pair 0 is the terminal's own colours: the host line and whatever lies
+    // beyond the screen show in them, and ncurses' return to normal after each
+    // refresh costs no colour change of its own.
+    use_default_colors();
   }
   choose_glyphs(display);
   display.shown_valid = false;
