@@ -52,13 +52,6 @@ struct Work {
   const std::vector<Snapshot>& screens() const { return machine->console.snapshots; }
 };
 
-// The keys that bring the cursor from entry 1 to entry `index`, then `then`.
-std::vector<int> at_entry(int index, std::vector<int> then) {
-  std::vector<int> keys(index - 1, kKeyDown);
-  keys.insert(keys.end(), then.begin(), then.end());
-  return keys;
-}
-
 // The S, H and R columns of an entry line for an attribute byte.
 std::string flag_letters(uint8_t attribute) {
   return std::string(1, attribute & kAttrSystem ? 'S' : ' ') + (attribute & kAttrHidden ? 'H' : ' ') +

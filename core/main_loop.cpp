@@ -2,6 +2,7 @@
 
 #include "commands/backup.h"
 #include "commands/copy.h"
+#include "commands/delete.h"
 #include "commands/execute.h"
 #include "commands/make_directory.h"
 #include "commands/marks.h"
@@ -94,6 +95,8 @@ void copy_key(Program& program, KeyCode) { copy_command(program); }
 
 void backup_key(Program& program, KeyCode) { backup_command(program); }
 
+void delete_key(Program& program, KeyCode) { delete_command(program); }
+
 constexpr KeyRow kKeyTable[] = {
     {kKeyHome, kKeyPgUp, move_entry_cursor, kNothing},
     {kKeyEnd, kKeyPgDn, move_entry_cursor, kNothing},
@@ -118,6 +121,7 @@ constexpr KeyRow kKeyTable[] = {
     {'B', 'B', backup_key, kMenu | kCursor | kPlace},
     {'E', 'E', execute_key, kMenu | kCursor | kPlace, child_memory},
     {'S', 'S', shell_key, kMenu | kCursor | kPlace, child_memory},
+    {'D', 'D', delete_key, kMenu | kCursor | kPlace},
     {kKeyTab, kKeyTab, step_menu, kNothing},
     {kKeySpace, kKeySpace, step_menu, kNothing},
     {kKeyShiftTab, kKeyShiftTab, step_menu, kNothing},
@@ -132,6 +136,7 @@ constexpr CommandRow kCommandTable[] = {
     {kCmdBackup, backup_command},
     {kCmdShell, start_shell},
     {kCmdExecute, execute_program},
+    {kCmdDelete, delete_command},
 };
 
 const KeyRow* find_key_row(KeyCode key) {

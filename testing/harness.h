@@ -139,6 +139,8 @@ struct ScriptItem {
 };
 /// The KeyCodes of a script, in order.
 std::vector<int> key_script(std::initializer_list<ScriptItem> items);
+/// The Down keys that bring the cursor from entry 1 to entry `index`, then `then`.
+std::vector<int> at_entry(int index, std::vector<int> then);
 /// Queues the keys and runs the whole program (start-up to Quit) on a program or
 /// drives machine; returns its exit code (130 when the keys ran out before Quit).
 int run_keys(Machine& machine, const std::vector<int>& keys, const MemoryOptions& memory = {});

@@ -11,6 +11,12 @@ std::vector<int> key_script(std::initializer_list<ScriptItem> items) {
   return keys;
 }
 
+std::vector<int> at_entry(int index, std::vector<int> then) {
+  std::vector<int> keys(index - 1, kKeyDown);
+  keys.insert(keys.end(), then.begin(), then.end());
+  return keys;
+}
+
 int run_keys(Machine& machine, const std::vector<int>& keys, const MemoryOptions& memory) {
   for (int key : keys) push_key(machine.console, key);
   try {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,14 @@ bool check_pool(Program& program) {
   return sound;
 }
 
+// The blocks the records reach, with what each can hold, in order.
+std::vector<std::pair<PoolRef, uint32_t>> reached_sizes(Program& program) {
+  std::vector<std::pair<PoolRef, uint32_t>> sizes;
+  for (PoolRef block : program_blocks(program)) sizes.emplace_back(block, pool_block_capacity(program.pool, block));
+  std::sort(sizes.begin(), sizes.end());
+  return sizes;
+}
+
 // One run with the Nth call failing; false when the fault did not fire.
 bool run_once(const Sweep& sweep, const SweepFault& fault, uint32_t nth) {
   SCOPED_TRACE(fault_name(fault) + " failing at " + std::to_string(nth));
@@ -70,7 +80,7 @@ bool run_once(const Sweep& sweep, const SweepFault& fault, uint32_t nth) {
   for (int i = 0; i < kAnswerKeys; ++i) push_key(machine->console, kKeyEsc);
 
   int descriptors = open_descriptors();
-  uint32_t free_before = pool_free_total(program.pool);
+  std::vector<std::pair<PoolRef, uint32_t>> blocks_before = reached_sizes(program);
   uint32_t reads_before = dos_calls(program.dos, DosCall::find_first);
   uint32_t fired_before = fired(program, fault);
   arm(program, fault, nth);
@@ -85,11 +95,14 @@ bool run_once(const Sweep& sweep, const SweepFault& fault, uint32_t nth) {
   else dos_clear_faults(program.dos);
   machine->console.keys.clear();
 
-  // A command that read no directory gives back exactly what it took (checked
-  // only on a sound pool, whose faults say more).
+  // A command that read no directory gives back all it took: its records reach
+  // none but blocks they reached before, each as large as it was (checked only
+  // on a sound pool, whose faults say more).
   bool read_directory = dos_calls(program.dos, DosCall::find_first) != reads_before;
   if (check_pool(program) && !read_directory) {
-    EXPECT_EQ(pool_free_total(program.pool), free_before) << "no directory was read, yet the free total changed";
+    for (const auto& block : reached_sizes(program))
+      EXPECT_TRUE(std::binary_search(blocks_before.begin(), blocks_before.end(), block))
+          << "no directory was read, yet block " << block.first << " of " << block.second << " bytes is new";
   }
   EXPECT_EQ(open_descriptors(), descriptors) << "a host descriptor was left open";
   if (sweep.check_files) sweep.check_files(tree, *machine, run);

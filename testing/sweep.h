@@ -3,8 +3,10 @@
 // machine, with the Nth call of one kind failing for N = 1, 2, ... until a run
 // fires no fault. After every run the sweep checks what no failure may leave
 // behind: a pool whose walk is consistent and whose every used block is reached
-// from the program's records (and, when the command read no directory, exactly
-// the free total it had before), no host descriptor left open, and the
+// from the program's records (and, when the command read no directory, none but
+// blocks they reached before, each as large as it was: such a command may give
+// blocks back, as Delete its entries, but keeps no new one), no host descriptor
+// left open, and the
 // scenario's own check of the files.
 //
 // A test of a command's failure paths:

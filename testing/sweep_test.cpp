@@ -54,7 +54,7 @@ TEST(Sweep, FindsWhatAFailureLeavesBehind) {
     pool_release(program.pool, window.path);
     window.path = larger;
   });
-  EXPECT_NONFATAL_FAILURE(sweep_faults(grows_a_path, {.pool = true}), "free total");
+  EXPECT_NONFATAL_FAILURE(sweep_faults(grows_a_path, {.pool = true}), "is new");
 
   Sweep frees_a_path = simple_sweep([](Machine& machine) {
     pool_release(machine.program.pool, window_record(machine.program, 1).path);

@@ -25,9 +25,14 @@ TEST(DosDirectories, MakeAndRemove) {
   EXPECT_FALSE(dos_remove_directory(machine->dos, "C:\\FULL"));     // not empty
   EXPECT_FALSE(dos_remove_directory(machine->dos, "C:\\LINK"));     // a link is not followed
   EXPECT_TRUE(host_exists(dir.path + "/real"));
-  for (const char* dots : {"C:\\FULL\\.", "C:\\FULL\\..", "C:\\", "\\", "C:\\REAL\\..."})
+  // Names of dots never reach the host, also where they would name an empty directory.
+  mkdir((dir.path + "/bare").c_str(), 0755);
+  for (const char* dots : {"C:\\FULL\\.", "C:\\FULL\\..", "C:\\", "\\", "C:\\REAL\\...", "C:\\BARE\\.", "C:\\BARE\\.\\"}) {
     EXPECT_FALSE(dos_remove_directory(machine->dos, dots)) << dots;
+    EXPECT_FALSE(dos_delete(machine->dos, dots)) << dots;
+  }
   EXPECT_TRUE(host_exists(dir.path + "/full"));
+  EXPECT_TRUE(host_exists(dir.path + "/bare"));
 }
 
 TEST(DosDirectories, RenameAndMoveWithinADrive) {
