@@ -8,6 +8,7 @@
 #include "core/keyboard.h"
 #include "help/help.h"
 #include "testing/harness.h"
+#include "testing/sweep.h"
 
 namespace fs = std::filesystem;
 
@@ -322,6 +323,26 @@ TEST(Execute, LettersNeedChildMemoryAndMenuItemsRunThem) {
   ASSERT_EQ(run_keys(*full, on_run({kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyEnter, "menu\r", ' ', 'Q'})), 0);
   EXPECT_EQ(recorded(tree, "arg"), "menu");
   EXPECT_TRUE(shows(last_screen(*full), 24, 3, "Clear_marks", 0x70));
+}
+
+// Every DOS call and pool request of Execute failing in turn: the pool and the
+// host descriptors stay sound, and no file changes but the one the child writes.
+TEST(Execute, EveryFailureLeavesThePoolAndTheFilesSound) {
+  std::string before;  // each run's fresh tree (its program names the tree's own path)
+  Sweep sweep;
+  sweep.make_tree = [&](const HostTree& tree) {
+    make_tree(tree);
+    before = tree_files(tree);
+  };
+  sweep.setup = {.start = "work", .host_environment = kHostEnvironment};
+  sweep.keys_before = on_run({});
+  sweep.keys = key_script({"x\r", ' '});
+  sweep.command = [](Machine& machine) { execute_program(machine.program); };
+  sweep.check_files = [&](const HostTree& tree, Machine&, const SweepRun& run) {
+    fs::remove(tree.root / "record.txt");
+    EXPECT_EQ(tree_files(tree), before) << static_cast<int>(run.fault.call) << " " << run.nth;
+  };
+  EXPECT_GT(sweep_every_fault(sweep), 0);
 }
 
 }  // namespace

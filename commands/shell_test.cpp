@@ -8,6 +8,7 @@
 #include "commands/execute.h"
 #include "core/keyboard.h"
 #include "testing/harness.h"
+#include "testing/sweep.h"
 
 namespace {
 
@@ -103,6 +104,28 @@ TEST(Shell, WithoutAComspecTheMessageAndTheScreenAgain) {
     EXPECT_EQ(listed_names(screen, 1), ". .. RUN SH ZNEW.TXT") << comspec;
     EXPECT_TRUE(shows(screen, 1, 49, "B.EXE Brimstave vs 3.52", 0x70)) << comspec;
   }
+}
+
+// Every DOS call and pool request of Shell failing in turn: the pool and the
+// host descriptors stay sound, and no file changes but the one the interpreter writes.
+TEST(Shell, EveryFailureLeavesThePoolAndTheFilesSound) {
+  std::string before;  // each run's fresh tree (its interpreter names the tree's own path)
+  Sweep sweep;
+  sweep.make_tree = [&](const HostTree& tree) {
+    make_host_program(tree, "work/SH");
+    make_file(tree, "work/A.TXT", 10);
+    before = tree_files(tree);
+  };
+  sweep.setup = {.start = "work", .host_environment = {"PATH=/usr/bin:/bin"}};
+  sweep.command = [](Machine& machine) {
+    set_environment(machine.program, {"PATH=/usr/bin:/bin", "COMSPEC=C:\\WORK\\SH"});
+    start_shell(machine.program);
+  };
+  sweep.check_files = [&](const HostTree& tree, Machine&, const SweepRun& run) {
+    std::filesystem::remove(tree.root / "record.txt");
+    EXPECT_EQ(tree_files(tree), before) << static_cast<int>(run.fault.call) << " " << run.nth;
+  };
+  EXPECT_GT(sweep_every_fault(sweep), 0);
 }
 
 }  // namespace
