@@ -15,6 +15,12 @@ constexpr char kKeyPrompt[] = "    Press any key to continue";  // the message "
 // The program over the tree as drive C, started in C:\WORK.
 std::string program_arguments(const TmuxPane& pane) { return "--drive=C=" + shell_quoted(pane.tree.root.string()); }
 
+// The program in C:\\WORK, whose one entry besides . and .. is the script `name`.
+void start_beside_script(TmuxPane& pane, const std::string& name, const std::string& body) {
+  make_host_program(pane.tree, "work/" + name, body);
+  pane.start("TERM=tmux-256color", program_arguments(pane), "work");
+}
+
 bool row_holds(const TmuxPane& pane, int row, const std::string& text) {
   std::vector<std::string> rows = pane.rows();
   return row < static_cast<int>(rows.size()) && rows[row].find(text) != std::string::npos;
@@ -34,8 +40,7 @@ void execute_script(const TmuxPane& pane, const std::string& line = "") {
 TEST(ExecuteEndToEnd, TheChildsOutputStandsAboveTheKeyPromptInLineMode) {
   ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
   TmuxPane pane;
-  make_host_program(pane.tree, "work/PRINT", "echo \"printed by the child: $1\"; stty -a > ../child_stty.txt");
-  pane.start("TERM=tmux-256color", program_arguments(pane), "work");
+  start_beside_script(pane, "PRINT", "echo \"printed by the child: $1\"; stty -a > ../child_stty.txt");
   execute_script(pane, "first");
   ASSERT_TRUE(pane.wait_for_text("Press any key")) << pane.screen();
   // The child's line on the cleared screen's top row, the prompt on the bottom row, no full-screen mode.
@@ -60,8 +65,7 @@ TEST(ExecuteEndToEnd, TheChildsOutputStandsAboveTheKeyPromptInLineMode) {
 TEST(ExecuteEndToEnd, CtrlCEndsTheChildNotTheProgram) {
   ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
   TmuxPane pane;
-  make_host_program(pane.tree, "work/SLEEP", "echo sleeping; sleep 60; echo woke");
-  pane.start("TERM=tmux-256color", program_arguments(pane), "work");
+  start_beside_script(pane, "SLEEP", "echo sleeping; sleep 60; echo woke");
   execute_script(pane);
   ASSERT_TRUE(pane.wait_for_text("sleeping")) << pane.screen();
   pane.send("C-c");
@@ -133,9 +137,8 @@ TEST(ShellEndToEnd, AFileMadeInTheShellShowsAfterExit) {
 TEST(ExecuteEndToEnd, SigtermWhileAChildRunsIsPassedOn) {
   ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
   TmuxPane pane;
-  make_host_program(pane.tree, "work/WAIT",
-              "trap 'echo ended by TERM > ../term.txt; exit 0' TERM; echo waiting; while :; do sleep 0.1; done");
-  pane.start("TERM=tmux-256color", program_arguments(pane), "work");
+  start_beside_script(pane, "WAIT",
+                      "trap 'echo ended by TERM > ../term.txt; exit 0' TERM; echo waiting; while :; do sleep 0.1; done");
   execute_script(pane);
   ASSERT_TRUE(pane.wait_for_text("waiting")) << pane.screen();
   std::string shell = pane.pane_format("#{pane_pid}");
@@ -153,8 +156,7 @@ TEST(ExecuteEndToEnd, SigtermWhileAChildRunsIsPassedOn) {
 TEST(ExecuteEndToEnd, AResizeWhileTheChildRunsIsHonoured) {
   ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
   TmuxPane pane;
-  make_host_program(pane.tree, "work/ASK", "echo waiting; read line");
-  pane.start("TERM=tmux-256color", program_arguments(pane), "work");
+  start_beside_script(pane, "ASK", "echo waiting; read line");
   execute_script(pane);
   ASSERT_TRUE(pane.wait_for_text("waiting")) << pane.screen();
   run_command(pane.tmux + " resize-window -t e2e -x 90 -y 30");

@@ -20,6 +20,12 @@ std::vector<uint8_t> environment_block(const std::vector<std::string>& variables
   return block;
 }
 
+// A host file that the host may execute.
+void make_script(const std::string& path, const std::string& content) {
+  write_host_file(path, content);
+  chmod(path.c_str(), 0755);
+}
+
 std::vector<uint8_t> command_tail(const std::string& text) {
   std::vector<uint8_t> tail(128, 0);
   tail[0] = static_cast<uint8_t>(text.size());
@@ -34,12 +40,10 @@ TEST(DosExecute, AScriptGetsItsArgumentsEnvironmentAndDirectory) {
   TempDir dir;
   mkdir((dir.path + "/tools").c_str(), 0755);
   mkdir((dir.path + "/work").c_str(), 0755);
-  std::string script = dir.path + "/tools/RUN.COM";
-  write_host_file(script,
-                  "#!/bin/sh\n"
-                  "{ echo \"args:$#:$1:$2\"; echo \"dir:$(pwd)\"; echo \"home:$HOME\"; echo \"extra:$EXTRA\";"
-                  " echo \"path:$PATH\"; } > \"$(pwd)/out.txt\"\n");
-  chmod(script.c_str(), 0755);
+  make_script(dir.path + "/tools/RUN.COM",
+              "#!/bin/sh\n"
+              "{ echo \"args:$#:$1:$2\"; echo \"dir:$(pwd)\"; echo \"home:$HOME\"; echo \"extra:$EXTRA\";"
+              " echo \"path:$PATH\"; } > \"$(pwd)/out.txt\"\n");
   DosConfig config = drive_config(dir.path);
   auto machine = start_machine(config);
   ASSERT_TRUE(dos_change_directory(machine->dos, "C:\\WORK"));
@@ -60,9 +64,7 @@ TEST(DosExecute, AScriptGetsItsArgumentsEnvironmentAndDirectory) {
 // wildcard or variable expansion.
 TEST(DosExecute, TheTailIsSplitAsDosCProgramsSplitIt) {
   TempDir dir;
-  std::string script = dir.path + "/ARGS.COM";
-  write_host_file(script, "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \"$(pwd)/out.txt\"\n");
-  chmod(script.c_str(), 0755);
+  make_script(dir.path + "/ARGS.COM", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \"$(pwd)/out.txt\"\n");
   auto machine = start_machine(drive_config(dir.path));
   std::vector<uint8_t> env = environment_block({});
   struct Case {
@@ -106,8 +108,7 @@ TEST(DosExecute, AProgramThatCannotStartSaysWhy) {
 
 TEST(DosExecute, HostProgramsAreRegularFilesTheUserMayExecute) {
   TempDir dir;
-  write_host_file(dir.path + "/run", "#!/bin/sh\n");
-  chmod((dir.path + "/run").c_str(), 0755);
+  make_script(dir.path + "/run", "#!/bin/sh\n");
   write_host_file(dir.path + "/plain", "text");
   mkdir((dir.path + "/sub").c_str(), 0755);
   symlink((dir.path + "/run").c_str(), (dir.path + "/link").c_str());
@@ -139,9 +140,7 @@ TEST(DosExecute, ComspecNamesTheHostShell) {
 
 TEST(DosExecute, CtrlCWhileAChildRunsIsTheChilds) {
   TempDir dir;
-  std::string script = dir.path + "/INT.COM";
-  write_host_file(script, "#!/bin/sh\nkill -INT $PPID\necho survived > \"$(pwd)/out.txt\"\n");
-  chmod(script.c_str(), 0755);
+  make_script(dir.path + "/INT.COM", "#!/bin/sh\nkill -INT $PPID\necho survived > \"$(pwd)/out.txt\"\n");
   auto machine = start_machine(drive_config(dir.path));
   std::vector<uint8_t> env = environment_block({});
   std::vector<uint8_t> tail = command_tail("");
