@@ -225,6 +225,8 @@ bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle
   }
   int fd = open_regular(host, target.drive, target.host, access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR, 0, st);
   if (fd < 0) return false;
+  // Files opened for reading are read from start to end (copies, dumps): the host reads further ahead.
+  if (access == 0) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   OpenFile file;
   file.fd = fd;
   file.host_path = target.host;
@@ -290,14 +292,16 @@ bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t c
   OpenFile* file = open_file(host, handle);
   int fd = handle == 1 || handle == 2 ? handle : -1;
   struct stat before;
+  // Only a disk of fixed free space counts what writes add (two more host calls a write).
+  bool counted = file != nullptr && host.drives[file->drive].mount.fixed_free;
   if (file != nullptr) {
-    if (fault == kFaultFail || !file->can_write || fstat(file->fd, &before) != 0) {
+    if (fault == kFaultFail || !file->can_write || (counted && fstat(file->fd, &before) != 0)) {
       file->spoiled = true;
       return false;
     }
     fd = file->fd;
     const Drive& drive = host.drives[file->drive];
-    if (drive.mount.fixed_free) {
+    if (counted) {
       // A disk of fixed free space: only so many bytes may grow the file.
       off_t position = lseek(fd, 0, SEEK_CUR);
       int64_t in_place = std::max<int64_t>(0, std::min<int64_t>(wanted, before.st_size - position));
@@ -318,7 +322,7 @@ bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t c
   if (file == nullptr) return true;
   if (done != count) file->spoiled = true;
   struct stat after;
-  if (fstat(fd, &after) == 0) charge_free_space(host, file->drive, after.st_size - before.st_size);
+  if (counted && fstat(fd, &after) == 0) charge_free_space(host, file->drive, after.st_size - before.st_size);
   return true;
 }
 
