@@ -8,6 +8,7 @@
 #include "commands/scope.h"
 #include "core/keyboard.h"
 #include "testing/harness.h"
+#include "testing/sweep.h"
 
 namespace fs = std::filesystem;
 
@@ -17,27 +18,31 @@ constexpr int kF9 = function_key(9);
 constexpr int kHide = shift_function_key(3), kUnhide = shift_function_key(4);
 constexpr int kProtect = shift_function_key(5), kUnprotect = shift_function_key(6);
 const std::string kDiskLeft = "dir. size:   10K     disk left: 4096K";
+// The host names of Work's entries 3 to 7.
+const char* const kHostNames[] = {"", "", "", "docs", "plain.txt", "readme", "ro.txt", "sys.txt"};
 
 // C:\WORK lists . .. DOCS PLAIN.TXT README RO.TXT SYS.TXT, entries 1 to 7 on
 // rows 2 to 8 (made in the order of their host names, so DOS lists them so):
 // PLAIN.TXT (1,500 bytes) stores no attributes and shows archive, README
 // (3,000 bytes) has no extension, RO.TXT is read-only with only that bit
 // stored, SYS.TXT stores system and archive. DOCS holds INNER.TXT.
+void make_work_tree(const HostTree& tree) {
+  make_directory_at(tree, "work/docs");
+  make_file(tree, "work/docs/inner.txt", 10);
+  make_file(tree, "work/plain.txt", 1500);
+  make_file(tree, "work/readme", 3000);
+  make_file(tree, "work/ro.txt", 100);
+  make_file(tree, "work/sys.txt", 100);
+  fs::permissions(tree.root / "work/ro.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  store_dos_attrib(tree.root / "work/ro.txt", "0x1");
+  store_dos_attrib(tree.root / "work/sys.txt", "0x24");
+}
+
 struct Work {
   HostTree tree;
   std::unique_ptr<Machine> machine;
 
-  Work() {
-    make_directory_at(tree, "work/docs");
-    make_file(tree, "work/docs/inner.txt", 10);
-    make_file(tree, "work/plain.txt", 1500);
-    make_file(tree, "work/readme", 3000);
-    make_file(tree, "work/ro.txt", 100);
-    make_file(tree, "work/sys.txt", 100);
-    fs::permissions(at("ro.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    store_dos_attrib(at("ro.txt"), "0x1");
-    store_dos_attrib(at("sys.txt"), "0x24");
-  }
+  Work() { make_work_tree(tree); }
 
   // Runs the program from the first screen: the keys, then Q.
   void run(std::vector<int> keys, RunSetup setup = {.start = "work"}) {
@@ -182,12 +187,11 @@ TEST(ChangeAttribute, OneEntryOnDiskAndInMemory) {
       {"Hide on a file that stored nothing", 4, kHide, 0x22, "0x22", false},
       {"Protect on a file without extension", 5, kProtect, 0x21, "0x21", true},
   };
-  const char* host_names[] = {"", "", "", "docs", "plain.txt", "readme", "ro.txt", "sys.txt"};
   for (const Case& c : cases) {
     Work w;
     w.run(at_entry(c.index, {c.key, 'c'}));
     EXPECT_EQ(w.entry(c.index).attribute, c.attribute) << c.what;
-    fs::path file = w.at(host_names[c.index]);
+    fs::path file = w.at(kHostNames[c.index]);
     EXPECT_EQ(stored_dos_attrib(file), c.stored) << c.what;
     EXPECT_EQ(owner_may_write(file), !c.read_only) << c.what;
     const Snapshot& after = w.screens()[w.screens().size() - 1];
@@ -314,21 +318,31 @@ TEST(ChangeAttribute, ProtectAndHideOnTheHost) {
 // When DOS refuses the change the entry shows what the disk holds: on a
 // write-protected drive nothing changes (and a change another program made
 // since the listing shows), a file another program removed keeps its line,
-// a name that begins with a dot stays hidden.
+// a name that begins with a dot stays hidden. An entry keeps its directory bit,
+// whatever another program put in its place.
 TEST(ChangeAttribute, ARefusedChangeShowsWhatTheDiskHolds) {
   struct Case {
     const char* what;
     bool readonly;
+    void (*another_program)(const Work&);
     int index;
     int key;
     char scope;
     uint8_t attribute;
   };
+  auto nothing = [](const Work&) {};
+  auto protect_readme = [](const Work& w) { fs::permissions(w.at("readme"), fs::perms(0444)); };
+  auto remove_readme = [](const Work& w) { fs::remove(w.at("readme")); };
+  auto file_for_docs = [](const Work& w) {
+    fs::remove_all(w.at("docs"));
+    make_file(w.tree, "work/docs", 1);
+  };
   const Case cases[] = {
-      {"write-protected drive, All", true, 4, kProtect, 'a', 0x20},
-      {"write-protected drive, made read-only by another program", true, 5, kHide, 'c', 0x21},
-      {"removed by another program", false, 5, kHide, 'c', 0x20},
-      {"a dot name stays hidden", false, 8, kUnhide, 'c', 0x22},
+      {"write-protected drive, All", true, nothing, 4, kProtect, 'a', 0x20},
+      {"write-protected drive, made read-only by another program", true, protect_readme, 5, kHide, 'c', 0x21},
+      {"removed by another program", false, remove_readme, 5, kHide, 'c', 0x20},
+      {"a dot name stays hidden", false, nothing, 8, kUnhide, 'c', 0x22},
+      {"a directory replaced by a file", true, file_for_docs, 3, kHide, 'c', 0x30},
   };
   for (const Case& c : cases) {
     Work w;
@@ -337,9 +351,7 @@ TEST(ChangeAttribute, ARefusedChangeShowsWhatTheDiskHolds) {
     setup.readonly = c.readonly;
     w.run({}, setup);
     Program& program = w.program();
-    fs::path readme = w.at("readme");
-    if (c.index == 5 && c.readonly) fs::permissions(readme, fs::perms(0444));
-    if (c.index == 5 && !c.readonly) fs::remove(readme);
+    c.another_program(w);
     DirWindow& window = window_record(program, 1);
     window.cursor_index = c.index;
     window.cursor_row = static_cast<int16_t>(c.index - 1);
@@ -356,6 +368,45 @@ TEST(ChangeAttribute, ARefusedChangeShowsWhatTheDiskHolds) {
     }
     if (c.readonly) {
       EXPECT_EQ(stored_dos_attrib(w.at("plain.txt")), "") << c.what;
+    }
+  }
+}
+
+// Hide with All, every DOS call of each kind failing in turn (also with every
+// 4300h failing): each entry's byte, and its line, is what the disk holds, and
+// "." and ".." stay directories.
+TEST(ChangeAttribute, EveryFailedCallLeavesTheLinesAsTheDiskIs) {
+  for (bool reading_fails : {false, true}) {
+    Sweep sweep;
+    sweep.make_tree = make_work_tree;
+    sweep.setup = {.start = "work"};
+    sweep.keys = {'a'};
+    sweep.command = [reading_fails](Machine& machine) {
+      if (reading_fails) dos_inject_fault(machine.program.dos, {.call = DosCall::get_attributes, .persistent = true});
+      change_attribute(machine.program, kHide);
+    };
+    sweep.check_files = [](const HostTree&, Machine& machine, const SweepRun& run) {
+      Program& program = machine.program;
+      PoolRef table = window_record(program, 1).entries;
+      for (int i = 1; i <= 7; ++i) {
+        const DirEntry& entry = entry_at(program, table, i);
+        uint8_t on_disk = kAttrDirectory;
+        if (i >= 3) {
+          ASSERT_TRUE(dos_get_attributes(program.dos, (std::string("C:\\WORK\\") + entry.name + "." + entry.extension).c_str(),
+                                         on_disk));
+        }
+        EXPECT_EQ(entry.attribute, on_disk) << "entry " << i;
+        EXPECT_TRUE(shows(program.video, 1 + i, 35, flag_letters(on_disk))) << "entry " << i;
+        if (!run.fired && i >= 3) {
+          EXPECT_TRUE(entry.attribute & kAttrHidden) << "entry " << i;
+        }
+      }
+    };
+    if (reading_fails) {
+      EXPECT_EQ(sweep_faults(sweep, {.call = DosCall::set_attributes}), 8);  // one call per entry, then none fails
+      sweep_faults(sweep, {.call = DosCall::set_attributes, .persistent = true});
+    } else {
+      sweep_every_fault(sweep);
     }
   }
 }
