@@ -1,6 +1,7 @@
 // What the terminal itself sees of the program, in a real tmux pane: the
 // bytes one key sends (a Down within the page, a Down that scrolls, a full
-// redraw) under the terminfo entries of tmux, xterm and the Linux console,
+// redraw, F9 beside Down in a listing of 1,000 files) under the terminfo
+// entries of tmux, xterm and the Linux console,
 // and how often the program is woken while it waits for a key.
 #include <benchmark/benchmark.h>
 
@@ -16,10 +17,10 @@ namespace {
 constexpr int kFiles = 45;
 constexpr int kEntryRows = 20;  // the rows of a window's entry area under a one-line title
 
-// A pane running the program in a directory of kFiles files under `term`.
-std::unique_ptr<TmuxPane> listing_pane(const std::string& term) {
+// A pane running the program in a directory of `files` files under `term`.
+std::unique_ptr<TmuxPane> listing_pane(const std::string& term, int files = kFiles) {
   auto pane = std::make_unique<TmuxPane>();
-  for (int i = 0; i < kFiles; ++i) make_file(pane->tree, "list/f" + std::to_string(i), 1000);
+  for (int i = 0; i < files; ++i) make_file(pane->tree, "list/f" + std::to_string(i), 1000);
   pane->start("TERM=" + term, "--drive=C=" + shell_quoted(pane->tree.root.string()), "list");
   if (!pane->wait_for_text("Clear_marks")) return nullptr;
   return pane;
@@ -48,11 +49,13 @@ size_t bytes_for_key(const TmuxPane& pane, const std::string& key) {
   return std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
 }
 
-// `key` after `before` (keys sent one by one, each given time to act).
-void key_bytes(benchmark::State& state, const char* term, std::vector<std::string> before, const char* key) {
+// `key` after `before` (keys sent one by one, each given time to act), in a
+// listing of `files` files.
+void key_bytes_in(benchmark::State& state, int files, const char* term, std::vector<std::string> before,
+                  const char* key) {
   size_t bytes = 0;
   for (auto _ : state) {
-    auto pane = listing_pane(term);
+    auto pane = listing_pane(term, files);
     if (!pane) {
       state.SkipWithError("the program did not start in tmux");
       return;
@@ -62,6 +65,10 @@ void key_bytes(benchmark::State& state, const char* term, std::vector<std::strin
     bytes = bytes_for_key(*pane, key);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void key_bytes(benchmark::State& state, const char* term, std::vector<std::string> before, const char* key) {
+  key_bytes_in(state, kFiles, term, before, key);
 }
 
 // The times the waiting program is woken in one second.
@@ -111,3 +118,10 @@ BENCHMARK_CAPTURE(key_bytes, scrolling_down_linux, "linux", kToLastRow, "Down")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_bytes, redraw_tmux, "tmux-256color", {}, "S-F1")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(idle_wakeups)->Iterations(1)->Unit(benchmark::kMillisecond);
+// F9 rewrites the marked line and the header total and moves the pointer, as Down moves it.
+BENCHMARK_CAPTURE(key_bytes_in, down_1000_files_tmux, 1000, "tmux-256color", {"Down", "Down"}, "Down")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_bytes_in, f9_1000_files_tmux, 1000, "tmux-256color", {"Down", "Down"}, "F9")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
