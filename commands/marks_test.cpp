@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "commands/scope.h"
@@ -346,7 +348,11 @@ TEST(ChangeAttribute, ARefusedChangeShowsWhatTheDiskHolds) {
   };
   for (const Case& c : cases) {
     Work w;
-    make_file(w.tree, "work/.dot", 1);  // entry 8, made last
+    // Entry 8, made last. File times tick in steps of a few milliseconds and
+    // equal creation times list by host name, where the dot would come first:
+    // the pause puts its creation time after the others'.
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    make_file(w.tree, "work/.dot", 1);
     RunSetup setup{.start = "work"};
     setup.readonly = c.readonly;
     w.run({}, setup);
