@@ -298,10 +298,10 @@ TEST(CopyCommand, TheCurrentEntryGoesStraightToTheCopy) {
   for (uint64_t size : {kProgressBytes, uint64_t{1000}}) {
     SCOPED_TRACE(size);
     CopyRun big;
-    write_file(big.c_tree, "WORK/BIG.ISO", byte_pattern(size, 9));
+    write_file(big.c_tree, "WORK/ZIP.ISO", byte_pattern(size, 9));
     big.keep_progress = true;
     big.run(with_save({kDown, kDown, kDown, kDown, kDown, kDown, 'c', 'c', 'y'}));
-    EXPECT_EQ(file_bytes(big.save("BIG.ISO")), byte_pattern(size, 9));
+    EXPECT_EQ(file_bytes(big.save("ZIP.ISO")), byte_pattern(size, 9));
     std::vector<std::string> statuses;
     for (const Snapshot& screen : big.machine->console.progress_screens)
       if (shows(screen, 24, 1, "Copying ")) statuses.push_back(row_text(screen, 24, 1, 20));
@@ -310,9 +310,9 @@ TEST(CopyCommand, TheCurrentEntryGoesStraightToTheCopy) {
       continue;
     }
     ASSERT_GE(statuses.size(), 3u);
-    EXPECT_EQ(statuses.front(), "Copying BIG.ISO     ");
-    EXPECT_EQ(statuses[1], "Copying BIG.ISO   0%");
-    EXPECT_EQ(statuses.back(), "Copying BIG.ISO 100%");
+    EXPECT_EQ(statuses.front(), "Copying ZIP.ISO     ");
+    EXPECT_EQ(statuses[1], "Copying ZIP.ISO   0%");
+    EXPECT_EQ(statuses.back(), "Copying ZIP.ISO 100%");
   }
 }
 

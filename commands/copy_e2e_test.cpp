@@ -1,0 +1,62 @@
+// The built program in a real tmux pane copying a 64 MiB file: the status
+// line's percentage reaches the terminal as the copy goes, and Ctrl-C during a
+// copy over an old file ends the program with the old file whole.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "testing/tmux_pane.h"
+
+namespace {
+
+constexpr uint64_t kBig = 64ull << 20;
+
+// The percentage the status line shows while BIG.ISO is copied, or "" when it shows none.
+std::string shown_percentage(const std::string& screen) {
+  size_t at = screen.find("Copying BIG.ISO ");
+  return at == std::string::npos ? "" : screen.substr(at + 16, 4);
+}
+
+}  // namespace
+
+TEST(CopyEndToEnd, TheProgressReachesTheTerminalAndCtrlCKeepsTheOldFile) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane;
+  make_file(pane.tree, "WORK/BIG.ISO", kBig);
+  // With the smallest pool, 75 more entries leave the copy a buffer of 512
+  // bytes: the 64 MiB take long enough for several screens.
+  for (int i = 0; i < 75; ++i) make_file(pane.tree, "WORK/F" + std::to_string(i), 0);
+  write_file(pane.tree, "SAVE/OLD.TXT", "old");
+  std::string root = pane.tree.root.string();
+  pane.start("", "--pool=12000 --drive=C=" + shell_quoted(root) + " " + shell_quoted(root + "/WORK") + " " +
+                     shell_quoted(root + "/SAVE"),
+             "WORK");
+  ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+
+  pane.send("Down Down c c");
+  ASSERT_TRUE(pane.wait_for_text("Copy C:\\WORK\\BIG.ISO to C:\\SAVE\\ ?")) << pane.screen();
+  pane.send("y");
+  std::set<std::string> seen;
+  ASSERT_TRUE(pane.wait_for([&seen](const std::string& screen) {
+    if (!shown_percentage(screen).empty()) seen.insert(shown_percentage(screen));
+    return screen.find("Clear_marks") != std::string::npos;
+  })) << pane.screen();
+  EXPECT_GE(seen.size(), 2u) << "percentages seen: " << seen.size();
+  EXPECT_TRUE(file_bytes(pane.tree.root / "SAVE" / "BIG.ISO") == file_bytes(pane.tree.root / "WORK" / "BIG.ISO"));
+
+  // Another program puts a small file in the copy's place; a second copy over
+  // it is stopped by Ctrl-C as soon as its progress shows.
+  write_file(pane.tree, "SAVE/BIG.ISO", "old contents");
+  pane.send("c c");
+  ASSERT_TRUE(pane.wait_for_text("Copy C:\\WORK\\BIG.ISO to C:\\SAVE\\ ?")) << pane.screen();
+  pane.send("y");
+  ASSERT_TRUE(pane.wait_for([](const std::string& screen) { return !shown_percentage(screen).empty(); }))
+      << pane.screen();
+  pane.send("C-c");
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  EXPECT_EQ(pane.exit_status(), 130);
+  EXPECT_EQ(file_bytes(pane.tree.root / "SAVE" / "BIG.ISO"), "old contents");
+  EXPECT_EQ(host_names_in(pane.tree.root / "SAVE"), (std::vector<std::string>{"BIG.ISO", "OLD.TXT"}));
+  expect_clean_terminal(pane);
+}
