@@ -25,7 +25,7 @@ struct Table {
 
 void fill_table(Table& t) {
   Program& program = t.program;
-  t.table = new_entry_table(program);
+  t.table = new_entry_table(program.pool);
   std::mt19937 random(7);
   const char* extensions[] = {"", "TXT", "EXE", "COM", "DOC", "C", "H", "BAK"};
   for (int i = 1; i <= kEntries; ++i) {
@@ -37,28 +37,28 @@ void fill_table(Table& t) {
     entry.size.set(entry.attribute == kAttrDirectory ? 0 : random() % 200000);
     entry.date = static_cast<uint16_t>(random() % 400);
     entry.time = static_cast<uint16_t>(random());
-    set_table_slot(program, t.table, i, ref);
+    set_table_slot(program.pool, t.table, i, ref);
   }
-  set_table_slot(program, t.table, kEntries + 1, 0);
+  set_table_slot(program.pool, t.table, kEntries + 1, 0);
 }
 
 void remember_order(Table& t) {
   t.start_order.clear();
-  for (int i = 1; i <= kEntries; ++i) t.start_order.push_back(table_slot(t.program, t.table, i));
+  for (int i = 1; i <= kEntries; ++i) t.start_order.push_back(table_slot(t.program.pool, t.table, i));
 }
 
 void restore_order(Table& t) {
-  for (int i = 1; i <= kEntries; ++i) set_table_slot(t.program, t.table, i, t.start_order[i - 1]);
+  for (int i = 1; i <= kEntries; ++i) set_table_slot(t.program.pool, t.table, i, t.start_order[i - 1]);
 }
 
 void run_sort(benchmark::State& state, EntryComparator cmp, bool presorted) {
   Table t;
   fill_table(t);
-  if (presorted) sort_entries(t.program, t.table, cmp, 2048);
+  if (presorted) sort_entries(t.program.pool, t.table, cmp, 2048);
   remember_order(t);
   for (auto _ : state) {
     restore_order(t);
-    sort_entries(t.program, t.table, cmp, 2048);
+    sort_entries(t.program.pool, t.table, cmp, 2048);
     benchmark::ClobberMemory();
   }
 }
@@ -97,12 +97,12 @@ bool fill_ordered(OrderedTable& t, int n, Order order, EntryComparator& cmp) {
     // A log directory: every file newer than the one written before it.
     entry.date = order == kTimeOrdered ? static_cast<uint16_t>(i / 1440) : 0;
     entry.time = order == kTimeOrdered ? static_cast<uint16_t>(i % 1440) : 0;
-    set_table_slot(program, t.table, i, ref);
+    set_table_slot(program.pool, t.table, i, ref);
   }
-  set_table_slot(program, t.table, n + 1, 0);
+  set_table_slot(program.pool, t.table, n + 1, 0);
   cmp = order == kTimeOrdered ? compare_by_date : compare_by_name;
-  if (order == kSorted || order == kReversed) sort_entries(program, t.table, cmp, 2048);
-  for (int i = 1; i <= n; ++i) t.start_order.push_back(table_slot(program, t.table, i));
+  if (order == kSorted || order == kReversed) sort_entries(program.pool, t.table, cmp, 2048);
+  for (int i = 1; i <= n; ++i) t.start_order.push_back(table_slot(program.pool, t.table, i));
   if (order == kReversed) std::reverse(t.start_order.begin(), t.start_order.end());
   return true;
 }
@@ -118,9 +118,9 @@ void BM_SortInputOrder(benchmark::State& state) {
   }
   for (auto _ : state) {
     state.PauseTiming();
-    for (int i = 1; i <= n; ++i) set_table_slot(t.program, t.table, i, t.start_order[i - 1]);
+    for (int i = 1; i <= n; ++i) set_table_slot(t.program.pool, t.table, i, t.start_order[i - 1]);
     state.ResumeTiming();
-    sort_entries(t.program, t.table, cmp, 2048);
+    sort_entries(t.program.pool, t.table, cmp, 2048);
     benchmark::ClobberMemory();
   }
 }

@@ -12,8 +12,8 @@ namespace {
 // each one copied, so that a Backup stopped part way can simply run again.
 void back_up_entries(Program& program, const char* destination) {
   PoolRef table = current_window_record(program).entries;
-  for (int i = 1; table_slot(program, table, i) != 0; ++i) {
-    DirEntry& entry = entry_at(program, table, i);
+  for (int i = 1; table_slot(program.pool, table, i) != 0; ++i) {
+    DirEntry& entry = entry_at(program.pool, table, i);
     if ((entry.attribute & kAttrArchive) == 0) continue;
     EntryCopy copied = copy_entry(program, i, destination, "Backing up ");
     if (copied == EntryCopy::kNoSpace) return;
@@ -29,7 +29,7 @@ void back_up_entries(Program& program, const char* destination) {
 
 void backup_command(Program& program) {
   BoundedText<160> question;
-  append_text(question, "Backup ", path_text(program, current_window_record(program).path), " to ");
+  append_text(question, "Backup ", path_text(program.pool, current_window_record(program).path), " to ");
   BoundedText<kPathBlock> destination;
   if (!choose_destination(program, question.bytes, destination)) return;
   back_up_entries(program, destination.bytes);

@@ -101,7 +101,7 @@ TEST(BackupCommand, CopiesTheArchivedFilesAndClearsTheirBit) {
   } sources[] = {{"A.TXT", 0x00}, {"H.TXT", 0x02}, {"N.TXT", 0x00}, {"R.TXT", 0x01}, {"S.TXT", 0x04}};
   DirWindow& left = window_record(r.program(), 1);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(entry_at(r.program(), left.entries, 4 + i).attribute, sources[i].attribute) << sources[i].name;
+    EXPECT_EQ(entry_at(r.program().pool, left.entries, 4 + i).attribute, sources[i].attribute) << sources[i].name;
     EXPECT_EQ(r.attributes_of((std::string("C:\\WORK\\") + sources[i].name).c_str()),
               std::to_string(sources[i].attribute))
         << sources[i].name;
@@ -110,7 +110,7 @@ TEST(BackupCommand, CopiesTheArchivedFilesAndClearsTheirBit) {
   // Marks play no part: A.TXT's stays.
   EXPECT_EQ(entry_names(r.program(), left.entries, kMarked), "A.TXT");
   // The other window shows the copies.
-  EXPECT_EQ(count_entries(r.program(), window_record(r.program(), 2).entries), 7);
+  EXPECT_EQ(count_entries(r.program().pool, window_record(r.program(), 2).entries), 7);
 }
 
 // With no file flagged, nothing is copied and no status shown; the other
@@ -132,8 +132,8 @@ TEST(BackupCommand, ARefusedAttributeChangeLeavesWhatTheDiskHolds) {
   r.faults = {{.call = DosCall::set_attributes, .nth = 2}};
   r.run(with_save({'b', 'y'}));
   DirWindow& left = window_record(r.program(), 1);
-  EXPECT_EQ(entry_at(r.program(), left.entries, 4).attribute, 0x00);  // A.TXT
-  EXPECT_EQ(entry_at(r.program(), left.entries, 5).attribute, 0x22);  // H.TXT, still flagged on disk
+  EXPECT_EQ(entry_at(r.program().pool, left.entries, 4).attribute, 0x00);  // A.TXT
+  EXPECT_EQ(entry_at(r.program().pool, left.entries, 5).attribute, 0x22);  // H.TXT, still flagged on disk
   EXPECT_EQ(stored_dos_attrib(r.work("H.TXT")), "0x22");
   EXPECT_EQ(r.saved().size(), 5u);
 }

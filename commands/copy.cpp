@@ -26,7 +26,7 @@ BoundedText<16> file_name(const DirEntry& entry) {
 
 // What Copy asks to copy, and to where: the question without its destination.
 void copy_question(Program& program, uint8_t scope, BoundedText<kLine>& question) {
-  const char* directory = path_text(program, current_window_record(program).path);
+  const char* directory = path_text(program.pool, current_window_record(program).path);
   append_text(question, "Copy ");
   if (scope == kCmdMarkedEntries) {
     append_text(question, "marked files in ", directory);
@@ -50,7 +50,7 @@ void copy_current_entry(Program& program, const char* destination) {
     show_status(program, status.bytes);
     progress = {status.bytes, entry.size.value()};
   }
-  copy_file(program, path_text(program, current_window_record(program).path), name.bytes, entry.date, entry.time,
+  copy_file(program, path_text(program.pool, current_window_record(program).path), name.bytes, entry.date, entry.time,
             destination, progress);
 }
 
@@ -58,8 +58,8 @@ void copy_current_entry(Program& program, const char* destination) {
 // command or the user declines to go on after a failed copy.
 void copy_entries(Program& program, uint8_t scope, const char* destination) {
   PoolRef table = current_window_record(program).entries;
-  for (int i = 1; table_slot(program, table, i) != 0; ++i) {
-    const DirEntry& entry = entry_at(program, table, i);
+  for (int i = 1; table_slot(program.pool, table, i) != 0; ++i) {
+    const DirEntry& entry = entry_at(program.pool, table, i);
     if (scope == kCmdMarkedEntries && entry.display_attribute != kMarked) continue;
     if (scope == kCmdAll && is_directory(entry)) {
       show_status(program, " ");
@@ -75,12 +75,12 @@ void copy_entries(Program& program, uint8_t scope, const char* destination) {
 
 EntryCopy copy_entry(Program& program, int index, const char* destination, const char* status) {
   if (!check_space(program, destination, index)) return EntryCopy::kNoSpace;
-  const DirEntry& entry = entry_at(program, current_window_record(program).entries, index);
+  const DirEntry& entry = entry_at(program.pool, current_window_record(program).entries, index);
   BoundedText<16> name = file_name(entry);
   BoundedText<kLine> text;
   append_text(text, status, name.bytes);
   show_status(program, text.bytes);
-  bool copied = copy_file(program, path_text(program, current_window_record(program).path), name.bytes, entry.date,
+  bool copied = copy_file(program, path_text(program.pool, current_window_record(program).path), name.bytes, entry.date,
                           entry.time, destination, CopyProgress{text.bytes, entry.size.value()});
   return copied ? EntryCopy::kCopied : EntryCopy::kFailed;
 }
@@ -108,7 +108,7 @@ void copy_command(Program& program) {
 bool choose_destination(Program& program, const char* question, BoundedText<kPathBlock>& destination) {
   const DirWindow& other = other_window_record(program);
   if (other.entries == 0) return ask_destination(program, destination.bytes);
-  append_text(destination, path_text(program, other.path));
+  append_text(destination, path_text(program.pool, other.path));
   BoundedText<kLine> asked;
   append_text(asked, question, destination.bytes, " ? ");
   return ask_yes_no(program, asked.bytes) || ask_destination(program, destination.bytes);
@@ -125,6 +125,6 @@ bool ask_destination(Program& program, char* destination) {
 void reload_other_window(Program& program, const char* destination) {
   CurrentWindowFor other(program.windows, 3 - program.windows.current_window);
   const DirWindow& window = current_window_record(program);
-  if (window.entries == 0 || std::strcmp(path_text(program, window.path), destination) != 0) return;
+  if (window.entries == 0 || std::strcmp(path_text(program.pool, window.path), destination) != 0) return;
   reread_window(program);
 }

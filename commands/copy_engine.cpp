@@ -97,7 +97,7 @@ LoopEnd copy_blocks(Program& program, uint16_t in, uint16_t out, PoolRef buffer,
 }  // namespace
 
 bool check_space(Program& program, const char* destination, int index) {
-  const DirEntry& entry = entry_at(program, current_window_record(program).entries, index);
+  const DirEntry& entry = entry_at(program.pool, current_window_record(program).entries, index);
   char letter = destination[0];
   DiskFree disk;
   if (!dos_disk_free(program.dos, static_cast<uint8_t>(letter - 0x40), disk)) {

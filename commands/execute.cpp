@@ -48,20 +48,20 @@ void set_fcb_drive(Startup& startup, const char* line) {
 // listed whole or not at all: the left one always fits, the right one when both do.
 PathVariable path_variable(Program& program) {
   PathVariable left;
-  append_text(left, "PATH=", path_text(program, window_record(program, 1).path));
+  append_text(left, "PATH=", path_text(program.pool, window_record(program, 1).path));
   const DirWindow& right = window_record(program, 2);
   if (right.entries == 0) return left;
   PathVariable both = left;
-  return append_text(both, ";", path_text(program, right.path)) ? both : left;
+  return append_text(both, ";", path_text(program.pool, right.path)) ? both : left;
 }
 
 // A window's directory read again in place of its old reading. A table now
 // shorter than the old cursor index gets the cursor on its last entry, on the
 // row that keeps the page full.
 void read_again(Program& program, DirWindow& window) {
-  release_entries(program, window.entries);
-  read_directory_listing(program, path_text(program, window.path), window.entries);
-  int count = count_entries(program, window.entries);
+  release_entries(program.pool, window.entries);
+  read_directory_listing(program, path_text(program.pool, window.path), window.entries);
+  int count = count_entries(program.pool, window.entries);
   if (window.cursor_index <= count) return;
   window.cursor_index = std::max(count, 1);
   window.cursor_row = static_cast<int16_t>(std::clamp(count - 1, 0, static_cast<int>(window.last_row)));
@@ -75,7 +75,7 @@ void execute_program(Program& program) {
   // The full name always fits; the eight blanks that follow it on DOS are no
   // part of the name and are left out.
   BoundedText<kFullName> program_path;
-  if (!full_entry_name(path_text(program, current_window_record(program).path), *entry, program_path) ||
+  if (!full_entry_name(path_text(program.pool, current_window_record(program).path), *entry, program_path) ||
       !may_execute(program, *entry, program_path.bytes)) {
     show_message(program, "File to Execute Must be COM or EXE type");
     return;

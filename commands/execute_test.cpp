@@ -200,7 +200,7 @@ TEST(Execute, BothWindowsReadAgainWithoutMarks) {
   make_file(tree, "other/W.TXT", 10);
   auto machine = started(tree, {function_key(6), "c:\\other\r", kKeyLeft});
   Program& program = machine->program;
-  for (int w = 1; w <= 2; ++w) entry_at(program, window_record(program, w).entries, 3).display_attribute = kMarked;
+  for (int w = 1; w <= 2; ++w) entry_at(program.pool, window_record(program, w).entries, 3).display_attribute = kMarked;
   execute(*machine, "UPDATE", "");
   for (int w = 1; w <= 2; ++w) EXPECT_EQ(entry_names(program, window_record(program, w).entries, kMarked), "") << w;
   const Snapshot screen = screen_now(*machine);

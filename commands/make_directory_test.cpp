@@ -64,7 +64,7 @@ TEST(MakeDirectory, MarksInBothWindowsAreCleared) {
   auto machine = program_machine(tree, RunSetup{.start = "work"});
   ASSERT_EQ(run_keys(*machine, key_script({function_key(6), "c:\\other\r", kKeyLeft, 'Q'})), 0);
   Program& program = machine->program;
-  for (int w = 1; w <= 2; ++w) entry_at(program, window_record(program, w).entries, 3).display_attribute = kMarked;
+  for (int w = 1; w <= 2; ++w) entry_at(program.pool, window_record(program, w).entries, 3).display_attribute = kMarked;
   push_text(machine->console, "made\r");
   make_directory(program);
   for (int w = 1; w <= 2; ++w) EXPECT_EQ(entry_names(program, window_record(program, w).entries, kMarked), "") << w;

@@ -31,7 +31,7 @@ void set_entry_attribute(Program& program, DirEntry& entry, KeyCode key) {
 
 void store_entry_attribute(Program& program, DirEntry& entry, uint8_t wanted) {
   BoundedText<kFullName> path;
-  if (!full_entry_name(path_text(program, current_window_record(program).path), entry, path)) return;
+  if (!full_entry_name(path_text(program.pool, current_window_record(program).path), entry, path)) return;
   if (dos_set_attributes(program.dos, path.bytes, wanted & 0x27)) {
     entry.attribute = wanted;
     return;
@@ -52,8 +52,8 @@ void toggle_mark(Program& program) {
 
 void clear_marks(Program& program) {
   DirWindow& window = current_window_record(program);
-  for (int i = 1; table_slot(program, window.entries, i) != 0; ++i) {
-    DirEntry& entry = entry_at(program, window.entries, i);
+  for (int i = 1; table_slot(program.pool, window.entries, i) != 0; ++i) {
+    DirEntry& entry = entry_at(program.pool, window.entries, i);
     if (entry.display_attribute == kUnmarked) continue;
     entry.display_attribute = kUnmarked;
     if (visible(window, i)) draw_entry_line(program, row_of(window, i), entry);
@@ -72,8 +72,8 @@ void change_attribute(Program& program, KeyCode key) {
     draw_entry_line(program, window.cursor_row, *entry);
     return;
   }
-  for (int i = 1; table_slot(program, window.entries, i) != 0; ++i) {
-    DirEntry& entry = entry_at(program, window.entries, i);
+  for (int i = 1; table_slot(program.pool, window.entries, i) != 0; ++i) {
+    DirEntry& entry = entry_at(program.pool, window.entries, i);
     if (scope == kCmdMarkedEntries && entry.display_attribute != kMarked) continue;
     set_entry_attribute(program, entry, key);
     if (visible(window, i)) draw_entry_line(program, row_of(window, i), entry);

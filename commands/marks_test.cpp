@@ -55,7 +55,7 @@ struct Work {
   }
   fs::path at(const char* name) const { return tree.root / "work" / name; }
   Program& program() { return machine->program; }
-  DirEntry& entry(int i) { return entry_at(program(), window_record(program(), 1).entries, i); }
+  DirEntry& entry(int i) { return entry_at(program().pool, window_record(program(), 1).entries, i); }
   const std::vector<Snapshot>& screens() const { return machine->console.snapshots; }
 };
 
@@ -252,12 +252,12 @@ TEST(ChangeAttribute, RedrawsVisibleLinesOnTheirRows) {
   Program& program = machine->program;
   PoolRef table = window_record(program, 1).entries;
   EXPECT_EQ(entry_names(program, table, kMarked), "F101 F108");
-  EXPECT_EQ(entry_at(program, table, 1).attribute, kAttrDirectory);
-  EXPECT_EQ(entry_at(program, table, 2).attribute, kAttrDirectory);
+  EXPECT_EQ(entry_at(program.pool, table, 1).attribute, kAttrDirectory);
+  EXPECT_EQ(entry_at(program.pool, table, 2).attribute, kAttrDirectory);
   for (int i = 3; i <= 27; ++i) {
     uint8_t hidden = i == 3 || i == 10 ? kAttrHidden : 0;
     uint8_t read_only = i == 27 ? 0 : kAttrReadOnly;
-    EXPECT_EQ(entry_at(program, table, i).attribute, kAttrArchive | hidden | read_only) << i;
+    EXPECT_EQ(entry_at(program.pool, table, i).attribute, kAttrArchive | hidden | read_only) << i;
     EXPECT_EQ(owner_may_write(tree.root / "list" / ("f" + std::to_string(98 + i))), i == 27) << i;
   }
   // The screens before Shift-F3, Shift-F5 and Shift-F6 and after each command.

@@ -35,7 +35,7 @@ bool rename_on_its_drive(Program& program, const char* old_name, const char* new
 void rename_entry(Program& program) {
   const DirEntry* entry = cursor_entry(program);
   if (entry == nullptr) return;
-  const char* directory = path_text(program, current_window_record(program).path);
+  const char* directory = path_text(program.pool, current_window_record(program).path);
 
   BoundedText<kFullName> old_name;
   full_entry_name(directory, *entry, old_name);

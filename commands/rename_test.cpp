@@ -68,7 +68,7 @@ TEST(RenameEntry, AfterARefusalRelativeNamesMeanTheWindowsDirectory) {
   EXPECT_EQ(fs::file_size(d.work("NEW.TXT")), 3000u);
   EXPECT_TRUE(fs::is_directory(d.work("MADE")));
   EXPECT_TRUE(fs::is_empty(d.a_tree.root));
-  EXPECT_EQ(path_text(d.machine->program, window_record(d.machine->program, 2).path), std::string("C:\\WORK\\AB\\"));
+  EXPECT_EQ(path_text(d.machine->program.pool, window_record(d.machine->program, 2).path), std::string("C:\\WORK\\AB\\"));
 }
 
 TEST(RenameEntry, MarksOfTheWindowAreCleared) {
@@ -76,7 +76,7 @@ TEST(RenameEntry, MarksOfTheWindowAreCleared) {
   d.run({'Q'});
   Program& program = d.machine->program;
   DirWindow& window = window_record(program, 1);
-  entry_at(program, window.entries, 6).display_attribute = kMarked;  // README
+  entry_at(program.pool, window.entries, 6).display_attribute = kMarked;  // README
   window.cursor_index = 5;                                           // B.TXT
   push_text(d.machine->console, "c.txt\r");
   rename_entry(program);

@@ -17,7 +17,7 @@ bool cursor_on_directory(Program& program) {
 }  // namespace
 
 uint8_t choose_scope(Program& program, ScopeVariant variant) {
-  bool marked = count_with_display(program, current_window_record(program).entries, kMarked) > 0;
+  bool marked = count_with_display(program.pool, current_window_record(program).entries, kMarked) > 0;
   if (!marked && variant == ScopeVariant::kDelete && cursor_on_directory(program)) return kCmdCurrentEntry;
   show_menu(program, marked ? kWithMarked : kWithoutMarked);
   for (;;) {
@@ -32,10 +32,10 @@ uint8_t choose_scope(Program& program, ScopeVariant variant) {
   }
 }
 
-int count_with_display(Program& program, PoolRef table, uint16_t display) {
+int count_with_display(const MemoryPool& pool, PoolRef table, uint16_t display) {
   if (table == 0) return 0;
   int count = 0;
-  for (int i = 1; table_slot(program, table, i) != 0; ++i)
-    if (entry_at(program, table, i).display_attribute == display) ++count;
+  for (int i = 1; table_slot(pool, table, i) != 0; ++i)
+    if (entry_at(pool, table, i).display_attribute == display) ++count;
   return count;
 }

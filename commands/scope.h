@@ -26,4 +26,4 @@ uint8_t choose_scope(Program& program, ScopeVariant variant);
 
 /// The entries of a table, from slot 1 to the first empty slot, whose
 /// display_attribute is `display`; with kMarked, the marked count. 0 for no table.
-int count_with_display(Program& program, PoolRef table, uint16_t display);
+int count_with_display(const MemoryPool& pool, PoolRef table, uint16_t display);

@@ -25,8 +25,8 @@ std::unique_ptr<Machine> scope_machine(bool marked, bool directory, int entries 
   if (entries >= 4) {
     window.cursor_index = 2;
     window.cursor_row = 1;
-    if (marked) entry_at(program, window.entries, 4).display_attribute = kMarked;
-    if (directory) entry_at(program, window.entries, 2).attribute = kAttrDirectory;
+    if (marked) entry_at(program.pool, window.entries, 4).display_attribute = kMarked;
+    if (directory) entry_at(program.pool, window.entries, 2).attribute = kAttrDirectory;
   }
   const uint8_t main_menu[] = {kCmdClearMarks, kCmdCopy, kCmdDelete, kCmdEnd};
   show_menu(program, main_menu);
@@ -120,11 +120,11 @@ TEST(CountWithDisplay, CountsUpToTheFirstEmptySlot) {
   Program& program = machine->program;
   give_listing(program, 1, 6);
   PoolRef table = window_record(program, 1).entries;
-  for (int i : {1, 3, 6}) entry_at(program, table, i).display_attribute = kMarked;
-  EXPECT_EQ(count_with_display(program, table, kMarked), 3);
-  EXPECT_EQ(count_with_display(program, table, kUnmarked), 3);
-  EXPECT_EQ(count_with_display(program, table, 0x0F), 0);
-  set_table_slot(program, table, 4, 0);  // slots past the first empty one do not count
-  EXPECT_EQ(count_with_display(program, table, kMarked), 2);
-  EXPECT_EQ(count_with_display(program, 0, kMarked), 0);
+  for (int i : {1, 3, 6}) entry_at(program.pool, table, i).display_attribute = kMarked;
+  EXPECT_EQ(count_with_display(program.pool, table, kMarked), 3);
+  EXPECT_EQ(count_with_display(program.pool, table, kUnmarked), 3);
+  EXPECT_EQ(count_with_display(program.pool, table, 0x0F), 0);
+  set_table_slot(program.pool, table, 4, 0);  // slots past the first empty one do not count
+  EXPECT_EQ(count_with_display(program.pool, table, kMarked), 2);
+  EXPECT_EQ(count_with_display(program.pool, 0, kMarked), 0);
 }

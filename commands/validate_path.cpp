@@ -44,7 +44,7 @@ bool validate_path(Program& program, char* buffer, int window) {
       return false;
     }
   }
-  if (std::strcmp(buffer, path_text(program, window_record(program, 3 - window).path)) == 0) {
+  if (std::strcmp(buffer, path_text(program.pool, window_record(program, 3 - window).path)) == 0) {
     show_message(program, "Conflicting path");
     return false;
   }

@@ -77,7 +77,7 @@ void view_file(Program& program) {
   uint8_t kind = choose_dump_kind(program);
   if (kind == kCmdEnd) return;
   DumpPath path;
-  append_text(path, path_text(program, current_window_record(program).path), entry->name, ".", entry->extension);
+  append_text(path, path_text(program.pool, current_window_record(program).path), entry->name, ".", entry->extension);
 
   CurrentWindowFor dumping(program.windows, kDumpWindow);
   open_dump_screen(program, path.bytes);

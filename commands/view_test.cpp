@@ -293,7 +293,7 @@ TEST(ViewFile, EveryFaultLeavesTheFileAndTheScreenWhole) {
 TEST(ViewFile, AnEmptyWindowDoesNothing) {
   ViewRun run("text", {});
   Program& program = run.machine->program;
-  release_entries(program, window_record(program, 1).entries);
+  release_entries(program.pool, window_record(program, 1).entries);
   size_t screens = run.machine->console.snapshots.size();
   push_key(run.machine->console, 'T');
   view_file(program);

@@ -85,13 +85,13 @@ bool run_first_screen(Program& program) {
   create_window_records(program);
 
   PoolRef path = pool_allocate(program.pool, kPathBlock);
-  PoolRef table = new_entry_table(program);
-  char* path_buffer = path_block(program, path);
+  PoolRef table = new_entry_table(program.pool);
+  char* path_buffer = path_block(program.pool, path);
   get_current_directory(program, path_buffer);
   windows.start_drive = static_cast<uint8_t>(path_buffer[0]);
 
   bool read = read_directory_listing(program, path_buffer, table);
-  if (count_entries(program, table) == 0) {
+  if (count_entries(program.pool, table) == 0) {
     report_unreadable_start(program, !read);
     return false;
   }

@@ -13,7 +13,7 @@ namespace {
 // Writes the host path of the current window's directory into `file`, for a
 // shell function that changes to where the user left. False when it could not.
 bool write_last_directory(Program& program, const std::string& file) {
-  std::string path = path_text(program, current_window_record(program).path);
+  std::string path = path_text(program.pool, current_window_record(program).path);
   if (path.size() > 3 && path.back() == '\\') path.pop_back();  // C:\DOS\ names the directory C:\DOS
   std::string host_path;
   if (!dos_host_path(program.dos, path.c_str(), host_path)) return false;

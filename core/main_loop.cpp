@@ -204,7 +204,7 @@ void enter_window_directory(Program& program, int window) {
   DirWindow& record = window_record(program, window);
   if (record.path == 0) return;
   BoundedText<kPathBlock> directory;
-  if (!append_text(directory, path_text(program, record.path)) || directory.bytes[0] == '\0') return;
+  if (!append_text(directory, path_text(program.pool, record.path)) || directory.bytes[0] == '\0') return;
   drop_closing_backslash(directory.bytes);
   dos_select_drive(program.dos, static_cast<uint8_t>(directory.bytes[0] - 'A'));
   dos_change_directory(program.dos, directory.bytes);

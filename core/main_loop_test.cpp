@@ -149,7 +149,7 @@ TEST(EnterWindowDirectory, SelectsTheDriveAndDirectoryOfTheWindow) {
     ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
     Program& program = machine->program;
     DirWindow& left = window_record(program, 1);
-    std::strcpy(path_block(program, left.path), c.path);
+    std::strcpy(path_block(program.pool, left.path), c.path);
     enter_window_directory(program, 1);
     EXPECT_EQ(dos_current_path(*machine), c.dos_path) << c.path;
   }

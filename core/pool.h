@@ -88,6 +88,11 @@ T& pool_record(MemoryPool& pool, PoolRef block) {
   static_assert(alignof(T) <= 4, "pool records are 4-byte aligned");
   return *reinterpret_cast<T*>(pool.data.data() + block);
 }
+template <typename T>
+const T& pool_record(const MemoryPool& pool, PoolRef block) {
+  static_assert(alignof(T) <= 4, "pool records are 4-byte aligned");
+  return *reinterpret_cast<const T*>(pool.data.data() + block);
+}
 
 /// Takes a block for one T, value-initialised; 0 when the pool is exhausted.
 template <typename T>

@@ -85,9 +85,9 @@ TEST(Startup, DefaultPoolHoldsAFullTableBesideAHundredEntries) {
   auto machine = program_machine(tree, RunSetup{.start = "small"});
   ASSERT_EQ(run_keys(*machine, key_script({function_key(6), "C:\\LARGE\r", 'Q'})), 0);
   Program& program = machine->program;
-  EXPECT_EQ(count_entries(program, window_record(program, 1).entries), 100);
+  EXPECT_EQ(count_entries(program.pool, window_record(program, 1).entries), 100);
   ASSERT_NE(window_record(program, 2).entries, 0u);
-  EXPECT_EQ(count_entries(program, window_record(program, 2).entries), 1025);
+  EXPECT_EQ(count_entries(program.pool, window_record(program, 2).entries), 1025);
   EXPECT_EQ(find_screen(*machine, 24, "Out of memory"), -1);
 }
 

@@ -17,8 +17,8 @@ uint8_t drive_number(uint16_t drive) {
 // clusters, otherwise in half-K units rounded up once at the end.
 uint64_t total_k(Program& program, PoolRef table, uint32_t cluster, bool marked_only) {
   uint64_t sum = 0;
-  for (int i = 1; table_slot(program, table, i) != 0; ++i) {
-    const DirEntry& entry = entry_at(program, table, i);
+  for (int i = 1; table_slot(program.pool, table, i) != 0; ++i) {
+    const DirEntry& entry = entry_at(program.pool, table, i);
     if (marked_only && entry.display_attribute != kMarked) continue;
     uint64_t allocated = allocated_size(entry.size.value(), cluster);
     sum += cluster > 512 ? allocated / 1024 : allocated / 512;
@@ -51,7 +51,7 @@ void write_status_line(Program& program, int w, uint64_t dir_size_k, uint64_t di
 uint64_t compute_totals(Program& program) {
   int w = program.windows.current_window;
   DirWindow& window = current_window_record(program);
-  const DiskSpace& disk = disk_space_of(program, window);
+  const DiskSpace& disk = disk_space_of(program.pool, window);
   program.header.disk_left_k = disk_left_k(disk);
   program.header.marked_k[w] = total_k(program, window.entries, disk.bytes_per_cluster, true);
   return total_k(program, window.entries, disk.bytes_per_cluster, false);
@@ -71,7 +71,7 @@ void draw_status_rows(Program& program, uint64_t dir_size_k) {
 
 void refresh_window_header(Program& program) {
   DirWindow& window = current_window_record(program);
-  read_disk_space(program, window.drive, disk_space_of(program, window));
+  read_disk_space(program, window.drive, disk_space_of(program.pool, window));
   char label[12];
   read_volume_label(program, window.drive, label);
   uint64_t dir_size_k = compute_totals(program);

@@ -14,7 +14,7 @@ std::unique_ptr<Machine> two_listings(uint32_t cluster, uint64_t free_clusters) 
   Program& program = machine->program;
   for (int w : {1, 2}) {
     give_listing(program, w, 3, 0);
-    DiskSpace& disk = disk_space_of(program, window_record(program, w));
+    DiskSpace& disk = disk_space_of(program.pool, window_record(program, w));
     disk.bytes_per_cluster = cluster;
     disk.free_clusters.set(free_clusters);
   }
@@ -23,10 +23,10 @@ std::unique_ptr<Machine> two_listings(uint32_t cluster, uint64_t free_clusters) 
 
 void set_sizes(Program& program, int w, std::initializer_list<uint64_t> sizes) {
   int i = 1;
-  for (uint64_t size : sizes) entry_at(program, window_record(program, w).entries, i++).size.set(size);
+  for (uint64_t size : sizes) entry_at(program.pool, window_record(program, w).entries, i++).size.set(size);
 }
 
-void mark(Program& program, int w, int i) { entry_at(program, window_record(program, w).entries, i).display_attribute = kMarked; }
+void mark(Program& program, int w, int i) { entry_at(program.pool, window_record(program, w).entries, i).display_attribute = kMarked; }
 
 std::string status_row(const Program& program, int w) {
   int left = w == 1 ? 0 : 41;
@@ -152,7 +152,7 @@ TEST(WindowHeader, RefreshShowsTheDriveOrTheLabelAndTheDiskFigures) {
     EXPECT_TRUE(shows(program.video, 0, 1, c.top, 0x1F)) << c.label;
     EXPECT_TRUE(shows(program.video, 22, 1, "dir. size:    6K     disk left: 4096K", 0x70));
     EXPECT_EQ(window_record(program, 1).dir_size.value(), 6u);
-    EXPECT_EQ(disk_space_of(program, window_record(program, 1)).bytes_per_cluster, 2048u);
+    EXPECT_EQ(disk_space_of(program.pool, window_record(program, 1)).bytes_per_cluster, 2048u);
   }
 }
 
@@ -175,7 +175,7 @@ TEST(WindowHeader, InvalidDriveKeepsTheLastFigures) {
   Program& program = machine->program;
   DirWindow& window = window_record(program, 1);
   window.drive = 'Q';
-  DiskSpace& disk = disk_space_of(program, window);
+  DiskSpace& disk = disk_space_of(program.pool, window);
   disk.bytes_per_cluster = 512;
   disk.free_clusters.set(100);
   EXPECT_FALSE(read_disk_space(program, 'Q', disk));

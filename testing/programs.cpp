@@ -23,8 +23,8 @@ std::string recorded(const HostTree& tree, const std::string& key) {
 
 void cursor_to(Program& program, const std::string& wanted) {
   DirWindow& window = current_window_record(program);
-  for (int i = 1; table_slot(program, window.entries, i) != 0; ++i) {
-    const DirEntry& entry = entry_at(program, window.entries, i);
+  for (int i = 1; table_slot(program.pool, window.entries, i) != 0; ++i) {
+    const DirEntry& entry = entry_at(program.pool, window.entries, i);
     std::string name = entry.name;
     if (entry.extension[0] != '\0') name += std::string(".") + entry.extension;
     if (name != wanted) continue;

@@ -54,8 +54,8 @@ std::string dos_current_path(Machine& machine) {
 
 std::string entry_names(Program& program, PoolRef table, int attribute) {
   std::string names;
-  for (int i = 1; table_slot(program, table, i) != 0; ++i) {
-    const DirEntry& entry = entry_at(program, table, i);
+  for (int i = 1; table_slot(program.pool, table, i) != 0; ++i) {
+    const DirEntry& entry = entry_at(program.pool, table, i);
     if (attribute >= 0 && entry.display_attribute != attribute) continue;
     if (!names.empty()) names += ' ';
     names += entry.name;

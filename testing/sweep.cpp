@@ -156,9 +156,9 @@ std::vector<PoolRef> program_blocks(Program& program) {
     reach(window.path);
     reach(window.entries);
     if (window.entries == 0) continue;
-    int room = table_room(program, window.entries);
-    for (int i = 1; i <= room && table_slot(program, window.entries, i) != 0; ++i)
-      reach(table_slot(program, window.entries, i));
+    int room = table_room(program.pool, window.entries);
+    for (int i = 1; i <= room && table_slot(program.pool, window.entries, i) != 0; ++i)
+      reach(table_slot(program.pool, window.entries, i));
   }
   return blocks;
 }

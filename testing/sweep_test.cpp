@@ -50,7 +50,7 @@ TEST(Sweep, FindsWhatAFailureLeavesBehind) {
     DirWindow& window = window_record(program, 1);
     PoolRef larger = pool_allocate(program.pool, 2 * kPathBlock);
     if (larger == 0) return;
-    std::memcpy(program.pool.data.data() + larger, path_text(program, window.path), kPathBlock);
+    std::memcpy(program.pool.data.data() + larger, path_text(program.pool, window.path), kPathBlock);
     pool_release(program.pool, window.path);
     window.path = larger;
   });

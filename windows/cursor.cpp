@@ -17,8 +17,8 @@ struct CursorMove {
 // null may still hold references to entries taken out. The keys step one entry
 // at a time from the cursor, so the slot before i is the only one to look at.
 bool has_entry(Program& program, PoolRef table, int i) {
-  if (i < 1 || i > table_room(program, table) + 1 || table_slot(program, table, i) == 0) return false;
-  return i == 1 || table_slot(program, table, i - 1) != 0;
+  if (i < 1 || i > table_room(program.pool, table) + 1 || table_slot(program.pool, table, i) == 0) return false;
+  return i == 1 || table_slot(program.pool, table, i - 1) != 0;
 }
 
 // The End stepping: to the last entry of the visible page, nothing drawn.
@@ -37,7 +37,7 @@ void move_up(Program& program, CursorMove& m) {
   --m.i;
   if (m.r == 0) {
     scroll_down(program, program.windows.current_window);
-    draw_entry_line(program, 0, entry_at(program, m.table, m.i));
+    draw_entry_line(program, 0, entry_at(program.pool, m.table, m.i));
   } else {
     --m.r;
   }
@@ -50,7 +50,7 @@ void move_down(Program& program, CursorMove& m) {
   ++m.i;
   if (m.r >= m.last) {
     scroll_up(program, program.windows.current_window);
-    draw_entry_line(program, m.r, entry_at(program, m.table, m.i));
+    draw_entry_line(program, m.r, entry_at(program.pool, m.table, m.i));
   } else {
     ++m.r;
   }
@@ -82,7 +82,7 @@ void move_to_first(Program& program, CursorMove& m) {
 }
 
 void move_to_last(Program& program, CursorMove& m) {
-  int n = count_entries(program, m.table);
+  int n = count_entries(program.pool, m.table);
   if (n > m.last - m.r + m.i) {
     m.i = n - m.last;
     m.r = 0;

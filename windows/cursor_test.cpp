@@ -183,7 +183,7 @@ TEST(EntryCursor, AnEmptyTableKeepsTheCursorOnTheFirstRow) {
     Program& program = machine->program;
     DirWindow& window = window_record(program, 1);
     if (emptied) {
-      set_table_slot(program, window.entries, 1, 0);
+      set_table_slot(program.pool, window.entries, 1, 0);
       draw_window(program, window.entries, 1);
     }
     for (KeyCode key : {kKeyDown, kKeyEnd, kKeyPgDn, kKeyCtrlEnd, kKeyUp, kKeyPgUp, kKeyHome, kKeyCtrlHome}) {

@@ -14,7 +14,7 @@ constexpr uint8_t kPointer = 0x10;  // a right-pointing triangle
 void write_path_title(Program& program, int window) {
   DirWindow& record = window_record(program, window);
   BoundedText<kPathBlock> title;
-  append_text(title, path_text(program, record.path));
+  append_text(title, path_text(program.pool, record.path));
   size_t length = std::strlen(title.bytes);
   if (length > 0) title.bytes[length - 1] = '\0';
   record.last_row = static_cast<int16_t>(put_title(program, window, title.bytes, kReverse));
@@ -29,9 +29,9 @@ void draw_window(Program& program, PoolRef table, int index, int row) {
     first = 1;
     row = index - 1;
   }
-  int room = table_room(program, table);
-  for (int r = 0, i = first; i <= room && table_slot(program, table, i) != 0 && r <= window.last_row; ++r, ++i)
-    draw_entry_line(program, r, entry_at(program, table, i));
+  int room = table_room(program.pool, table);
+  for (int r = 0, i = first; i <= room && table_slot(program.pool, table, i) != 0 && r <= window.last_row; ++r, ++i)
+    draw_entry_line(program, r, entry_at(program.pool, table, i));
   show_pointer(program, row);
   move_cursor(program, w, row, 0);
   place_cursor(program, w);
@@ -43,7 +43,7 @@ void draw_entry_line(Program& program, int row, const DirEntry& entry) {
   int w = program.windows.current_window;
   char line[36];
   move_cursor(program, w, row, 2);
-  format_entry_line(entry, line, disk_space_of(program, current_window_record(program)));
+  format_entry_line(entry, line, disk_space_of(program.pool, current_window_record(program)));
   put_text(program, w, line, entry.display_attribute);
 }
 

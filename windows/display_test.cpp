@@ -10,7 +10,7 @@ TEST(DrawWindow, PointerAndLinesInTheirColumnsAndAttributes) {
     auto machine = window_machine(colour);
     Program& program = machine->program;
     for (int w : {1, 2}) give_listing(program, w, 3);
-    entry_at(program, window_record(program, 2).entries, 2).display_attribute = kMarked;
+    entry_at(program.pool, window_record(program, 2).entries, 2).display_attribute = kMarked;
     for (int w : {1, 2}) {
       program.windows.current_window = w;
       draw_window(program, window_record(program, w).entries, 1);

@@ -24,13 +24,13 @@ bool take_load_blocks(Program& program, Load& load) {
     show_message(program, "Out of memory. ");
     return false;
   }
-  load.table = new_entry_table(program);
+  load.table = new_entry_table(program.pool);
   if (load.table == 0) {
     show_message(program, "Out of memory. ");
     pool_release(program.pool, load.path);
     return false;
   }
-  path_block(program, load.path)[0] = '\0';
+  path_block(program.pool, load.path)[0] = '\0';
   return true;
 }
 
@@ -41,8 +41,8 @@ void release_load_blocks(Program& program, const Load& load) {
 
 // Reads the load's directory; false when nothing came of it (the table is empty).
 bool read_load(Program& program, Load& load) {
-  read_directory_listing(program, path_text(program, load.path), load.table);
-  return count_entries(program, load.table) != 0;
+  read_directory_listing(program, path_text(program.pool, load.path), load.table);
+  return count_entries(program.pool, load.table) != 0;
 }
 
 // Makes the target window current and puts the load into it in place of what it
@@ -50,7 +50,7 @@ bool read_load(Program& program, Load& load) {
 void install_load(Program& program, int target, const Load& load, uint16_t drive) {
   program.windows.current_window = target;
   DirWindow& window = window_record(program, target);
-  free_entries(program, window.entries);
+  free_entries(program.pool, window.entries);
   window.entries = load.table;
   if (window.path != 0) pool_release(program.pool, window.path);
   window.path = load.path;
@@ -86,7 +86,7 @@ void finish_path_load(Program& program, int target, Load& load) {
     release_load_blocks(program, load);
     return;
   }
-  const char* path = path_text(program, load.path);
+  const char* path = path_text(program.pool, load.path);
   uint16_t drive = path[1] == ':' ? static_cast<uint16_t>(path[0]) : program.windows.start_drive;
   install_load(program, target, load, drive);
 }
@@ -99,7 +99,7 @@ void load_new_path(Program& program, KeyCode key) {
   int target = target_window(key, function_key(5));
   Load load;
   if (!take_load_blocks(program, load)) return;
-  char* path = path_block(program, load.path);
+  char* path = path_block(program.pool, load.path);
   do {
     if (!ask_line(program, "New path ? ", path)) {
       release_load_blocks(program, load);
@@ -113,7 +113,7 @@ void load_start_path(Program& program, int target, const char* path) {
   if (std::strlen(path) >= kPathBlock) return;  // a full DOS path always fits; a cut one would name another
   Load load;
   if (!take_load_blocks(program, load)) return;
-  char* block = path_block(program, load.path);
+  char* block = path_block(program.pool, load.path);
   std::memcpy(block, path, std::strlen(path) + 1);
   if (!validate_path(program, block, target)) {
     release_load_blocks(program, load);
@@ -134,14 +134,14 @@ void open_subdirectory(Program& program, KeyCode key) {
   // The window's path and the entry's name can pass the 70 bytes of a path
   // block; validation brings them back to the full form, which always fits.
   BoundedText<kFullName> wanted;
-  append_text(wanted, path_text(program, window.path), entry->name);
+  append_text(wanted, path_text(program.pool, window.path), entry->name);
   if (entry->extension[0] != '\0') append_text(wanted, ".", entry->extension);
   if (!validate_subdirectory(program, wanted, target)) {
     paint_cursor_entry(program, *entry, kUnmarked);
     release_load_blocks(program, load);
     return;
   }
-  std::strcpy(path_block(program, load.path), wanted.bytes);
+  std::strcpy(path_block(program.pool, load.path), wanted.bytes);
   bool found = read_load(program, load);
   paint_cursor_entry(program, *entry, kUnmarked);
   if (!found) {
@@ -152,16 +152,16 @@ void open_subdirectory(Program& program, KeyCode key) {
   install_load(program, target, load, window.drive);
 }
 
-void free_entries(Program& program, PoolRef table) {
+void free_entries(MemoryPool& pool, PoolRef table) {
   if (table == 0) return;
-  release_entries(program, table);
-  pool_release(program.pool, table);
+  release_entries(pool, table);
+  pool_release(pool, table);
 }
 
 void reread_window(Program& program) {
   DirWindow& window = current_window_record(program);
-  release_entries(program, window.entries);
-  read_directory_listing(program, path_text(program, window.path), window.entries);
+  release_entries(program.pool, window.entries);
+  read_directory_listing(program, path_text(program.pool, window.path), window.entries);
   refresh_window_header(program);
   if (window.content == kListing) {
     draw_window(program, window.entries, 1);

@@ -12,7 +12,7 @@ void load_start_path(Program& program, int target, const char* path);
 /// F3/F4: shows the directory under the cursor in the left or right window.
 void open_subdirectory(Program& program, KeyCode key);
 /// Releases every entry of a table and then the table; 0 is left alone.
-void free_entries(Program& program, PoolRef table);
+void free_entries(MemoryPool& pool, PoolRef table);
 /// Gives back the current window's entries, reads its directory again into its
 /// table and shows it: directories first, nothing marked, the header lines
 /// refreshed, the cursor on the first entry and, when the window shows its

@@ -105,7 +105,7 @@ TEST(OpenSubdirectory, ReadingAgainClearsTheMarks) {
   run(r, {'Q'});
   Program& program = r.program();
   PoolRef table = window_record(program, 1).entries;
-  entry_at(program, table, 4).display_attribute = kMarked;
+  entry_at(program.pool, table, 4).display_attribute = kMarked;
   open_subdirectory(program, kF3);
   EXPECT_EQ(entry_names(program, window_record(program, 1).entries, kMarked), "");
   EXPECT_EQ(entry_names(program, window_record(program, 1).entries), ". .. SUB A.TXT B.DOC");
@@ -137,7 +137,7 @@ TEST(LoadNewPath, F6TurnsTheNoticeIntoAListing) {
   const DirWindow& right = window_record(r.program(), 2);
   EXPECT_EQ(right.content, kListing);
   EXPECT_EQ(right.drive, 'C');
-  EXPECT_STREQ(path_text(r.program(), right.path), "C:\\OTHER\\");
+  EXPECT_STREQ(path_text(r.program().pool, right.path), "C:\\OTHER\\");
   EXPECT_EQ(r.program().windows.current_window, 2);
   EXPECT_EQ(dos_current_path(*r.machine), "C:\\OTHER");
 }
@@ -163,7 +163,7 @@ TEST(LoadNewPath, AnEmptyDriveRootKeepsTheWindow) {
   ASSERT_EQ(run_keys(*machine, key_script({kF5, "d:\r", 'x', 'Q'})), 0);
   EXPECT_GT(find_screen(*machine, 24, "Empty directory  Press any key to continue  "), 0);
   EXPECT_EQ(listed_names(last_screen(*machine), 1), ". .. SUB A.TXT B.DOC");
-  EXPECT_STREQ(path_text(machine->program, window_record(machine->program, 1).path), "C:\\WORK\\");
+  EXPECT_STREQ(path_text(machine->program.pool, window_record(machine->program, 1).path), "C:\\WORK\\");
   EXPECT_EQ(dos_current_path(*machine), "C:\\WORK");
 }
 
@@ -286,9 +286,9 @@ TEST(Loading, EveryFailureLeavesThePoolSoundAndTheWindowAsItWasOrLoaded) {
       EXPECT_EQ(tree_files(tree), files);
       Program& program = machine.program;
       DirWindow& window = window_record(program, c.target);
-      std::string path = path_text(program, window.path);
+      std::string path = path_text(program.pool, window.path);
       if (path == c.new_path) {
-        EXPECT_GT(count_entries(program, window.entries), 0);
+        EXPECT_GT(count_entries(program.pool, window.entries), 0);
         EXPECT_EQ(program.windows.current_window, c.target);
       } else {
         EXPECT_EQ(path, c.old_path);
@@ -327,7 +327,7 @@ TEST(LoadingLargeDirectories, AGrowingPoolOpensWhatTheDosBudgetRefuses) {
     if (free_paragraphs < 0) free_paragraphs = program.startup.free_paragraphs;
     EXPECT_EQ(program.startup.free_paragraphs, free_paragraphs);  // growth changes no DOS figure
     if (c.listed) {
-      EXPECT_EQ(count_entries(program, window_record(program, 2).entries), 5003);  // ".", "..", INNER.TXT and the 5,000
+      EXPECT_EQ(count_entries(program.pool, window_record(program, 2).entries), 5003);  // ".", "..", INNER.TXT and the 5,000
       EXPECT_GT(program.pool.size, 55768u);
       std::vector<PoolRef> used;
       EXPECT_TRUE(pool_walk(program.pool, used));
@@ -349,12 +349,12 @@ TEST(LoadNewPath, HostNamesAtThePromptAreHeldInTheirDosForm) {
   make_directory_at(r.tree, "work/Ab Cd");
   make_directory_at(r.tree, "work/AB CD");
   run(r, {kF6, "\\work\\My Projects\r", kF5, "C:\\WORK\\MY PROJECTS\r", 'x', "\\WORK\\AB CD\r", 'x', kKeyEsc, 'Q'});
-  EXPECT_STREQ(path_text(r.program(), window_record(r.program(), 2).path), "C:\\WORK\\MYPROJ~1\\");
+  EXPECT_STREQ(path_text(r.program().pool, window_record(r.program(), 2).path), "C:\\WORK\\MYPROJ~1\\");
   EXPECT_GE(find_screen(*r.machine, 1, "C:\\WORK\\MYPROJ~1"), 0);
   int conflict = find_screen(*r.machine, 24, "Conflicting path");
   ASSERT_GE(conflict, 0);
   EXPECT_GT(find_screen(*r.machine, 24, "Invalid path", conflict), conflict);  // two host names fold to AB CD
-  EXPECT_STREQ(path_text(r.program(), window_record(r.program(), 1).path), "C:\\WORK\\");
+  EXPECT_STREQ(path_text(r.program().pool, window_record(r.program(), 1).path), "C:\\WORK\\");
 }
 
 }  // namespace

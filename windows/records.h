@@ -61,18 +61,19 @@ struct WindowsState {
 /// An EntryTable is a pool block of 32-bit slots: slot 0 unused, entries from
 /// slot 1, a null slot after the last. A fresh table has kTableSlots slots; a
 /// table may be replaced by a larger one when a directory needs more room.
-PoolRef new_entry_table(Program& program);
+PoolRef new_entry_table(MemoryPool& pool);
 /// The entry reference in slot i, and a new one for it (0 is the null slot).
-PoolRef table_slot(Program& program, PoolRef table, int i);
-void set_table_slot(Program& program, PoolRef table, int i, PoolRef entry);
+PoolRef table_slot(const MemoryPool& pool, PoolRef table, int i);
+void set_table_slot(MemoryPool& pool, PoolRef table, int i, PoolRef entry);
 /// Entries the table can hold (its slots less the unused slot 0 and the closing null).
-int table_room(Program& program, PoolRef table);
+int table_room(const MemoryPool& pool, PoolRef table);
 /// The number of entries: the index of the first null slot minus 1.
-int count_entries(Program& program, PoolRef table);
+int count_entries(const MemoryPool& pool, PoolRef table);
 /// The entry in slot i; the slot must hold one.
-DirEntry& entry_at(Program& program, PoolRef table, int i);
+DirEntry& entry_at(MemoryPool& pool, PoolRef table, int i);
+const DirEntry& entry_at(const MemoryPool& pool, PoolRef table, int i);
 /// Gives every entry of a table back to the pool and leaves the table empty.
-void release_entries(Program& program, PoolRef table);
+void release_entries(MemoryPool& pool, PoolRef table);
 
 /// The record in window_table at a window number (1, 2 or 4), and at current_window.
 DirWindow& window_record(Program& program, int window);
@@ -82,11 +83,11 @@ DirWindow& other_window_record(Program& program);
 /// The entry under the current window's cursor; null when it has no table or an empty one.
 DirEntry* cursor_entry(Program& program);
 /// The DiskSpace record of window 1 or 2.
-DiskSpace& disk_space_of(Program& program, DirWindow& window);
+DiskSpace& disk_space_of(MemoryPool& pool, const DirWindow& window);
 /// The full name of an entry listed in `directory`: the directory, the name, a
 /// point (also when the extension is empty) and the extension; false when it did not fit.
 bool full_entry_name(const char* directory, const DirEntry& entry, BoundedText<kFullName>& name);
 /// The bytes of a path block, to write a path into; `path` must name one.
-char* path_block(Program& program, PoolRef path);
+char* path_block(MemoryPool& pool, PoolRef path);
 /// The text of a path block (NUL-terminated); "" for none.
-const char* path_text(Program& program, PoolRef path);
+const char* path_text(const MemoryPool& pool, PoolRef path);

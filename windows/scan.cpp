@@ -88,7 +88,7 @@ bool read_directory(Program& program, const char* path, PoolRef& table) {
   bool found = fits && dos_find_first(program.dos, pattern.bytes, kFindMask);
   while (found) {
     PoolRef entry = pool_new<DirEntry>(program.pool);
-    if (entry != 0 && count + 1 > table_room(program, table)) {
+    if (entry != 0 && count + 1 > table_room(program.pool, table)) {
       grown = grow_table(program, table);
       if (!grown) {
         pool_release(program.pool, entry);
@@ -97,15 +97,15 @@ bool read_directory(Program& program, const char* path, PoolRef& table) {
     }
     if (entry == 0) {
       report_message(program, kOutOfMemory);
-      set_table_slot(program, table, count + 1, 0);
-      release_entries(program, table);
+      set_table_slot(program.pool, table, count + 1, 0);
+      release_entries(program.pool, table);
       return false;
     }
     take_find_result(area, pool_record<DirEntry>(program.pool, entry));
-    set_table_slot(program, table, ++count, entry);
+    set_table_slot(program.pool, table, ++count, entry);
     found = dos_find_next(program.dos);
   }
-  set_table_slot(program, table, count + 1, 0);
+  set_table_slot(program.pool, table, count + 1, 0);
   // A grown table keeps only the slots it needs.
   if (grown) pool_shrink(program.pool, table, static_cast<uint32_t>(count + 2) * sizeof(PoolRef));
   return true;
@@ -113,8 +113,8 @@ bool read_directory(Program& program, const char* path, PoolRef& table) {
 
 bool read_directory_listing(Program& program, const char* path, PoolRef& table) {
   bool read = read_directory(program, path, table);
-  group_directories_first(program, table);
-  for (int i = 1; table_slot(program, table, i) != 0; ++i) entry_at(program, table, i).display_attribute = kUnmarked;
+  group_directories_first(program.pool, table);
+  for (int i = 1; table_slot(program.pool, table, i) != 0; ++i) entry_at(program.pool, table, i).display_attribute = kUnmarked;
   return read;
 }
 
@@ -130,12 +130,12 @@ void split_name(DirEntry& entry, const char* found) {
   copy_part(entry.extension, 3, dot + 1, nullptr);
 }
 
-void group_directories_first(Program& program, PoolRef table) {
-  PoolRef* slots = &pool_record<PoolRef>(program.pool, table);
-  int n = count_entries(program, table);
+void group_directories_first(MemoryPool& pool, PoolRef table) {
+  PoolRef* slots = &pool_record<PoolRef>(pool, table);
+  int n = count_entries(pool, table);
   // Stable: the directories and the other entries each keep their order, in
   // linear time however many directories a large table holds.
   std::stable_partition(slots + 1, slots + n + 1, [&](PoolRef entry) {
-    return (pool_record<DirEntry>(program.pool, entry).attribute & kAttrDirectory) != 0;
+    return (pool_record<DirEntry>(pool, entry).attribute & kAttrDirectory) != 0;
   });
 }

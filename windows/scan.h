@@ -25,4 +25,4 @@ bool read_directory_listing(Program& program, const char* path, PoolRef& table);
 /// extension; the entry's attribute must already be set.
 void split_name(DirEntry& entry, const char* found);
 /// Moves the directories to the front, keeping the order within both groups.
-void group_directories_first(Program& program, PoolRef table);
+void group_directories_first(MemoryPool& pool, PoolRef table);

@@ -39,12 +39,12 @@ TEST(GroupDirectoriesFirst, IsStableInBothGroups) {
   Program& program = machine->program;
   give_listing(program, 1, 7);
   PoolRef table = window_record(program, 1).entries;
-  for (int i : {2, 5, 6}) entry_at(program, table, i).attribute = kAttrDirectory;
-  group_directories_first(program, table);
+  for (int i : {2, 5, 6}) entry_at(program.pool, table, i).attribute = kAttrDirectory;
+  group_directories_first(program.pool, table);
   std::string order;
-  for (int i = 1; i <= count_entries(program, table); ++i) order += entry_at(program, table, i).name + 4;
+  for (int i = 1; i <= count_entries(program.pool, table); ++i) order += entry_at(program.pool, table, i).name + 4;
   EXPECT_EQ(order, "2561347");
-  EXPECT_EQ(table_slot(program, table, 8), 0u);
+  EXPECT_EQ(table_slot(program.pool, table, 8), 0u);
 }
 
 namespace {
@@ -58,13 +58,13 @@ struct Listing {
 
 Listing read_listing(Program& program, const char* path, uint32_t cluster = 2048) {
   Listing listing;
-  listing.table = new_entry_table(program);
+  listing.table = new_entry_table(program.pool);
   listing.read = read_directory_listing(program, path, listing.table);
   DiskSpace disk;
   disk.bytes_per_cluster = cluster;
   char line[36];
-  for (int i = 1; i <= count_entries(program, listing.table); ++i)
-    listing.lines.push_back(format_entry_line(entry_at(program, listing.table, i), line, disk));
+  for (int i = 1; i <= count_entries(program.pool, listing.table); ++i)
+    listing.lines.push_back(format_entry_line(entry_at(program.pool, listing.table, i), line, disk));
   return listing;
 }
 
@@ -90,7 +90,7 @@ TEST(ReadDirectory, SubDirectoryWithDotEntriesDirectoriesFirst) {
   EXPECT_EQ(files, (std::vector<std::string>{"EMPTY    DAT     0K 031588  9:05   ",
                                              "LETTER   TXT     4K 031588  9:05   ",
                                              "README           2K 010180  0:00   "}));
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(entry_at(program, listing.table, i).display_attribute, kUnmarked);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(entry_at(program.pool, listing.table, i).display_attribute, kUnmarked);
 }
 
 TEST(ReadDirectory, HiddenAndSystemEntriesAreListed) {
@@ -122,7 +122,7 @@ TEST(ReadDirectory, NothingFoundLeavesTheTableEmptyWithoutAMessage) {
   for (const char* path : {"C:\\", "C:\\MISSING\\"}) {
     Listing listing = read_listing(program, path);
     EXPECT_TRUE(listing.read) << path;
-    EXPECT_EQ(table_slot(program, listing.table, 1), 0u) << path;
+    EXPECT_EQ(table_slot(program.pool, listing.table, 1), 0u) << path;
   }
   EXPECT_TRUE(machine->console.snapshots.empty());
 }
@@ -141,9 +141,9 @@ TEST(ReadDirectory, TableGrowsPastItsRoomInsideThePool) {
   std::sort(listing.lines.begin() + 2, listing.lines.end());
   for (int i = 0; i < files; ++i)
     ASSERT_EQ(listing.lines[2 + i].substr(0, 12), "F" + std::to_string(10000 + i) + "   DAT");
-  EXPECT_GE(table_room(program, listing.table), files + 2);
+  EXPECT_GE(table_room(program.pool, listing.table), files + 2);
   // The first table went back to the pool: releasing everything restores it whole.
-  free_entries(program, listing.table);
+  free_entries(program.pool, listing.table);
   EXPECT_EQ(pool_free_total(program.pool), free_before);
 }
 
@@ -157,12 +157,12 @@ TEST(ReadDirectory, FullPoolShowsTheMessageAndLeavesTheTableEmpty) {
     ASSERT_NE(machine, nullptr);
     Program& program = machine->program;
     push_key(machine->console, kKeyEnter);
-    PoolRef table = new_entry_table(program);
+    PoolRef table = new_entry_table(program.pool);
     PoolRef first_table = table;
     uint32_t free_before = pool_free_total(program.pool);
     EXPECT_FALSE(read_directory(program, "C:\\BIG\\", table));
     EXPECT_EQ(table, first_table);
-    EXPECT_EQ(table_slot(program, table, 1), 0u);
+    EXPECT_EQ(table_slot(program.pool, table, 1), 0u);
     EXPECT_EQ(pool_free_total(program.pool), free_before);
     ASSERT_EQ(machine->console.snapshots.size(), 1u);
     EXPECT_TRUE(shows(machine->console.snapshots[0], 24, 1, "Out of memory, directory not read. "));

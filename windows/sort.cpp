@@ -33,24 +33,24 @@ uint64_t size_key(const DirEntry& entry, uint32_t bytes_per_cluster) {
 
 int compare_numbers(uint64_t a, uint64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
-PoolRef* table_slots(Program& program, PoolRef table) { return &pool_record<PoolRef>(program.pool, table); }
+PoolRef* table_slots(MemoryPool& pool, PoolRef table) { return &pool_record<PoolRef>(pool, table); }
 
 // True when slots low to high already stand in the comparator's order. The
 // partition steps leave such a range as it is: every slot compares at most equal
 // to the pivot in the last slot, so i runs up to high and nothing is exchanged.
-bool in_order(Program& program, PoolRef* slots, EntryComparator cmp, uint32_t bytes_per_cluster, int low, int high) {
+bool in_order(const MemoryPool& pool, PoolRef* slots, EntryComparator cmp, uint32_t bytes_per_cluster, int low, int high) {
   for (int k = low; k < high; ++k) {
-    const DirEntry& a = pool_record<DirEntry>(program.pool, slots[k]);
-    const DirEntry& b = pool_record<DirEntry>(program.pool, slots[k + 1]);
+    const DirEntry& a = pool_record<DirEntry>(pool, slots[k]);
+    const DirEntry& b = pool_record<DirEntry>(pool, slots[k + 1]);
     if (cmp(a, b, bytes_per_cluster) > 0) return false;
   }
   return true;
 }
 
 // One partition step with the last slot as pivot; returns the pivot's final slot.
-int partition(Program& program, PoolRef* slots, EntryComparator cmp, uint32_t bytes_per_cluster, int low, int high) {
-  const DirEntry& pivot = pool_record<DirEntry>(program.pool, slots[high]);
-  auto entry = [&](int k) -> const DirEntry& { return pool_record<DirEntry>(program.pool, slots[k]); };
+int partition(const MemoryPool& pool, PoolRef* slots, EntryComparator cmp, uint32_t bytes_per_cluster, int low, int high) {
+  const DirEntry& pivot = pool_record<DirEntry>(pool, slots[high]);
+  auto entry = [&](int k) -> const DirEntry& { return pool_record<DirEntry>(pool, slots[k]); };
   int i = low;
   int j = high;
   do {
@@ -98,18 +98,18 @@ int compare_by_date(const DirEntry& a, const DirEntry& b, uint32_t) {
   return static_cast<int>(b.time) - static_cast<int>(a.time);
 }
 
-void quicksort(Program& program, PoolRef table, EntryComparator cmp, uint32_t bytes_per_cluster, int low, int high) {
+void quicksort(MemoryPool& pool, PoolRef table, EntryComparator cmp, uint32_t bytes_per_cluster, int low, int high) {
   // The ranges still to sort. The smaller part of every partition is sorted
   // first and the larger one waits here, so fewer than 32 ranges ever wait.
   struct Range { int low, high; };
   Range waiting[64];
   int count = 0;
   waiting[count++] = {low, high};
-  PoolRef* slots = table_slots(program, table);
+  PoolRef* slots = table_slots(pool, table);
   while (count > 0) {
     Range range = waiting[--count];
-    while (range.low < range.high && !in_order(program, slots, cmp, bytes_per_cluster, range.low, range.high)) {
-      int i = partition(program, slots, cmp, bytes_per_cluster, range.low, range.high);
+    while (range.low < range.high && !in_order(pool, slots, cmp, bytes_per_cluster, range.low, range.high)) {
+      int i = partition(pool, slots, cmp, bytes_per_cluster, range.low, range.high);
       if (i - range.low < range.high - i) {
         waiting[count++] = {i + 1, range.high};
         range.high = i - 1;
@@ -121,18 +121,18 @@ void quicksort(Program& program, PoolRef table, EntryComparator cmp, uint32_t by
   }
 }
 
-void sort_entries(Program& program, PoolRef table, EntryComparator cmp, uint32_t bytes_per_cluster) {
-  int n = count_entries(program, table);
+void sort_entries(MemoryPool& pool, PoolRef table, EntryComparator cmp, uint32_t bytes_per_cluster) {
+  int n = count_entries(pool, table);
   if (n <= 1) return;
   if (n <= kTableEntries) {
-    quicksort(program, table, cmp, bytes_per_cluster, 1, n);
+    quicksort(pool, table, cmp, bytes_per_cluster, 1, n);
     return;
   }
   // A table grown past the DOS table's 1,025 entries is sorted in n log n;
   // entries that compare equal keep their reading order.
-  PoolRef* slots = table_slots(program, table);
+  PoolRef* slots = table_slots(pool, table);
   std::stable_sort(slots + 1, slots + n + 1, [&](PoolRef a, PoolRef b) {
-    return cmp(pool_record<DirEntry>(program.pool, a), pool_record<DirEntry>(program.pool, b), bytes_per_cluster) < 0;
+    return cmp(pool_record<DirEntry>(pool, a), pool_record<DirEntry>(pool, b), bytes_per_cluster) < 0;
   });
 }
 
@@ -140,9 +140,9 @@ void sort_window(Program& program, KeyCode key) {
   EntryComparator cmp = comparator_for(key);
   if (cmp == nullptr) return;
   DirWindow& window = current_window_record(program);
-  DiskSpace& disk_space = disk_space_of(program, window);
+  DiskSpace& disk_space = disk_space_of(program.pool, window);
   read_disk_space(program, window.drive, disk_space);
-  sort_entries(program, window.entries, cmp, disk_space.bytes_per_cluster);
-  group_directories_first(program, window.entries);
+  sort_entries(program.pool, window.entries, cmp, disk_space.bytes_per_cluster);
+  group_directories_first(program.pool, window.entries);
   draw_window(program, window.entries, 1);
 }

@@ -25,20 +25,20 @@ PoolRef add_entry(Program& program, PoolRef table, int slot, const Fields& field
   uint8_t attribute = fields.directory ? kAttrDirectory : kAttrArchive;
   pool_record<DirEntry>(program.pool, ref) =
       make_entry(fields.name, fields.extension, attribute, fields.size, fields.date, fields.time);
-  set_table_slot(program, table, slot, ref);
-  set_table_slot(program, table, slot + 1, 0);
+  set_table_slot(program.pool, table, slot, ref);
+  set_table_slot(program.pool, table, slot + 1, 0);
   return ref;
 }
 
 PoolRef make_table(Program& program, const std::vector<Fields>& rows) {
-  PoolRef table = new_entry_table(program);
+  PoolRef table = new_entry_table(program.pool);
   for (size_t k = 0; k < rows.size(); ++k) add_entry(program, table, static_cast<int>(k + 1), rows[k]);
   return table;
 }
 
 std::vector<PoolRef> slots_of(Program& program, PoolRef table) {
   std::vector<PoolRef> refs;
-  for (int i = 1; table_slot(program, table, i) != 0; ++i) refs.push_back(table_slot(program, table, i));
+  for (int i = 1; table_slot(program.pool, table, i) != 0; ++i) refs.push_back(table_slot(program.pool, table, i));
   return refs;
 }
 
@@ -131,14 +131,14 @@ TEST(SortEntries, SameOrderAsThePartitionSteps) {
     uint32_t cluster = clusters[round % 3];
     // Every third round starts from a table already in order, partly disturbed.
     if (round % 3 == 1 && n > 1) {
-      sort_entries(program, table, cmp, cluster);
-      PoolRef first = table_slot(program, table, 1);
-      set_table_slot(program, table, 1, table_slot(program, table, n));
-      set_table_slot(program, table, n, first);
+      sort_entries(program.pool, table, cmp, cluster);
+      PoolRef first = table_slot(program.pool, table, 1);
+      set_table_slot(program.pool, table, 1, table_slot(program.pool, table, n));
+      set_table_slot(program.pool, table, n, first);
     }
     std::vector<PoolRef> want = slots_of(program, table);
     if (n > 1) reference_quicksort(program, want, cmp, cluster, 0, n - 1);
-    sort_entries(program, table, cmp, cluster);
+    sort_entries(program.pool, table, cmp, cluster);
     ASSERT_EQ(slots_of(program, table), want) << "round " << round << ", " << n << " entries";
     for (PoolRef ref : slots_of(program, table)) pool_release(program.pool, ref);
     pool_release(program.pool, table);
@@ -166,8 +166,8 @@ TEST(SortEntries, AGrownTableIsSortedStably) {
     std::sort(reading.begin(), reading.end(), [&](PoolRef a, PoolRef b) {  // back to reading order
       return std::string(pool_record<DirEntry>(program.pool, a).name) < pool_record<DirEntry>(program.pool, b).name;
     });
-    for (int k = 0; k < kEntries; ++k) set_table_slot(program, table, k + 1, reading[k]);
-    sort_entries(program, table, cmp, 2048);
+    for (int k = 0; k < kEntries; ++k) set_table_slot(program.pool, table, k + 1, reading[k]);
+    sort_entries(program.pool, table, cmp, 2048);
     std::vector<PoolRef> sorted = slots_of(program, table);
     ASSERT_EQ(sorted.size(), static_cast<size_t>(kEntries));
     for (int k = 0; k + 1 < kEntries; ++k) {
@@ -191,25 +191,25 @@ TEST(SortEntries, DirectoriesLastThenByKeyWithMarksKept) {
                                        {"A", "DOC", 10, 1, 1, false},
                                        {".", "", 0, 1, 1, true},
                                        {"A", "", 10, 1, 1, false}});
-  entry_at(program, table, 4).display_attribute = kMarked;  // A.DOC
-  sort_entries(program, table, compare_by_name, 512);
+  entry_at(program.pool, table, 4).display_attribute = kMarked;  // A.DOC
+  sort_entries(program.pool, table, compare_by_name, 512);
   EXPECT_EQ(entry_names(program, table), "A A.DOC B.TXT . .. SUB");
-  EXPECT_EQ(entry_at(program, table, 2).display_attribute, kMarked);
-  EXPECT_EQ(entry_at(program, table, 1).display_attribute, kUnmarked);
-  sort_entries(program, table, compare_by_extension, 512);
+  EXPECT_EQ(entry_at(program.pool, table, 2).display_attribute, kMarked);
+  EXPECT_EQ(entry_at(program.pool, table, 1).display_attribute, kUnmarked);
+  sort_entries(program.pool, table, compare_by_extension, 512);
   EXPECT_EQ(entry_names(program, table), "A A.DOC B.TXT . .. SUB");
-  EXPECT_EQ(entry_at(program, table, 2).display_attribute, kMarked);
+  EXPECT_EQ(entry_at(program.pool, table, 2).display_attribute, kMarked);
 }
 
 TEST(SortEntries, EmptyAndSingleTablesUnchanged) {
   auto machine = bare_machine();
   Program& program = machine->program;
   PoolRef empty = make_table(program, {});
-  sort_entries(program, empty, compare_by_name, 512);
-  EXPECT_EQ(count_entries(program, empty), 0);
+  sort_entries(program.pool, empty, compare_by_name, 512);
+  EXPECT_EQ(count_entries(program.pool, empty), 0);
   PoolRef one = make_table(program, {{"X", "", 0, 0, 0, false}});
-  PoolRef only = table_slot(program, one, 1);
-  sort_entries(program, one, compare_by_size, 512);
+  PoolRef only = table_slot(program.pool, one, 1);
+  sort_entries(program.pool, one, compare_by_size, 512);
   EXPECT_EQ(slots_of(program, one), std::vector<PoolRef>{only});
 }
 
@@ -257,8 +257,8 @@ TEST(SortWindow, MarksMoveWithTheirEntries) {
   ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
   Program& program = machine->program;
   PoolRef table = window_record(program, 1).entries;
-  entry_at(program, table, 5).display_attribute = kMarked;  // A.DOC
-  entry_at(program, table, 7).display_attribute = kMarked;  // B.TXT
+  entry_at(program.pool, table, 5).display_attribute = kMarked;  // A.DOC
+  entry_at(program.pool, table, 7).display_attribute = kMarked;  // B.TXT
   struct Case {
     KeyCode key;
     const char* marked;
