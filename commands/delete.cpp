@@ -26,7 +26,7 @@ BoundedText<16> short_name(const DirEntry& entry) {
 // fit would name another entry: it reaches no DOS call and fails.
 bool remove_from_disk(Program& program, const DirEntry& entry) {
   BoundedText<kFullName> name;
-  if (!full_entry_name(path_text(program, current_window_record(program).path), entry, name)) return false;
+  if (!full_entry_name(path_text(program.pool, current_window_record(program).path), entry, name)) return false;
   return is_directory(entry) ? dos_remove_directory(program.dos, name.bytes) : dos_delete(program.dos, name.bytes);
 }
 
@@ -34,8 +34,8 @@ bool remove_from_disk(Program& program, const DirEntry& entry) {
 // by the next one, so the same index is looked at again.
 void delete_entries(Program& program, uint8_t scope) {
   PoolRef table = current_window_record(program).entries;
-  for (int i = 1; table_slot(program, table, i) != 0;) {
-    const DirEntry& entry = entry_at(program, table, i);
+  for (int i = 1; table_slot(program.pool, table, i) != 0;) {
+    const DirEntry& entry = entry_at(program.pool, table, i);
     if (scope == kCmdMarkedEntries && entry.display_attribute != kMarked) {
       ++i;
       continue;
@@ -69,7 +69,7 @@ void redraw_after_removal(Program& program) {
   DirWindow& window = current_window_record(program);
   int index = window.cursor_index;
   int row = window.cursor_row;
-  int left = count_entries(program, window.entries);
+  int left = count_entries(program.pool, window.entries);
   if (index > left) {
     index = left > 0 ? left : 1;
     row = left > 0 && row > 0 ? row - 1 : 0;
@@ -82,7 +82,7 @@ void delete_current_entry(Program& program) {
   const DirEntry* entry = cursor_entry(program);
   if (entry == nullptr) return;  // an empty window has nothing to delete
   BoundedText<kFullName> name;
-  full_entry_name(path_text(program, current_window_record(program).path), *entry, name);
+  full_entry_name(path_text(program.pool, current_window_record(program).path), *entry, name);
   BoundedText<kLine> question;
   append_text(question, "Delete ", name.bytes, is_directory(*entry) ? " Directory ? " : " ? ");
   if (!ask_yes_no(program, question.bytes)) return;
@@ -106,11 +106,11 @@ void delete_command(Program& program) {
     return;
   }
   const DirWindow& window = current_window_record(program);
-  const char* directory = path_text(program, window.path);
+  const char* directory = path_text(program.pool, window.path);
   BoundedText<kLine> question;
   if (scope == kCmdMarkedEntries) {
     char count[16];
-    std::snprintf(count, sizeof count, "%4d", count_with_display(program, window.entries, kMarked));
+    std::snprintf(count, sizeof count, "%4d", count_with_display(program.pool, window.entries, kMarked));
     append_text(question, "Delete", count, " marked items from ", directory, " ? ");
   } else {
     append_text(question, "Delete ALL items from ", directory, " ? ");
@@ -120,7 +120,7 @@ void delete_command(Program& program) {
 }
 
 void remove_entry(Program& program, PoolRef table, int index) {
-  pool_release(program.pool, table_slot(program, table, index));
-  for (int i = index; table_slot(program, table, i) != 0; ++i)
-    set_table_slot(program, table, i, table_slot(program, table, i + 1));
+  pool_release(program.pool, table_slot(program.pool, table, index));
+  for (int i = index; table_slot(program.pool, table, i) != 0; ++i)
+    set_table_slot(program.pool, table, i, table_slot(program.pool, table, i + 1));
 }

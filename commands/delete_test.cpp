@@ -135,7 +135,7 @@ TEST(DeleteCommand, AllOverOnlyDirectoriesDeletesNothingAndRedrawsFromTheTop) {
   ASSERT_EQ(run_keys(*machine, {kDown, kDown, kDown, 'Q'}), 0);
   Program& program = machine->program;
   DirWindow& window = window_record(program, 1);
-  entry_at(program, window.entries, 3).display_attribute = kMarked;
+  entry_at(program.pool, window.entries, 3).display_attribute = kMarked;
   push_text(machine->console, "AY");
   delete_command(program);
   EXPECT_TRUE(machine->console.keys.empty());  // the scope and the question took their keys
@@ -237,7 +237,7 @@ TEST(DeleteCommand, AfterTheLastEntryTheCursorIsOnTheNewLastEntry) {
   EXPECT_EQ(w.marked(), "LOCKED.TXT");  // F9 on the new last entry
   EXPECT_TRUE(w.showed("Enter new name for C:\\WORK\\LOCKED.TXT - "));
   EXPECT_TRUE(w.showed("Delete C:\\WORK\\LOCKED.TXT ? "));
-  EXPECT_EQ(entry_at(w.program(), w.window().entries, 8).attribute & kAttrReadOnly, 0);  // Shift-F6 unprotected it
+  EXPECT_EQ(entry_at(w.program().pool, w.window().entries, 8).attribute & kAttrReadOnly, 0);  // Shift-F6 unprotected it
   EXPECT_NE(fs::status(w.tree.root / "work/locked.txt").permissions() & fs::perms::owner_write, fs::perms::none);
   EXPECT_EQ(last_screen(*w.machine).cursor_row, 9);
 }
@@ -261,7 +261,7 @@ TEST(DeleteCommand, AnEmptiedWindowHasNothingForTheCommands) {
   ASSERT_EQ(run_keys(*machine, keys), 0);
   Program& program = machine->program;
   DirWindow& window = window_record(program, 1);
-  EXPECT_EQ(count_entries(program, window.entries), 0);
+  EXPECT_EQ(count_entries(program.pool, window.entries), 0);
   EXPECT_EQ(window.cursor_index, 1);
   EXPECT_EQ(window.cursor_row, 0);
   EXPECT_TRUE(host_names_in(tree.root).empty());
@@ -332,7 +332,7 @@ TEST(DeleteCommand, EveryFailureLeavesTheListAsTheDiskIs) {
       for (const std::string& name : c.marks)
         if (is_listed(name)) still_marked += (still_marked.empty() ? "" : " ") + name;
       EXPECT_EQ(entry_names(program, window.entries, kMarked), still_marked);
-      EXPECT_LE(window.cursor_index, std::max(1, count_entries(program, window.entries)));
+      EXPECT_LE(window.cursor_index, std::max(1, count_entries(program.pool, window.entries)));
     };
     sweep_every_fault(sweep);
   }
