@@ -395,7 +395,7 @@ TEST(ChangeAttribute, EveryFailedCallLeavesTheLinesAsTheDiskIs) {
       Program& program = machine.program;
       PoolRef table = window_record(program, 1).entries;
       for (int i = 1; i <= 7; ++i) {
-        const DirEntry& entry = entry_at(program, table, i);
+        const DirEntry& entry = entry_at(program.pool, table, i);
         uint8_t on_disk = kAttrDirectory;
         if (i >= 3) {
           ASSERT_TRUE(dos_get_attributes(program.dos, (std::string("C:\\WORK\\") + entry.name + "." + entry.extension).c_str(),
