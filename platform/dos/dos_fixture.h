@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos/name_table.h"
 #include "platform/headless.h"
 
 /// A fresh host directory, removed with everything in it at the end of the test.
@@ -45,5 +46,8 @@ std::vector<std::string> host_names(const std::string& dir);
 int exit_status_as_nobody(const std::function<int()>& body);
 /// The names that find first/next give for `pattern` and `mask`, in order.
 std::vector<std::string> found_names(DosMachine& machine, const std::string& pattern, uint16_t mask = 0x16);
+/// True when the name tables hold a table of host directory `dir` that was
+/// listed; false when there is none or it holds only names found without a listing.
+bool directory_listed(const NameTables& tables, const std::string& dir);
 /// The attribute byte that find first gives for one DOS path; -1 when it is not found.
 int found_attributes(DosMachine& machine, const std::string& path);

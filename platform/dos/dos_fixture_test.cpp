@@ -96,3 +96,10 @@ int found_attributes(DosMachine& machine, const std::string& path) {
   if (!dos_find_first(machine.dos, path.c_str(), 0x16)) return -1;
   return machine.area[kFindAttribute];
 }
+
+bool directory_listed(const NameTables& tables, const std::string& dir) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) return false;
+  auto table = tables.by_directory.find(std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino));
+  return table != tables.by_directory.end() && table->second.mtime_sec >= 0;
+}

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <unordered_set>
 
@@ -17,13 +18,15 @@ std::string table_key(const struct stat& st) {
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
-void read_birth(int dir_fd, NameEntry& entry) {
+// False when the entry is not there (or cannot be looked at).
+bool read_birth(int dir_fd, NameEntry& entry) {
   struct statx sx;
-  if (statx(dir_fd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_BTIME, &sx) == 0 &&
-      (sx.stx_mask & STATX_BTIME) != 0) {
+  if (statx(dir_fd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_BTIME, &sx) != 0) return false;
+  if ((sx.stx_mask & STATX_BTIME) != 0) {
     entry.birth_sec = sx.stx_btime.tv_sec;
     entry.birth_nsec = sx.stx_btime.tv_nsec;
   }
+  return true;
 }
 
 bool own_form(const std::string& host, std::string& folded) {
@@ -131,6 +134,62 @@ void merge_host_names(NameTable& table, const std::string& dir, const std::vecto
   index_table(table);
 }
 
+// Every host name that folds to `folded` without loss: at most two spellings a
+// character (its capital and its small letter), so at most 2^11 for an 8.3 name.
+std::vector<std::string> case_variants(const std::string& folded) {
+  std::vector<std::string> variants{""};
+  for (char c : folded) {
+    std::vector<std::string> longer;
+    for (const std::string& option : spellings_folding_to(static_cast<uint8_t>(c)))
+      for (const std::string& start : variants) longer.push_back(start + option);
+    variants = std::move(longer);
+  }
+  return variants;
+}
+
+// The name that the first reading of directory `dir` would give host entry
+// `host`, found without listing the directory: a host name that is its own
+// valid 8.3 form keeps it unless another entry that folds to the same form
+// comes before it (the exact upper-case spelling, then byte order). Only such
+// spellings are looked up. The name is fixed in the table as a reading would
+// fix it. Empty when this cannot tell: an alias, whose tail depends on every
+// name; a name taken already; an entry of such a spelling (on a file system
+// that ignores case the look-up finds the entry itself, so it never tells).
+std::string name_without_listing(NameTable& table, const std::string& dir, const std::string& host) {
+  std::string folded;
+  if (!own_form(host, folded) || table.by_dos.count(folded) != 0) return "";
+  int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // as a listing, only a readable directory
+  if (dir_fd < 0) return "";
+  NameEntry entry;
+  entry.host = host;
+  entry.dos = folded;
+  bool told = read_birth(dir_fd, entry);
+  if (told && host != folded) {
+    for (const std::string& variant : case_variants(folded)) {
+      if (variant == host || (variant != folded && variant > host)) continue;
+      struct stat st;
+      if (fstatat(dir_fd, variant.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+        told = false;
+        break;
+      }
+    }
+  }
+  close(dir_fd);
+  if (!told) return "";
+  table.entries.push_back(std::move(entry));
+  index_table(table);
+  return folded;
+}
+
+// The table of directory `dir` when the directory was never read: it holds only
+// the names found without a listing. Null when it was read or is no directory.
+NameTable* unread_table(NameTables& tables, const std::string& dir) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  NameTable& table = tables.by_directory[table_key(st)];
+  return table.mtime_sec < 0 ? &table : nullptr;
+}
+
 }  // namespace
 
 NameTable* directory_names(NameTables& tables, const std::string& dir, bool fresh) {
@@ -153,6 +212,10 @@ NameTable* directory_names(NameTables& tables, const std::string& dir, bool fres
 }
 
 const NameEntry* find_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name) {
+  if (NameTable* unread = unread_table(tables, dir)) {
+    auto found = unread->by_dos.find(dos_name);
+    if (found != unread->by_dos.end()) return &unread->entries[found->second];
+  }
   for (bool fresh : {false, true}) {
     NameTable* table = directory_names(tables, dir, fresh);
     if (table == nullptr) return nullptr;
@@ -163,6 +226,12 @@ const NameEntry* find_dos_name(NameTables& tables, const std::string& dir, const
 }
 
 std::string dos_name_of(NameTables& tables, const std::string& dir, const std::string& host) {
+  if (NameTable* unread = unread_table(tables, dir)) {
+    auto found = unread->by_host.find(host);
+    if (found != unread->by_host.end()) return unread->entries[found->second].dos;
+    std::string name = name_without_listing(*unread, dir, host);
+    if (!name.empty()) return name;
+  }
   for (bool fresh : {false, true}) {
     NameTable* table = directory_names(tables, dir, fresh);
     if (table == nullptr) return "";

@@ -21,7 +21,7 @@ struct NameTable {
   /// no other host name gets one for the rest of the run, so that a stale
   /// listing's name finds nothing rather than another program's newcomer.
   std::unordered_map<std::string, std::string> reserved;
-  int64_t mtime_sec = -1;  ///< the directory's modification time at the last reading
+  int64_t mtime_sec = -1;  ///< the directory's modification time at the last reading; -1 before the first
   int64_t mtime_nsec = 0;
 };
 
@@ -38,6 +38,8 @@ NameTable* directory_names(NameTables& tables, const std::string& dir, bool fres
 /// when the name is not there; null when there is none.
 const NameEntry* find_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name);
 /// The DOS name of host entry `host` in host directory `dir`; empty when there is none.
+/// In a directory not read yet, a name that is its own 8.3 form is found without
+/// listing the directory where no other spelling of that form comes before it.
 std::string dos_name_of(NameTables& tables, const std::string& dir, const std::string& host);
 /// The DOS name of the one entry of host directory `dir` whose host name, upper
 /// case in the PC code page, is `typed` (a name typed as the host spells it, as

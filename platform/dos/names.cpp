@@ -115,6 +115,20 @@ std::string host_spelling(const std::string& dos) {
   return out;
 }
 
+std::vector<std::string> spellings_folding_to(uint8_t c) {
+  std::vector<uint8_t> bytes{c};
+  if (c >= 'A' && c <= 'Z') bytes.push_back(static_cast<uint8_t>(c + 32));
+  for (const auto& pair : kCapitals)
+    if (pair[1] == c) bytes.push_back(pair[0]);
+  std::vector<std::string> spellings;
+  for (uint8_t b : bytes) {
+    std::string spelling = host_spelling(std::string(1, static_cast<char>(b)));
+    bool lossy = false;
+    if (fold_host_name(spelling, lossy) == std::string(1, static_cast<char>(c)) && !lossy) spellings.push_back(spelling);
+  }
+  return spellings;
+}
+
 std::string dos_upper(const std::string& name) {
   std::string out = name;
   for (char& c : out) c = static_cast<char>(upper_char(static_cast<uint8_t>(c)));

@@ -3,12 +3,16 @@
 // validity, aliases with numeric tails, and DOS wildcard matching.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 /// The upper-case PC code page form of a UTF-8 host name. Characters the code
 /// page lacks (and bytes that are not UTF-8) become "_" and set `lossy`.
 std::string fold_host_name(const std::string& host, bool& lossy);
 /// The UTF-8 host spelling of a DOS name in the PC code page.
 std::string host_spelling(const std::string& dos);
+/// The host spellings of one character each that fold to character `c` of a
+/// DOS name without loss: its own, and its small letter where it is a capital.
+std::vector<std::string> spellings_folding_to(uint8_t c);
 /// Upper case as DOS folds a name typed by the program: a to z and the code
 /// page letters that have a capital.
 std::string dos_upper(const std::string& name);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
 #include "platform/dos/dos_fixture.h"
+#include "platform/dos/host.h"
 
 TEST(DosStart, PrefixEnvironmentAndMemory) {
   TempDir dir;
@@ -49,4 +51,28 @@ TEST(DosStart, StandardHandlesAreTheHostStreams) {
   EXPECT_EQ(moved, 11);
   EXPECT_FALSE(dos_write(machine->dos, 7, "x", 1, moved));
   EXPECT_FALSE(dos_read(machine->dos, 9, nullptr, 1, moved));
+}
+
+// COMSPEC names the host's shell by its DOS path; its directory is listed only
+// where another spelling of the shell's name may come before it.
+TEST(DosStart, ComspecNamesTheShellListingItsDirectoryOnlyWhereTheNameNeedsIt) {
+  struct Case {
+    std::vector<const char*> others;
+    const char* comspec;
+    bool listed;
+  };
+  for (const Case& c : {Case{{"zsh", "bash", "shell"}, "COMSPEC=C:\\TOOLS\\BIN\\SH", false},
+                        Case{{"Sh"}, "COMSPEC=C:\\TOOLS\\BIN\\SH~1", true}}) {
+    TempDir dir;
+    mkdir((dir.path + "/tools").c_str(), 0755);
+    mkdir((dir.path + "/tools/bin").c_str(), 0755);
+    write_host_file(dir.path + "/tools/bin/sh", "");
+    for (const char* other : c.others) write_host_file(dir.path + "/tools/bin/" + other, "");
+    DosConfig config = drive_config(dir.path);
+    config.host_environment = {"SHELL=" + dir.path + "/tools/bin/sh"};
+    auto machine = start_machine(config);
+    const std::vector<uint8_t>& env = dos_environment(machine->dos);
+    EXPECT_EQ(reinterpret_cast<const char*>(env.data()), std::string(c.comspec));
+    EXPECT_EQ(directory_listed(machine->dos.host->names, dir.path + "/tools/bin"), c.listed) << c.comspec;
+  }
 }
