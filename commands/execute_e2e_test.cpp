@@ -71,8 +71,11 @@ TEST(ExecuteEndToEnd, CtrlCEndsTheChildNotTheProgram) {
   pane.send("C-c");
   ASSERT_TRUE(pane.wait_for_text("Press any key")) << pane.screen();
   EXPECT_EQ(pane.screen().find("woke"), std::string::npos);
-  pane.send("x");
+  // F2 (ESC O Q here) answers the prompt as one key: its Q does not reach the main loop.
+  pane.send("F2");
   ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+  pane.send("Up");
+  ASSERT_TRUE(pane.wait_for_text("\u25BA..")) << pane.screen();  // still running: the pointer moves
   pane.send("q");
   ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
   EXPECT_EQ(pane.exit_status(), 0);  // Quit, not the break
@@ -132,23 +135,25 @@ TEST(ShellEndToEnd, AFileMadeInTheShellShowsAfterExit) {
   EXPECT_TRUE(std::filesystem::exists(pane.tree.root / "work" / "NEWFILE"));
 }
 
-// SIGTERM while a child runs goes to the child; the program waits for it,
-// restores the terminal and ends with 130.
-TEST(ExecuteEndToEnd, SigtermWhileAChildRunsIsPassedOn) {
+// SIGTERM or SIGHUP while a child runs goes to the child; the program waits
+// for it, restores the terminal and ends with 130.
+TEST(ExecuteEndToEnd, SigtermAndSighupWhileAChildRunsArePassedOn) {
   ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
-  TmuxPane pane;
-  start_beside_script(pane, "WAIT",
-                      "trap 'echo ended by TERM > ../term.txt; exit 0' TERM; echo waiting; while :; do sleep 0.1; done");
-  execute_script(pane);
-  ASSERT_TRUE(pane.wait_for_text("waiting")) << pane.screen();
-  std::string shell = pane.pane_format("#{pane_pid}");
-  std::string program = run_command("pgrep -P " + shell).output;
-  ASSERT_FALSE(program.empty());
-  run_command("kill -TERM " + program);
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 130);
-  EXPECT_EQ(read_text_file(pane.tree.root / "term.txt"), "ended by TERM\n");
-  expect_clean_terminal(pane);
+  for (const std::string signal : {"TERM", "HUP"}) {
+    TmuxPane pane;
+    start_beside_script(pane, "WAIT",
+                        "trap 'echo ended by $0 > ../signal.txt; exit 0' TERM HUP; echo waiting; while :; do sleep 0.1; done");
+    execute_script(pane);
+    ASSERT_TRUE(pane.wait_for_text("waiting")) << signal << "\n" << pane.screen();
+    std::string shell = pane.pane_format("#{pane_pid}");
+    std::string program = run_command("pgrep -P " + shell).output;
+    ASSERT_FALSE(program.empty()) << signal;
+    run_command("kill -" + signal + " " + program);
+    ASSERT_TRUE(pane.wait_for_text("ended")) << signal << "\n" << pane.screen();
+    EXPECT_EQ(pane.exit_status(), 130) << signal;
+    EXPECT_NE(read_text_file(pane.tree.root / "signal.txt").find("ended by"), std::string::npos) << signal;
+    expect_clean_terminal(pane);
+  }
 }
 
 // A resize while the child runs: the prompt goes to the new last row, and the
