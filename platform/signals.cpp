@@ -27,6 +27,7 @@ struct sigaction g_saved_interrupt;
 struct sigaction g_saved_quit;
 struct sigaction g_saved_stop;
 struct sigaction g_saved_continue;
+bool g_handover = false;
 
 constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
@@ -153,6 +154,8 @@ void end_child_wait() {
 }
 
 void begin_terminal_handover() {
+  if (g_handover) return;  // the terminal library's handlers are saved already
+  g_handover = true;
   sigaction(SIGTSTP, nullptr, &g_saved_stop);
   sigaction(SIGCONT, nullptr, &g_saved_continue);
   set_handler(SIGTSTP, SIG_DFL, 0);
@@ -161,6 +164,8 @@ void begin_terminal_handover() {
 }
 
 void end_terminal_handover() {
+  if (!g_handover) return;
+  g_handover = false;
   sigaction(SIGTSTP, &g_saved_stop, nullptr);
   sigaction(SIGCONT, &g_saved_continue, nullptr);
 }

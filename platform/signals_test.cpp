@@ -71,3 +71,51 @@ TEST(Signals, AfterAChildInterruptsAreHandledAsBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+void custom_stop_handler(int) {}
+
+TEST(Signals, SigtermWhileAChildRunsIsPassedOnToIt) {
+  int status = in_own_process([] {
+    alarm(10);  // a wait that never ends fails the test instead of hanging it
+    install_signal_handlers();
+    begin_child_wait();
+    pid_t pid = fork();
+    if (pid == 0) {
+      prepare_child_signals();
+      // The child sends SIGTERM to this process and then ends by the one it gets
+      // passed on (or by itself after 5 s, so that a failed test leaves nothing running).
+      execl("/bin/sh", "sh", "-c",
+            "trap 'exit 0' TERM; kill -TERM $PPID; i=0; while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; exit 9",
+            static_cast<char*>(nullptr));
+      _exit(99);
+    }
+    wait_for_child(pid);
+    end_child_wait();
+    return break_signal() == SIGTERM ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// While a child has the terminal, Ctrl-Z stops this process as by default and
+// SIGCONT only sets a flag; afterwards the earlier handlers are back.
+TEST(Signals, TerminalHandoverStopsByDefaultAndPutsTheHandlersBack) {
+  int status = in_own_process([] {
+    signal(SIGTSTP, custom_stop_handler);
+    begin_terminal_handover();
+    begin_terminal_handover();  // a second call keeps the saved handlers
+    struct sigaction action;
+    sigaction(SIGTSTP, nullptr, &action);
+    if (action.sa_handler != SIG_DFL) return 1;
+    if (take_continue_signal()) return 2;
+    raise(SIGCONT);
+    if (!take_continue_signal() || take_continue_signal()) return 3;
+    end_terminal_handover();
+    sigaction(SIGTSTP, nullptr, &action);
+    return action.sa_handler == custom_stop_handler ? 0 : 4;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
