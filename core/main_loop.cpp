@@ -207,5 +207,7 @@ void enter_window_directory(Program& program, int window) {
   if (!append_text(directory, path_text(program.pool, record.path)) || directory.bytes[0] == '\0') return;
   drop_closing_backslash(directory.bytes);
   dos_select_drive(program.dos, static_cast<uint8_t>(directory.bytes[0] - 'A'));
-  dos_change_directory(program.dos, directory.bytes);
+  // A directory another program removed stays the current one, so that
+  // relative names fail there rather than act on the directory current before.
+  dos_change_directory(program.dos, directory.bytes, true);
 }

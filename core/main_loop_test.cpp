@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 
 #include "core/main_loop.h"
 #include "testing/harness.h"
@@ -132,13 +133,32 @@ TEST(MainLoop, MovingIntoOrEscapingAHelpWindowBringsItsListingBack) {
   EXPECT_EQ(machine->program.windows.current_window, 1);
 }
 
+// Another program removed the left window's directory while the right one was
+// current: after the switch to it, a relative name fails with the command's
+// message instead of acting on the right window's directory.
+TEST(MainLoop, RelativeNamesFailInAWindowWhoseDirectoryWasRemoved) {
+  HostTree tree;
+  auto machine = two_directory_machine(tree);
+  ASSERT_EQ(run_keys(*machine, with_other_on_the_right({'Q'})), 0);
+  std::filesystem::remove_all(tree.root / "work");
+  for (int key : key_script({kKeyLeft, function_key(10), "new\r", 'x', function_key(10), "\\made\r", 'Q'}))
+    push_key(machine->console, key);
+  run_main_loop(machine->program);
+  EXPECT_GT(find_screen(*machine, 24, "Directory already exists"), 0);
+  EXPECT_FALSE(std::filesystem::exists(tree.root / "other" / "NEW"));
+  EXPECT_FALSE(std::filesystem::exists(tree.root / "work"));
+  EXPECT_TRUE(std::filesystem::is_directory(tree.root / "MADE"));
+  EXPECT_EQ(dos_current_path(*machine), "C:\\WORK");
+}
+
 TEST(EnterWindowDirectory, SelectsTheDriveAndDirectoryOfTheWindow) {
   struct Case {
     const char* path;
     const char* dos_path;
   };
+  // A directory that is gone stays current, so that relative names fail there.
   for (Case c : {Case{"C:\\OTHER\\", "C:\\OTHER"}, Case{"C:\\", "C:\\"}, Case{"D:\\LOGS\\", "D:\\LOGS"},
-                 Case{"C:\\GONE\\", "C:\\WORK"}}) {
+                 Case{"C:\\GONE\\", "C:\\GONE"}}) {
     HostTree tree;
     HostTree second;
     make_file(tree, "work/readme.txt", 10);

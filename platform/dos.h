@@ -195,7 +195,12 @@ void dos_set_transfer_area(DosServices& dos, uint8_t* area);   ///< 1Ah
 bool dos_disk_free(DosServices& dos, uint8_t drive, DiskFree& result);  ///< 36h: 0 default, 1 for A; false is AX=FFFFh
 bool dos_make_directory(DosServices& dos, const char* path);   ///< 39h
 bool dos_remove_directory(DosServices& dos, const char* path); ///< 3Ah
-bool dos_change_directory(DosServices& dos, const char* path); ///< 3Bh
+/// 3Bh. With `even_if_gone`, a full path ("C:\WORK\SUB") whose directory can no
+/// longer be entered still becomes its drive's current directory, as a current
+/// directory that another program removed stays current: relative names on that
+/// drive then fail instead of meaning the directory current before. The call
+/// still reports false then.
+bool dos_change_directory(DosServices& dos, const char* path, bool even_if_gone = false);
 bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t& handle);  ///< 3Ch
 bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle);          ///< 3Dh
 bool dos_close(DosServices& dos, uint16_t handle);             ///< 3Eh

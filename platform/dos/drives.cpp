@@ -26,6 +26,24 @@ uint32_t cluster_size(uint64_t fragment) {
   return cluster;
 }
 
+// The drive and DOS names of a full path ("C:\WORK\SUB", "C:\"), read
+// without the host; false unless it is one on a mounted drive, within 64 bytes.
+bool full_path_names(const DosHost& host, const char* path, int& drive, std::vector<std::string>& names) {
+  std::string text = path;
+  if (text.size() < 3 || text[0] < 'A' || text[0] > 'Z' || text[1] != ':' || text[2] != '\\' ||
+      !host.drives[text[0] - 'A'].mounted || text.size() - 2 > kMaxDosPath)
+    return false;
+  drive = text[0] - 'A';
+  names.clear();
+  for (size_t start = 3; start < text.size();) {
+    size_t end = std::min(text.find('\\', start), text.size());
+    names.push_back(text.substr(start, end - start));
+    if (!is_valid_dos_name(names.back())) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 uint8_t dos_current_drive(DosServices& dos) {
@@ -38,21 +56,26 @@ void dos_select_drive(DosServices& dos, uint8_t drive) {
   if (drive < 26 && dos.host->drives[drive].mounted) dos.host->default_drive = drive;
 }
 
-bool dos_change_directory(DosServices& dos, const char* path) {
+bool dos_change_directory(DosServices& dos, const char* path, bool even_if_gone) {
   if (dos_enter(dos, DosCall::change_directory)) return false;
   DosPath target;
-  // An empty path names no directory: DOS refuses it rather than staying put.
-  if (path[0] == '\0' || !resolve_dos_path(*dos.host, path, target, LastName::existing) || !target.found) return false;
   std::string dir;
-  if (dos_path_text(target.names).size() > kMaxDosPath) return false;
-  if (!host_directory(*dos.host, target.drive, target.names, dir)) return false;
+  // An empty path names no directory: DOS refuses it rather than staying put.
   // A directory that cannot be read and searched cannot be listed: it is no
   // place to be, as a path that cannot be reached is none.
-  if (faccessat(AT_FDCWD, dir.c_str(), R_OK | X_OK, AT_EACCESS) != 0) return false;
-  Drive& drive = dos.host->drives[target.drive];
-  drive.cwd = target.names;
-  drive.recent_dir = dir;
-  return true;
+  if (path[0] != '\0' && resolve_dos_path(*dos.host, path, target, LastName::existing) && target.found &&
+      dos_path_text(target.names).size() <= kMaxDosPath &&
+      host_directory(*dos.host, target.drive, target.names, dir) &&
+      faccessat(AT_FDCWD, dir.c_str(), R_OK | X_OK, AT_EACCESS) == 0) {
+    Drive& drive = dos.host->drives[target.drive];
+    drive.cwd = target.names;
+    drive.recent_dir = dir;
+    return true;
+  }
+  int drive = 0;
+  std::vector<std::string> names;
+  if (even_if_gone && full_path_names(*dos.host, path, drive, names)) dos.host->drives[drive].cwd = names;
+  return false;
 }
 
 bool dos_current_directory(DosServices& dos, uint8_t drive, char* buffer64) {
