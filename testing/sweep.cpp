@@ -1,5 +1,8 @@
 #include "testing/sweep.h"
 
+#include "core/keyboard.h"
+#include "core/main_loop.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -59,6 +62,34 @@ std::vector<std::pair<PoolRef, uint32_t>> reached_sizes(Program& program) {
   return sizes;
 }
 
+// Runs the main loop over `keys` and Q; false after reporting that Q did not end it.
+bool loop_ends(Machine& machine, std::vector<int> keys) {
+  keys.push_back('Q');
+  for (int key : keys) push_key(machine.console, key);
+  try {
+    run_main_loop(machine.program);
+  } catch (const ProgramEnded& ended) {
+    ADD_FAILURE() << "Q did not end the program (status " << ended.status << ")";
+    return false;
+  }
+  return true;
+}
+
+// After the command the program goes on: F1 shows the help text, Esc brings
+// back every listing it covered, and Q ends the program.
+void check_keys_work(Machine& machine) {
+  Program& program = machine.program;
+  auto help_shown = [&program] {
+    return window_record(program, 1).content == kHelp || window_record(program, 2).content == kHelp;
+  };
+  if (!loop_ends(machine, {kKeyEsc, function_key(1)})) return;
+  EXPECT_TRUE(help_shown()) << "F1 showed no help text";
+  if (!loop_ends(machine, {kKeyEsc})) return;
+  for (int w : {1, 2})
+    EXPECT_TRUE(window_record(program, w).entries == 0 || window_record(program, w).content == kListing)
+        << "Esc left window " << w << " covered";
+}
+
 // One run with the Nth call failing; false when the fault did not fire.
 bool run_once(const Sweep& sweep, const SweepFault& fault, uint32_t nth) {
   SCOPED_TRACE(fault_name(fault) + " failing at " + std::to_string(nth));
@@ -106,6 +137,7 @@ bool run_once(const Sweep& sweep, const SweepFault& fault, uint32_t nth) {
   }
   EXPECT_EQ(open_descriptors(), descriptors) << "a host descriptor was left open";
   if (sweep.check_files) sweep.check_files(tree, *machine, run);
+  check_keys_work(*machine);
   return run.fired;
 }
 
