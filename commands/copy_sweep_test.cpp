@@ -144,6 +144,46 @@ TEST(CopySweep, CopyOfMarkedFilesOverEveryFailingCall) {
   expect_swept(fired, 5);
 }
 
+// Three marked files: A.TXT over its old file, the new B.TXT, and C.TXT over a
+// protected old file the user agrees to delete.
+TEST(CopySweep, CopyOfThreeMarkedFilesOneOverAProtectedFile) {
+  FiredRuns fired;
+  Sweep sweep = work_sweep(fired);
+  sweep.make_tree = [](const HostTree& tree) {
+    make_work(tree);
+    write_file(tree, "WORK/C.TXT", byte_pattern(9000, 3));
+    write_file(tree, "SAVE/C.TXT", "old C");
+    store_dos_attrib(tree.root / "SAVE" / "C.TXT", "0x21");
+  };
+  sweep.keys_before.insert(sweep.keys_before.end(), {kDown, kDown, kF9, kF9, kF9});
+  sweep.keys = {'m', 'y', 'y', 'y', 'y', 'y', 'y'};
+  sweep.command = [](Machine& machine) { copy_command(machine.program); };
+  sweep.check_files = [&fired](const HostTree& tree, Machine&, const SweepRun& run) {
+    fs::path c = tree.root / "SAVE" / "C.TXT";
+    EXPECT_TRUE(!fs::exists(c) || file_bytes(c) == "old C" || file_bytes(c) == byte_pattern(9000, 3)) << "C.TXT is partial";
+    EXPECT_TRUE(file_bytes(tree.root / "WORK" / "C.TXT") == byte_pattern(9000, 3));
+    fs::remove(c);
+    fs::remove(tree.root / "WORK" / "C.TXT");
+    check_save(tree);
+    count_fired(fired, run);
+  };
+  sweep_every_fault(sweep);
+  expect_swept(fired, 6);
+  EXPECT_GE(fired.count(static_cast<int>(DosCall::delete_file)), 1u);
+}
+
+// The current entry alone, A.TXT over its old file.
+TEST(CopySweep, CopyOfTheCurrentEntryOverEveryFailingCall) {
+  FiredRuns fired;
+  Sweep sweep = work_sweep(fired);
+  sweep.keys_before.insert(sweep.keys_before.end(), {kDown, kDown});
+  sweep.keys = {'c', 'y', 'y'};
+  sweep.command = [](Machine& machine) { copy_command(machine.program); };
+  sweep_every_fault(sweep);
+  for (DosCall call : {DosCall::open, DosCall::create, DosCall::read, DosCall::write, DosCall::close})
+    EXPECT_GE(fired.count(static_cast<int>(call)), 1u) << "DOS call kind " << static_cast<int>(call);
+}
+
 // Backup clears a source's archive bit only once its copy is complete.
 TEST(CopySweep, BackupOverEveryFailingCall) {
   FiredRuns fired;

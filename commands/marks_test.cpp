@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -378,20 +379,39 @@ TEST(ChangeAttribute, ARefusedChangeShowsWhatTheDiskHolds) {
   }
 }
 
-// Hide with All, every DOS call of each kind failing in turn (also with every
-// 4300h failing): each entry's byte, and its line, is what the disk holds, and
-// "." and ".." stay directories.
+// Hide with All, Protect with All and on marks, every DOS call of each kind
+// failing in turn (Hide also with every 4300h failing): each entry's byte is
+// what the disk holds, and so is the line of each entry in the scope (the
+// lines outside it are not drawn again), "." and ".." stay directories, and an
+// entry outside the scope keeps what it had.
 TEST(ChangeAttribute, EveryFailedCallLeavesTheLinesAsTheDiskIs) {
-  for (bool reading_fails : {false, true}) {
+  struct Case {
+    const char* what;
+    int key;
+    uint8_t bit;
+    std::vector<int> before;
+    int scope;
+    std::vector<int> changed;  // entries that end with the bit when nothing fails
+    bool reading_fails;
+  };
+  const Case cases[] = {
+      {"Hide, All", kHide, kAttrHidden, {}, 'a', {3, 4, 5, 6, 7}, false},
+      {"Hide, All, every 4300h failing", kHide, kAttrHidden, {}, 'a', {}, true},
+      {"Protect, All", kProtect, kAttrReadOnly, {}, 'a', {4, 5, 6, 7}, false},
+      {"Protect, marks", kProtect, kAttrReadOnly, at_entry(4, {kF9, kF9}), 'm', {4, 5}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Sweep sweep;
     sweep.make_tree = make_work_tree;
     sweep.setup = {.start = "work"};
-    sweep.keys = {'a'};
-    sweep.command = [reading_fails](Machine& machine) {
-      if (reading_fails) dos_inject_fault(machine.program.dos, {.call = DosCall::get_attributes, .persistent = true});
-      change_attribute(machine.program, kHide);
+    sweep.keys_before = c.before;
+    sweep.keys = {c.scope};
+    sweep.command = [&c](Machine& machine) {
+      if (c.reading_fails) dos_inject_fault(machine.program.dos, {.call = DosCall::get_attributes, .persistent = true});
+      change_attribute(machine.program, static_cast<KeyCode>(c.key));
     };
-    sweep.check_files = [](const HostTree&, Machine& machine, const SweepRun& run) {
+    sweep.check_files = [&c](const HostTree& tree, Machine& machine, const SweepRun& run) {
       Program& program = machine.program;
       PoolRef table = window_record(program, 1).entries;
       for (int i = 1; i <= 7; ++i) {
@@ -402,13 +422,20 @@ TEST(ChangeAttribute, EveryFailedCallLeavesTheLinesAsTheDiskIs) {
                                          on_disk));
         }
         EXPECT_EQ(entry.attribute, on_disk) << "entry " << i;
-        EXPECT_TRUE(shows(program.video, 1 + i, 35, flag_letters(on_disk))) << "entry " << i;
-        if (!run.fired && i >= 3) {
-          EXPECT_TRUE(entry.attribute & kAttrHidden) << "entry " << i;
+        bool in_changed = std::find(c.changed.begin(), c.changed.end(), i) != c.changed.end();
+        if (c.scope == 'a' || in_changed) {
+          EXPECT_TRUE(shows(program.video, 1 + i, 35, flag_letters(on_disk))) << "entry " << i;
+        }
+        if (!run.fired && in_changed) {
+          EXPECT_TRUE(entry.attribute & c.bit) << "entry " << i;
         }
       }
+      // SYS.TXT (stored 0x24) is outside the marks.
+      if (c.scope == 'm') {
+        EXPECT_EQ(stored_dos_attrib(tree.root / "work/sys.txt"), "0x24");
+      }
     };
-    if (reading_fails) {
+    if (c.reading_fails) {
       EXPECT_EQ(sweep_faults(sweep, {.call = DosCall::set_attributes}), 8);  // one call per entry, then none fails
       sweep_faults(sweep, {.call = DosCall::set_attributes, .persistent = true});
     } else {
