@@ -13,36 +13,15 @@
 
 namespace {
 
-constexpr int kLine = 160;  // a question or status text with a full name in it
+constexpr int kLine = kQuestionLine;
 
 bool is_directory(const DirEntry& entry) { return (entry.attribute & kAttrDirectory) != 0; }
-
-// NAME.EXT as the copy engine takes it: the point also when the extension is empty.
-BoundedText<16> file_name(const DirEntry& entry) {
-  BoundedText<16> name;
-  append_text(name, entry.name, ".", entry.extension);
-  return name;
-}
-
-// What Copy asks to copy, and to where: the question without its destination.
-void copy_question(Program& program, uint8_t scope, BoundedText<kLine>& question) {
-  const char* directory = path_text(program.pool, current_window_record(program).path);
-  append_text(question, "Copy ");
-  if (scope == kCmdMarkedEntries) {
-    append_text(question, "marked files in ", directory);
-  } else if (scope == kCmdCurrentEntry) {
-    append_text(question, directory, file_name(*cursor_entry(program)).bytes);
-  } else {
-    append_text(question, "ALL files in ", directory);
-  }
-  append_text(question, " to ");
-}
 
 // The entry under the cursor, with no space test; only a file large enough to
 // show its progress gets a status text.
 void copy_current_entry(Program& program, const char* destination) {
   const DirEntry& entry = *cursor_entry(program);
-  BoundedText<16> name = file_name(entry);
+  BoundedText<16> name = short_entry_name(entry);
   BoundedText<kLine> status;
   CopyProgress progress;
   if (entry.size.value() >= kProgressBytes) {
@@ -57,14 +36,7 @@ void copy_current_entry(Program& program, const char* destination) {
 // Marked entries or all files, first to last, until the space test stops the
 // command or the user declines to go on after a failed copy.
 void copy_entries(Program& program, uint8_t scope, const char* destination) {
-  PoolRef table = current_window_record(program).entries;
-  for (int i = 1; table_slot(program.pool, table, i) != 0; ++i) {
-    const DirEntry& entry = entry_at(program.pool, table, i);
-    if (scope == kCmdMarkedEntries && entry.display_attribute != kMarked) continue;
-    if (scope == kCmdAll && is_directory(entry)) {
-      show_status(program, " ");
-      continue;
-    }
+  for (int i = next_file_in_scope(program, scope, 0); i != 0; i = next_file_in_scope(program, scope, i)) {
     EntryCopy copied = copy_entry(program, i, destination, "Copying ");
     if (copied == EntryCopy::kNoSpace) return;
     if (copied == EntryCopy::kFailed && !ask_yes_no(program, "Continue with the next file? ")) return;
@@ -76,7 +48,7 @@ void copy_entries(Program& program, uint8_t scope, const char* destination) {
 EntryCopy copy_entry(Program& program, int index, const char* destination, const char* status) {
   if (!check_space(program, destination, index)) return EntryCopy::kNoSpace;
   const DirEntry& entry = entry_at(program.pool, current_window_record(program).entries, index);
-  BoundedText<16> name = file_name(entry);
+  BoundedText<16> name = short_entry_name(entry);
   BoundedText<kLine> text;
   append_text(text, status, name.bytes);
   show_status(program, text.bytes);
@@ -86,18 +58,10 @@ EntryCopy copy_entry(Program& program, int index, const char* destination, const
 }
 
 void copy_command(Program& program) {
-  uint8_t scope = choose_scope(program, ScopeVariant::kGeneral);
+  uint8_t scope = choose_file_scope(program, "Cannot copy a directory");
   if (scope == kCmdEnd) return;
-  const DirEntry* entry = cursor_entry(program);
-  if (scope == kCmdCurrentEntry) {
-    if (entry == nullptr) return;  // an empty window has no entry to copy
-    if (is_directory(*entry)) {
-      show_message(program, "Cannot copy a directory");
-      return;
-    }
-  }
   BoundedText<kLine> question;
-  copy_question(program, scope, question);
+  transfer_question(program, "Copy ", scope, question);
   BoundedText<kPathBlock> destination;
   if (!choose_destination(program, question.bytes, destination)) return;
   if (scope == kCmdCurrentEntry) copy_current_entry(program, destination.bytes);
@@ -105,13 +69,37 @@ void copy_command(Program& program) {
   reload_other_window(program, destination.bytes);
 }
 
-bool choose_destination(Program& program, const char* question, BoundedText<kPathBlock>& destination) {
+uint8_t choose_file_scope(Program& program, const char* directory_refusal) {
+  uint8_t scope = choose_scope(program, ScopeVariant::kGeneral);
+  if (scope != kCmdCurrentEntry) return scope;
+  const DirEntry* entry = cursor_entry(program);
+  if (entry == nullptr) return kCmdEnd;  // an empty window has no entry to act on
+  if (!is_directory(*entry)) return scope;
+  show_message(program, directory_refusal);
+  return kCmdEnd;
+}
+
+void transfer_question(Program& program, const char* verb, uint8_t scope, BoundedText<kLine>& question) {
+  const char* directory = path_text(program.pool, current_window_record(program).path);
+  append_text(question, verb);
+  if (scope == kCmdMarkedEntries) {
+    append_text(question, "marked files in ", directory);
+  } else if (scope == kCmdCurrentEntry) {
+    append_text(question, directory, short_entry_name(*cursor_entry(program)).bytes);
+  } else {
+    append_text(question, "ALL files in ", directory);
+  }
+  append_text(question, " to ");
+}
+
+bool choose_destination(Program& program, const char* question, BoundedText<kPathBlock>& destination,
+                        DestinationPrompt ask) {
   const DirWindow& other = other_window_record(program);
-  if (other.entries == 0) return ask_destination(program, destination.bytes);
+  if (other.entries == 0) return ask(program, destination.bytes);
   append_text(destination, path_text(program.pool, other.path));
   BoundedText<kLine> asked;
   append_text(asked, question, destination.bytes, " ? ");
-  return ask_yes_no(program, asked.bytes) || ask_destination(program, destination.bytes);
+  return ask_yes_no(program, asked.bytes) || ask(program, destination.bytes);
 }
 
 bool ask_destination(Program& program, char* destination) {

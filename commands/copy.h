@@ -9,6 +9,8 @@
 //   ... put files into `destination` ...
 //   reload_other_window(program, destination);            // re-read only if it shows that directory
 
+#include <cstdint>
+
 #include "core/bounded_text.h"
 #include "windows/records.h"
 
@@ -19,17 +21,35 @@ struct Program;
 /// window's directory or a typed one.
 void copy_command(Program& program);
 
-/// The destination of Copy and Backup into `destination`: with no directory in
-/// the other window it is asked for at once (ask_destination); otherwise it is
-/// the other window's directory when the user answers Y to `question` +
-/// that directory + " ? ", else asked for. False when the user pressed Esc.
-bool choose_destination(Program& program, const char* question, BoundedText<kPathBlock>& destination);
-
 /// Asks "Destination path? " until the typed path passes validation as a path
 /// for the other window (a refusal shows its message and asks again, the line
 /// empty): true with the full, upper-case directory path in `destination`
 /// (kPathBlock bytes), false when the user pressed Esc.
 bool ask_destination(Program& program, char* destination);
+
+/// How a command has a destination typed: ask_destination, or Move's own,
+/// which completes a path without a drive with the source's drive.
+using DestinationPrompt = bool (*)(Program& program, char* destination);
+
+/// Bytes of a question or status text with a full name in it.
+constexpr int kQuestionLine = 160;
+
+/// The scope of Copy and Move (choose_scope, general variant), Current entry
+/// only on a file: kCmdEnd when the user gave the command up, when the window
+/// has no entry, or after the message `directory_refusal` on a directory.
+uint8_t choose_file_scope(Program& program, const char* directory_refusal);
+
+/// The question of Copy and Move up to its destination: `verb` ("Copy "), what
+/// the scope names ("marked files in " + the current window's path, that path
+/// + the NAME.EXT under the cursor, or "ALL files in " + the path), " to ".
+void transfer_question(Program& program, const char* verb, uint8_t scope, BoundedText<kQuestionLine>& question);
+
+/// The destination of Copy, Move and Backup into `destination`: with no
+/// directory in the other window it is asked for at once (`ask`); otherwise it
+/// is the other window's directory when the user answers Y to `question` +
+/// that directory + " ? ", else asked for. False when the user pressed Esc.
+bool choose_destination(Program& program, const char* question, BoundedText<kPathBlock>& destination,
+                        DestinationPrompt ask = ask_destination);
 
 /// How one entry's copy ended (copy_entry).
 enum class EntryCopy { kNoSpace, kFailed, kCopied };

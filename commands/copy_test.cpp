@@ -64,23 +64,6 @@ struct CopyRun {
   }
 };
 
-// Names joined by blanks (as entry_names and listed_names give them), sorted:
-// files made within one tick of the clock share their birth time, and DOS
-// lists those by host name.
-std::string sorted(const std::string& names) {
-  std::vector<std::string> words;
-  for (size_t at = 0; at < names.size();) {
-    size_t end = names.find(' ', at);
-    if (end == std::string::npos) end = names.size();
-    words.push_back(names.substr(at, end - at));
-    at = end + 1;
-  }
-  std::sort(words.begin(), words.end());
-  std::string joined;
-  for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
-  return joined;
-}
-
 // The right window shows D:\SAVE\, the left one is current again.
 std::vector<int> with_save(std::vector<int> then) {
   std::vector<int> keys = key_script({kF6, "d:\\save\r", kKeyLeft});
@@ -127,9 +110,9 @@ TEST(CopyCommand, EachScopeAsksItsQuestionAndCopiesItsFiles) {
     const DirWindow& right = window_record(r.program(), 2);
     std::string listed = ". .. OLD.TXT";
     for (const std::string& name : c.copied) listed += " " + name;
-    EXPECT_EQ(sorted(entry_names(r.program(), right.entries)), sorted(listed));
+    EXPECT_EQ(sorted_names(entry_names(r.program(), right.entries)), sorted_names(listed));
     EXPECT_EQ(right.cursor_index, 1);
-    EXPECT_EQ(sorted(listed_names(last_screen(*r.machine), 2)), sorted(listed));
+    EXPECT_EQ(sorted_names(listed_names(last_screen(*r.machine), 2)), sorted_names(listed));
   }
 }
 
@@ -206,8 +189,8 @@ TEST(CopyCommand, AFailedFileAsksWhetherToGoOn) {
     std::string more = answer == 'y' ? " C.TXT" : "";
     EXPECT_EQ(r.saved(), (answer == 'y' ? std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT", "OLD.TXT"}
                                         : std::vector<std::string>{"A.TXT", "B.TXT", "OLD.TXT"}));
-    EXPECT_EQ(sorted(entry_names(r.program(), window_record(r.program(), 2).entries)),
-              sorted(". .. B.TXT OLD.TXT A.TXT" + more));
+    EXPECT_EQ(sorted_names(entry_names(r.program(), window_record(r.program(), 2).entries)),
+              sorted_names(". .. B.TXT OLD.TXT A.TXT" + more));
   }
 }
 

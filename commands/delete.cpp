@@ -15,13 +15,6 @@ constexpr int kLine = 160;  // a question with a full name in it
 
 bool is_directory(const DirEntry& entry) { return (entry.attribute & kAttrDirectory) != 0; }
 
-// NAME.EXT, the point also when the extension is empty.
-BoundedText<16> short_name(const DirEntry& entry) {
-  BoundedText<16> name;
-  append_text(name, entry.name, ".", entry.extension);
-  return name;
-}
-
 // DOS 41h or 3Ah on an entry of the current window. A full name that does not
 // fit would name another entry: it reaches no DOS call and fails.
 bool remove_from_disk(Program& program, const DirEntry& entry) {
@@ -45,7 +38,7 @@ void delete_entries(Program& program, uint8_t scope) {
       ++i;
       continue;
     }
-    BoundedText<16> name = short_name(entry);
+    BoundedText<16> name = short_entry_name(entry);
     BoundedText<kLine> text;
     append_text(text, "Deleting ", name.bytes);
     show_status(program, text.bytes);

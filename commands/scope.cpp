@@ -2,6 +2,7 @@
 
 #include "core/keyboard.h"
 #include "core/program.h"
+#include "screen/dialogue.h"
 #include "screen/menu.h"
 
 namespace {
@@ -38,4 +39,16 @@ int count_with_display(const MemoryPool& pool, PoolRef table, uint16_t display) 
   for (int i = 1; table_slot(pool, table, i) != 0; ++i)
     if (entry_at(pool, table, i).display_attribute == display) ++count;
   return count;
+}
+
+int next_file_in_scope(Program& program, uint8_t scope, int after) {
+  PoolRef table = current_window_record(program).entries;
+  for (int i = after + 1; table_slot(program.pool, table, i) != 0; ++i) {
+    const DirEntry& entry = entry_at(program.pool, table, i);
+    if (scope == kCmdMarkedEntries && entry.display_attribute == kMarked) return i;
+    if (scope != kCmdAll) continue;
+    if ((entry.attribute & kAttrDirectory) == 0) return i;
+    show_status(program, " ");
+  }
+  return 0;
 }

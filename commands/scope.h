@@ -24,6 +24,12 @@ enum class ScopeVariant { kGeneral, kDelete };
 /// kCmdAll, or kCmdEnd when the user gave the command up with Esc.
 uint8_t choose_scope(Program& program, ScopeVariant variant);
 
+/// Copy and Move over marked entries or All: the index of the next entry of
+/// the current window after `after` that the scope takes (a marked entry; under
+/// All any entry but a directory, with `show_status` of a single blank for each
+/// directory passed), 0 past the last.
+int next_file_in_scope(Program& program, uint8_t scope, int after);
+
 /// The entries of a table, from slot 1 to the first empty slot, whose
 /// display_attribute is `display`; with kMarked, the marked count. 0 for no table.
 int count_with_display(const MemoryPool& pool, PoolRef table, uint16_t display);

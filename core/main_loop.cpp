@@ -6,6 +6,7 @@
 #include "commands/execute.h"
 #include "commands/make_directory.h"
 #include "commands/marks.h"
+#include "commands/move.h"
 #include "commands/rename.h"
 #include "commands/shell.h"
 #include "commands/view.h"
@@ -97,6 +98,8 @@ void backup_key(Program& program, KeyCode) { backup_command(program); }
 
 void delete_key(Program& program, KeyCode) { delete_command(program); }
 
+void move_key(Program& program, KeyCode) { move_command(program); }
+
 constexpr KeyRow kKeyTable[] = {
     {kKeyHome, kKeyPgUp, move_entry_cursor, kNothing},
     {kKeyEnd, kKeyPgDn, move_entry_cursor, kNothing},
@@ -122,6 +125,7 @@ constexpr KeyRow kKeyTable[] = {
     {'E', 'E', execute_key, kMenu | kCursor | kPlace, child_memory},
     {'S', 'S', shell_key, kMenu | kCursor | kPlace, child_memory},
     {'D', 'D', delete_key, kMenu | kCursor | kPlace},
+    {'M', 'M', move_key, kMenu | kCursor | kPlace},
     {kKeyTab, kKeyTab, step_menu, kNothing},
     {kKeySpace, kKeySpace, step_menu, kNothing},
     {kKeyShiftTab, kKeyShiftTab, step_menu, kNothing},
@@ -137,6 +141,7 @@ constexpr CommandRow kCommandTable[] = {
     {kCmdShell, start_shell},
     {kCmdExecute, execute_program},
     {kCmdDelete, delete_command},
+    {kCmdMove, move_command},
 };
 
 const KeyRow* find_key_row(KeyCode key) {

@@ -171,6 +171,10 @@ testing::AssertionResult same_screen(const Snapshot& before, const Snapshot& aft
 /// The entries a directory window (1 left, 2 right) lists on a screen, as NAME or
 /// NAME.EXT joined by blanks, from `first_row` down to the first empty entry row.
 std::string listed_names(const Snapshot& screen, int window, int first_row = 2);
+/// Names joined by blanks (as entry_names and listed_names give them), sorted:
+/// files made within one tick of the clock share their birth time, and DOS
+/// lists those by host name.
+std::string sorted_names(const std::string& names);
 /// The entries of a table, as NAME or NAME.EXT joined by blanks, in table order;
 /// only those whose display attribute is `attribute` unless it is -1.
 std::string entry_names(Program& program, PoolRef table, int attribute = -1);

@@ -101,3 +101,17 @@ std::string listed_names(const Snapshot& screen, int window, int first_row) {
   }
   return names;
 }
+
+std::string sorted_names(const std::string& names) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < names.size();) {
+    size_t end = names.find(' ', at);
+    if (end == std::string::npos) end = names.size();
+    words.push_back(names.substr(at, end - at));
+    at = end + 1;
+  }
+  std::sort(words.begin(), words.end());
+  std::string joined;
+  for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
+  return joined;
+}

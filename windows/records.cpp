@@ -59,6 +59,12 @@ DirEntry* cursor_entry(Program& program) {
 
 DiskSpace& disk_space_of(MemoryPool& pool, const DirWindow& window) { return pool_record<DiskSpace>(pool, window.disk_space); }
 
+BoundedText<16> short_entry_name(const DirEntry& entry) {
+  BoundedText<16> name;
+  append_text(name, entry.name, ".", entry.extension);
+  return name;
+}
+
 bool full_entry_name(const char* directory, const DirEntry& entry, BoundedText<kFullName>& name) {
   return append_text(name, directory, entry.name, ".", entry.extension);
 }

@@ -84,6 +84,9 @@ DirWindow& other_window_record(Program& program);
 DirEntry* cursor_entry(Program& program);
 /// The DiskSpace record of window 1 or 2.
 DiskSpace& disk_space_of(MemoryPool& pool, const DirWindow& window);
+/// An entry's NAME.EXT as DOS calls and status texts take it: the point also
+/// when the extension is empty.
+BoundedText<16> short_entry_name(const DirEntry& entry);
 /// The full name of an entry listed in `directory`: the directory, the name, a
 /// point (also when the extension is empty) and the extension; false when it did not fit.
 bool full_entry_name(const char* directory, const DirEntry& entry, BoundedText<kFullName>& name);

@@ -58,12 +58,10 @@ bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
   bool moved = to.host_dir != from.host_dir;
   if (S_ISDIR(st.st_mode) && moved) return false;  // a directory is renamed in its parent only
   if (starts_with(host.drives[from.drive].cwd, from.names)) return false;
+  // Never over an existing name, whatever spelling or alias the name reaches it by.
+  if (to.found) return false;
   std::string target = to.host;
-  if (moved && to.names.back() == from.names.back()) {
-    target = host_join(to.host_dir, from.host_name);  // Move keeps the user's long name
-  } else if (to.found) {
-    return false;
-  }
+  if (moved && to.names.back() == from.names.back()) target = host_join(to.host_dir, from.host_name);  // Move keeps the user's long name
   if (!rename_no_replace(from.host, target)) return false;
   release_dos_name(host.names, to.host_dir, to.names.back());
   return true;

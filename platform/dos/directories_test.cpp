@@ -51,12 +51,21 @@ TEST(DosDirectories, RenameAndMoveWithinADrive) {
 
   EXPECT_FALSE(dos_rename(machine->dos, "C:\\A.TXT", "C:\\B.TXT"));  // never overwrites
   EXPECT_EQ(read_host_file(dir.path + "/b.txt"), "b");
+  // Nor onto a name that differs only in case from a host name there.
+  write_host_file(dir.path + "/archive/A.TXT", "other a");
+  EXPECT_FALSE(dos_rename(machine->dos, "C:\\A.TXT", "C:\\ARCHIVE\\A.TXT"));
+  EXPECT_EQ(read_host_file(dir.path + "/a.txt"), "a");
+  EXPECT_FALSE(host_exists(dir.path + "/archive/a.txt"));
   EXPECT_TRUE(dos_rename(machine->dos, "C:\\A.TXT", "c:\\c.txt"));
   EXPECT_EQ(read_host_file(dir.path + "/C.TXT"), "a");
-  // Moved under its own 8.3 name, the file keeps its long host name, beside another of that alias.
-  EXPECT_TRUE(dos_rename(machine->dos, "C:\\ANNUAL~1.DOC", "C:\\ARCHIVE\\ANNUAL~1.DOC"));
-  EXPECT_EQ(read_host_file(dir.path + "/archive/Annual Report.docx"), "report");
+  // A name the destination shows already is refused, also when another host name stands behind it.
+  EXPECT_FALSE(dos_rename(machine->dos, "C:\\ANNUAL~1.DOC", "C:\\ARCHIVE\\ANNUAL~1.DOC"));
+  EXPECT_EQ(read_host_file(dir.path + "/Annual Report.docx"), "report");
+  EXPECT_FALSE(host_exists(dir.path + "/archive/Annual Report.docx"));
   EXPECT_EQ(read_host_file(dir.path + "/archive/Annual Budget.docx"), "budget");
+  // Moved under its own 8.3 name, the file keeps its long host name.
+  EXPECT_TRUE(dos_rename(machine->dos, "C:\\ANNUAL~1.DOC", "C:\\FOLDER\\ANNUAL~1.DOC"));
+  EXPECT_EQ(read_host_file(dir.path + "/folder/Annual Report.docx"), "report");
   EXPECT_FALSE(dos_rename(machine->dos, "C:\\C.TXT", "D:\\C.TXT"));           // another drive
   EXPECT_FALSE(dos_rename(machine->dos, "C:\\FOLDER", "C:\\ARCHIVE\\FOLDER"));  // a directory stays in its parent
   EXPECT_TRUE(dos_rename(machine->dos, "C:\\FOLDER", "C:\\FILES"));

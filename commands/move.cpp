@@ -1,0 +1,93 @@
+#include "commands/move.h"
+
+#include <cstring>
+
+#include "commands/copy.h"
+#include "commands/scope.h"
+#include "commands/validate_path.h"
+#include "core/bounded_text.h"
+#include "core/program.h"
+#include "screen/dialogue.h"
+#include "windows/loading.h"
+
+namespace {
+
+const char* source_path(Program& program) { return path_text(program.pool, current_window_record(program).path); }
+
+bool ask_on_source_drive(Program& program, char* destination) {
+  return ask_destination_same_drive(program, destination, source_path(program));
+}
+
+void show_refusal(Program& program, const char* new_name) {
+  BoundedText<kQuestionLine> refusal;
+  append_text(refusal, new_name, " already exists ");
+  show_message(program, refusal.bytes);
+}
+
+// One file of the current window into `destination`. A cut name would name
+// another file: it reaches no DOS call and is refused as DOS refuses one.
+bool move_entry(Program& program, const DirEntry& entry, const char* destination) {
+  BoundedText<kFullName> old_name, new_name;
+  bool fits = full_entry_name(source_path(program), entry, old_name);
+  if (full_entry_name(destination, entry, new_name) && fits) return move_file(program, old_name.bytes, new_name.bytes);
+  show_refusal(program, new_name.bytes);
+  return false;
+}
+
+// Marked entries or all files, first to last, until the user declines to go on
+// after a refused rename.
+void move_entries(Program& program, uint8_t scope, const char* destination) {
+  PoolRef table = current_window_record(program).entries;
+  for (int i = next_file_in_scope(program, scope, 0); i != 0; i = next_file_in_scope(program, scope, i)) {
+    const DirEntry& entry = entry_at(program.pool, table, i);
+    BoundedText<kQuestionLine> status;
+    append_text(status, "Moving ", short_entry_name(entry).bytes);
+    show_status(program, status.bytes);
+    if (!move_entry(program, entry, destination) &&
+        !ask_yes_no(program, "Continue with the next file? "))
+      return;
+  }
+}
+
+}  // namespace
+
+void move_command(Program& program) {
+  uint8_t scope = choose_file_scope(program, "Cannot move a directory");
+  if (scope == kCmdEnd) return;
+  BoundedText<kQuestionLine> question;
+  transfer_question(program, "Move ", scope, question);
+  BoundedText<kPathBlock> destination;
+  if (!choose_destination(program, question.bytes, destination, ask_on_source_drive)) return;
+  char drive = source_path(program)[0];
+  if (destination.bytes[1] == ':' && destination.bytes[0] != drive) {
+    show_message(program, "Destination path must be on the same drive");
+    return;
+  }
+  dos_select_drive(program.dos, static_cast<uint8_t>(drive - 'A'));  // and it stays selected
+  if (scope == kCmdCurrentEntry) move_entry(program, *cursor_entry(program), destination.bytes);
+  else move_entries(program, scope, destination.bytes);
+  reload_other_window(program, destination.bytes);
+  reread_window(program);
+}
+
+bool ask_destination_same_drive(Program& program, char* destination, const char* source_path) {
+  int other = 3 - program.windows.current_window;
+  for (;;) {
+    char typed[kLineLimit + 1];
+    if (!ask_line(program, "Destination path? ", typed)) return false;
+    BoundedText<kPathBlock> path;
+    if (typed[0] == '\0' || typed[1] != ':') {
+      const char drive[] = {source_path[0], source_path[1], '\0'};
+      append_text(path, drive);
+    }
+    append_text(path, typed);
+    std::memcpy(destination, path.bytes, kPathBlock);
+    if (validate_path(program, destination, other)) return true;
+  }
+}
+
+bool move_file(Program& program, const char* old_name, const char* new_name) {
+  if (dos_rename(program.dos, old_name, new_name)) return true;
+  show_refusal(program, new_name);
+  return false;
+}
