@@ -6,43 +6,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos/command_tail.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
 #include "platform/signals.h"
 
 namespace {
-
-// The arguments of a command tail as a DOS C program's start-up code splits
-// it: blanks and tabs separate, double quotes group words (also within one),
-// \" is a quote; every other character, a backslash too, stands for itself.
-std::vector<std::string> tail_arguments(const uint8_t* tail) {
-  std::vector<std::string> arguments;
-  if (tail == nullptr) return arguments;
-  std::string text(reinterpret_cast<const char*>(tail + 1), std::min<size_t>(tail[0], 126));
-  text = text.substr(0, text.find('\r'));
-  std::string argument;
-  bool in_argument = false, quoted = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if ((ch == ' ' || ch == '\t') && !quoted) {
-      if (in_argument) arguments.push_back(host_spelling(argument));
-      argument.clear();
-      in_argument = false;
-      continue;
-    }
-    in_argument = true;
-    if (ch == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
-      argument += '"';
-      ++i;
-    } else if (ch == '"') {
-      quoted = !quoted;
-    } else {
-      argument += ch;
-    }
-  }
-  if (in_argument) arguments.push_back(host_spelling(argument));
-  return arguments;
-}
 
 // The host directories of a DOS PATH value; directories that do not resolve are left out.
 std::string host_path_list(DosHost& host, const std::string& value) {
