@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "commands/hex_line.h"
 #include "core/first_screen.h"
 #include "core/keyboard.h"
 #include "core/program.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr int kDumpWindow = 4;
 constexpr uint8_t kDumpChoices[] = {kCmdTextDump, kCmdHexDump, kCmdEnd};
 constexpr char kDumpFooter[] = "PgDn  - page down or space      Esc  - abort";
-constexpr int kHexBytes = 16;  // bytes on one hex line
 
 // Reads keys until a dump kind is chosen on the menu row; kCmdEnd after Esc.
 // The letters choose whatever item is highlighted.
@@ -39,30 +39,6 @@ void open_dump_screen(Program& program, const char* path) {
   open_window(program, kMessageWindow, kNormal, 23, 0, 24, 79, false);
   window_record(program, kDumpWindow).last_row = static_cast<int16_t>(put_title(program, kDumpWindow, path, kReverse));
   put_title(program, kDumpWindow, kDumpFooter, kReverse, 22);
-}
-
-// Two blanks, 16 bytes as "XX " with one more blank after the 4th, 8th and
-// 12th, "    *", the bytes from 20h to 7Eh as themselves and the others as
-// ".", "*  ": 77 characters. Written a character at a time, as it is one of
-// a long run of lines.
-using HexLine = BoundedText<80>;
-
-void format_hex_line(const uint8_t* bytes, HexLine& line) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  char* out = line.bytes;
-  auto put = [&out](const char* text) {
-    while (*text != '\0') *out++ = *text++;
-  };
-  put("  ");
-  for (int i = 0; i < kHexBytes; ++i) {
-    *out++ = kDigits[bytes[i] >> 4];
-    *out++ = kDigits[bytes[i] & 15];
-    put(i == 3 || i == 7 || i == 11 ? "  " : " ");
-  }
-  put("    *");
-  for (int i = 0; i < kHexBytes; ++i) *out++ = bytes[i] >= 0x20 && bytes[i] <= 0x7E ? static_cast<char>(bytes[i]) : '.';
-  put("*  ");
-  *out = '\0';
 }
 
 }  // namespace
