@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/bounded_text.h"
 #include "core/program.h"
 #include "screen/screen.h"
 
@@ -19,19 +20,13 @@ constexpr const char* kLabels[21] = {
     "View",         "Shell",   "Execute",    "Quit",           "Hex Dump",      "Text Dump", "All",
 };
 
-// Appends to a NUL-terminated text of `room` bytes; what does not fit is cut.
-void append(char* text, int room, const char* tail, int count) {
-  int length = static_cast<int>(std::strlen(text));
-  count = std::min(count, room - 1 - length);
-  if (count <= 0) return;
-  std::memcpy(text + length, tail, count);
-  text[length + count] = '\0';
-}
+using MenuText = BoundedText<kMenuText>;
 
-void append_blanks(char* text, int room, int count) {
-  char run[kLongestRun];
-  std::memset(run, ' ', sizeof run);
-  append(text, room, run, std::clamp(count, 0, kLongestRun));
+// Appends `count` blanks (at most a longest run); what does not fit is cut.
+void append_blanks(MenuText& text, int count) {
+  char run[kLongestRun + 1] = {};
+  std::memset(run, ' ', static_cast<size_t>(std::clamp(count, 0, kLongestRun)));
+  append_text(text, run);
 }
 
 int list_length(const uint8_t* list) {
@@ -55,19 +50,19 @@ void show_menu(Program& program, const uint8_t* list) {
   int gap = free / n;
   int lead = (free - (gap * n - 1)) / 4;
 
-  char text[kMenuText] = {};
-  append_blanks(text, sizeof text, lead);
+  MenuText text;
+  append_blanks(text, lead);
   for (int i = 0; i < n; ++i) {
     const char* label = menu.command_labels[list[i]];
-    menu.menu_columns[i] = static_cast<int>(std::strlen(text));
-    append(text, sizeof text, label, static_cast<int>(std::strlen(label)));
-    append_blanks(text, sizeof text, gap);
+    menu.menu_columns[i] = static_cast<int>(std::strlen(text.bytes));
+    append_text(text, label);
+    append_blanks(text, gap);
   }
 
   save_cursor(program);
   scroll_up(program, kMessageWindow, 0);
   move_cursor(program, kMessageWindow, kMenuRow, 1);
-  put_text(program, kMessageWindow, text, kNormal);
+  put_text(program, kMessageWindow, text.bytes, kNormal);
   restore_cursor(program);
 
   std::copy(list, list + n, menu.menu_list);
