@@ -29,12 +29,22 @@ struct sigaction g_saved_stop;
 struct sigaction g_saved_continue;
 bool g_handover = false;
 
-constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Every signal whose default action ends the process and that comes from
+// outside the program's own work (a user, a timer, a limit) ends it through
+// the break flag, as Ctrl-C does: the terminal is put back and half-written
+// files are removed. The real-time signals, which end it too, are added in
+// add_break_signals (their numbers are known only at run time).
+constexpr int kBreakSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
+                                 SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSTKFLT};
+// The program's own faults: nothing can safely go on, so the terminal is put
+// back and the process ends as the signal would have ended it.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 void on_break(int signal_number) {
   if (g_break_signal == 0) g_break_signal = signal_number;
-  if (signal_number != SIGINT) {
+  // Only these two are passed on to a running child: the others are this
+  // program's own (a timer, a limit, a user signal) and mean nothing to it.
+  if (signal_number == SIGTERM || signal_number == SIGHUP) {
     g_last_break = signal_number;
     g_breaks_received = g_breaks_received + 1;
   }
@@ -76,12 +86,24 @@ void set_handler(int signal_number, void (*handler)(int), int flags) {
 
 }  // namespace
 
+void add_break_signals(sigset_t& set) {
+  for (int s : kBreakSignals) sigaddset(&set, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+}
+
 void install_signal_handlers() {
   // SA_RESTART: the host calls of the DOS layer need not expect EINTR; the
   // console's key wait (ppoll) is interrupted all the same.
-  for (int s : kBreakSignals) set_handler(s, on_break, SA_RESTART);
+  sigset_t breaks;
+  sigemptyset(&breaks);
+  add_break_signals(breaks);
+  for (int s = 1; s < NSIG; ++s)
+    if (sigismember(&breaks, s) == 1) set_handler(s, on_break, SA_RESTART);
   // SA_NODEFER lets the handler re-raise the signal it is handling.
   for (int s : kFatalSignals) set_handler(s, on_fatal, SA_NODEFER);
+  // A write into a pipe that nobody reads fails with EPIPE and is reported as
+  // any failed write is, instead of ending the program at that write.
+  set_handler(SIGPIPE, SIG_IGN, 0);
 }
 
 void ignore_file_size_signal() { set_handler(SIGXFSZ, SIG_IGN, 0); }
@@ -115,7 +137,13 @@ void begin_child_wait() {
 }
 
 void prepare_child_signals() {
-  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGXFSZ}) set_handler(s, SIG_DFL, 0);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  add_break_signals(defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  sigaddset(&defaults, SIGPIPE);
+  for (int s = 1; s < NSIG; ++s)
+    if (sigismember(&defaults, s) == 1) set_handler(s, SIG_DFL, 0);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

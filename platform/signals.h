@@ -1,19 +1,25 @@
 #pragma once
+#include <signal.h>
 #include <sys/types.h>
-// Signal handling of the whole process. Ctrl-C (SIGINT), SIGTERM and SIGHUP
-// only set a flag, which the console notices at the next key read or DOS call;
-// fatal signals put the terminal back as the shell left it and then end the
-// process as the signal would have.
+// Signal handling of the whole process. Ctrl-C (SIGINT), SIGTERM, SIGHUP,
+// Ctrl-\ (SIGQUIT) and every other signal from outside whose default ends
+// the process only set a flag, which the console notices at the next key read
+// or DOS call, so the program ends with its clean-up; the program's own faults
+// (SIGSEGV and the like) put the terminal back as the shell left it and then
+// end the process as the signal would have. SIGPIPE is ignored: a write into a
+// pipe nobody reads fails as a write.
 
 /// Installs the handlers; harmless to call more than once.
 void install_signal_handlers();
+/// Adds to `set` every signal that sets the break flag (for a wait that they end).
+void add_break_signals(sigset_t& set);
 
 /// A write past RLIMIT_FSIZE then comes back short, as on a full disk, instead
 /// of SIGXFSZ ending the process with no clean-up. Child programs get the
 /// default back (prepare_child_signals).
 void ignore_file_size_signal();
 
-/// The first of SIGINT, SIGTERM or SIGHUP received since install, or 0.
+/// The first break signal received since install, or 0.
 int break_signal();
 
 /// Remembers the modes of terminal `fd` as they are now: called before the
@@ -38,8 +44,9 @@ void restore_terminal_modes();
 /// running program, and sets no break flag here. SIGTERM and SIGHUP still set
 /// the flag while the child runs.
 void begin_child_wait();
-/// In the forked child before exec: default handling of SIGINT, SIGQUIT,
-/// SIGTERM, SIGHUP and SIGXFSZ and an empty signal mask.
+/// In the forked child before exec: default handling of the break signals,
+/// SIGXFSZ and SIGPIPE (ignored ones would stay ignored in the child) and an
+/// empty signal mask.
 void prepare_child_signals();
 /// Waits until child `pid` has ended. Each SIGTERM or SIGHUP that arrives
 /// meanwhile is passed on to it, so that it ends first; the break flag stays

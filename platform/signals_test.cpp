@@ -1,10 +1,14 @@
 #include "platform/signals.h"
 
 #include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -19,12 +23,13 @@ int in_own_process(int (*body)()) {
 }
 
 // A child started between begin_child_wait and end_child_wait: the exit status
-// of `sh -c kill -INT $$` run in it, 100 + signal when a signal ended it.
-int run_interrupted_child() {
+// of `sh -c kill -SIGNAL $$` run in it, 100 + signal when a signal ended it.
+int run_interrupted_child(int signal_number = SIGINT) {
   pid_t pid = fork();
   if (pid == 0) {
     prepare_child_signals();
-    execl("/bin/sh", "sh", "-c", "kill -INT $$; exit 0", static_cast<char*>(nullptr));
+    std::string script = "kill -" + std::to_string(signal_number) + " $$; exit 0";
+    execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
     _exit(99);
   }
   int status = 0;
@@ -42,6 +47,43 @@ TEST(Signals, BreakSignalsOnlySetTheFlag) {
     return break_signal() == SIGTERM ? 0 : 2;
   });
   EXPECT_EQ(status, 0);
+}
+
+// Every signal from outside whose default would end the process (Ctrl-\, the
+// timers, the limits, the user and real-time signals) only sets the flag, so
+// the program ends with the clean-up of Ctrl-C; SIGPIPE is ignored.
+TEST(Signals, EverySignalThatWouldEndTheProgramSetsTheFlag) {
+  static int signal_number;
+  for (int s : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR, SIGSTKFLT,
+                SIGRTMIN, SIGRTMAX, SIGPIPE}) {
+    signal_number = s;
+    int status = in_own_process([] {
+      install_signal_handlers();
+      raise(signal_number);
+      return break_signal();
+    });
+    EXPECT_EQ(status, signal_number == SIGPIPE ? 0 : signal_number) << strsignal(signal_number);
+  }
+}
+
+// A child program gets the default handling of what this program catches or
+// ignores: Ctrl-C and Ctrl-\ end it, and so do SIGPIPE, SIGXFSZ and SIGUSR1.
+TEST(Signals, AChildGetsTheDefaultHandlingBack) {
+  static int signal_number;
+  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGUSR1}) {
+    signal_number = s;
+    int status = in_own_process([] {
+      struct rlimit no_core = {0, 0};  // SIGQUIT and SIGXFSZ would leave a core file
+      setrlimit(RLIMIT_CORE, &no_core);
+      install_signal_handlers();
+      ignore_file_size_signal();
+      begin_child_wait();
+      int ended_by = run_interrupted_child(signal_number) - 100;
+      end_child_wait();
+      return ended_by == signal_number && break_signal() == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << strsignal(signal_number);
+  }
 }
 
 TEST(Signals, CtrlCGoesToTheChildWhileTheProgramWaits) {

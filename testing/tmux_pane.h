@@ -58,8 +58,8 @@ struct TmuxPane {
   /// `directory`: where it starts, relative to the tree's root.
   void start(const std::string& environment, const std::string& program_arguments, const std::string& directory = "") {
     std::string root = shell_quoted(tree.root.string());
-    // The shell catches Ctrl-C itself so that it lives on to report the status.
-    std::string script = "trap : INT; ulimit -c 0; cd " + shell_quoted((tree.root / directory).string()) + " && " +
+    // The shell catches Ctrl-C and Ctrl-\ itself so that it lives on to report the status.
+    std::string script = "trap : INT QUIT; ulimit -c 0; cd " + shell_quoted((tree.root / directory).string()) + " && " +
                          environment + " " + BRIMSTAVE_BINARY + " " + program_arguments + "; echo $? > " + root +
                          "/status.txt; stty -a > " + root + "/stty.txt; echo ended; exec sleep 600";
     run_command(tmux + " new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " -s e2e " +

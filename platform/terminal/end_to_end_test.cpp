@@ -62,19 +62,20 @@ TEST(KeyProbeInput, ShowsTheBytesOfASequenceThatIsNoKey) {
   EXPECT_EQ(pane.screen().find("KeyCode 81"), std::string::npos) << "no Q leaked";
 }
 
-// Ctrl-C from the keyboard, SIGTERM and SIGHUP from elsewhere all end the
-// program the same way; a crash still gives the terminal back.
+// Ctrl-C and Ctrl-\ from the keyboard, SIGTERM, SIGHUP and a user signal from
+// elsewhere all end the program the same way; a crash still gives the terminal back.
 TEST(KeyProbeBreak, SignalsEndTheProgramWithACleanTerminal) {
   ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
   struct Case {
     const char* how;
     int status;
   };
-  for (const Case& c : {Case{"C-c", 130}, Case{"TERM", 130}, Case{"HUP", 130}, Case{"SEGV", 128 + SIGSEGV}}) {
+  for (const Case& c : {Case{"C-c", 130}, Case{"'C-\\'", 130}, Case{"TERM", 130}, Case{"HUP", 130}, Case{"USR1", 130},
+                        Case{"SEGV", 128 + SIGSEGV}}) {
     const std::string how = c.how;
     TmuxPane pane("TERM=tmux-256color", "--keys");
     ASSERT_TRUE(pane.wait_for_text("Press Q twice to end")) << pane.screen();
-    if (how == "C-c") {
+    if (how.find("C-") != std::string::npos) {  // a key, quoted for the shell where it must be
       pane.send(how);
     } else {
       std::string shell = pane.pane_format("#{pane_pid}");

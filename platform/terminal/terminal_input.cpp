@@ -70,7 +70,8 @@ TerminalInput wait_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, std::
   // between goes unnoticed until the next key.
   sigset_t wake, before;
   sigemptyset(&wake);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaddset(&wake, s);
+  add_break_signals(wake);
+  sigaddset(&wake, SIGWINCH);
   sigprocmask(SIG_BLOCK, &wake, &before);
   TerminalInput input = read_terminal_key(keyboard, key, 0, not_a_key);
   if (input == TerminalInput::nothing && break_signal() == 0) {
