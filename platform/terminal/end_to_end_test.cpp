@@ -103,13 +103,42 @@ TEST(KeyProbeSize, FollowsThePaneSize) {
   EXPECT_TRUE(pane.wait_for_text("KeyCode 259  F1")) << pane.screen();
 }
 
-// Input at its end can bring no key: the program ends rather than wait forever.
-TEST(KeyProbeInput, EndsWhenTheInputEnds) {
+// Without a terminal on both sides, or with one that cannot place the cursor,
+// the program says so and ends with status 2 before it writes anything else:
+// the mark the shell wrote before it stays (no carriage return goes over it)
+// and a file in place of the terminal stays empty.
+TEST(ProgramStart, RefusesWhatIsNoUsableTerminal) {
   ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
-  TmuxPane pane("TERM=tmux-256color", "--keys < /dev/null");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 130);
-  expect_clean_terminal(pane);
+  struct Case {
+    const char* environment;
+    const char* arguments;
+    const char* message;
+  };
+  for (const Case& c : {Case{"TERM=tmux-256color", "--keys < /dev/null", "standard input is not a terminal"},
+                        Case{"TERM=tmux-256color", "> out.txt", "standard output is not a terminal"},
+                        Case{"TERM=dumb", "", "the terminal \"dumb\" cannot place the cursor"}}) {
+    TmuxPane pane(std::string("printf '>'; ") + c.environment, c.arguments);
+    ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+    EXPECT_EQ(pane.screen().rfind(std::string(">brimstave: ") + c.message + "\nended\n", 0), 0u) << pane.screen();
+    EXPECT_EQ(pane.exit_status(), 2) << c.message;
+    if (std::string(c.arguments) == "> out.txt") {
+      EXPECT_EQ(file_bytes(pane.tree.root / "out.txt"), "");
+    }
+    expect_clean_terminal(pane);
+  }
+}
+
+// What needs no screen needs no terminal either.
+TEST(ProgramStart, HelpAndVersionNeedNoTerminal) {
+  struct Case {
+    const char* option;
+    const char* first_line;
+  };
+  for (const Case& c : {Case{"--help", "Usage: brimstave [HOST OPTIONS]"}, Case{"--version", "brimstave 3.52\n"}}) {
+    CommandResult result = run_command(std::string(BRIMSTAVE_BINARY) + " " + c.option + " < /dev/null 2>&1");
+    EXPECT_EQ(result.output.rfind(c.first_line, 0), 0u) << result.output;
+    EXPECT_EQ(result.status, 0) << c.option;
+  }
 }
 
 TEST(ProgramEnd, QuitAndCtrlCLeaveACleanTerminal) {

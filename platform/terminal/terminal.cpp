@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal.h"
 
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <clocale>
@@ -9,6 +10,7 @@
 
 #include "platform/signals.h"
 #include "platform/terminal/curses_wide.h"
+#include <term.h>
 
 namespace {
 
@@ -39,6 +41,30 @@ const char* string_capability(const char* name) {
   return s != reinterpret_cast<const char*>(-1) ? s : nullptr;
 }
 
+// The terminal's description is looked at before anything is set up, so that a
+// terminal that cannot show the screen is refused without a byte written to it.
+bool usable_terminal(FILE* input, FILE* output, const char* term_name, std::string& error) {
+  for (FILE* stream : {input, output}) {
+    if (isatty(fileno(stream)) != 1) {
+      error = std::string(stream == input ? "standard input" : "standard output") + " is not a terminal";
+      return false;
+    }
+  }
+  const char* name = term_name != nullptr ? term_name : std::getenv("TERM");
+  int found = 0;
+  if (name == nullptr || name[0] == '\0' || setupterm(name, fileno(output), &found) != OK) {
+    error = name == nullptr || name[0] == '\0' ? std::string("TERM is not set")
+                                                : std::string("cannot use the terminal \"") + name + "\"";
+    return false;
+  }
+  // Cells are drawn where they belong: a terminal that cannot place the cursor
+  // (such as "dumb") would show a jumble.
+  bool places_cursor = string_capability("cup") != nullptr;
+  del_curterm(cur_term);
+  if (!places_cursor) error = std::string("the terminal \"") + name + "\" cannot place the cursor";
+  return places_cursor;
+}
+
 }  // namespace
 
 void arm_restore() {
@@ -51,6 +77,7 @@ void arm_restore() {
 }
 
 bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* term_name, std::string& error) {
+  if (!usable_terminal(input, output, term_name, error)) return false;
   set_character_locale();
   // The size comes from the terminal itself, at start and after each resize:
   // ncurses would otherwise keep whatever LINES and COLUMNS said. (use_env(FALSE)
@@ -61,22 +88,11 @@ bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* te
   terminal.keyboard.input_fd = fileno(input);
   terminal.output_fd = fileno(output);
   terminal.handle = newterm(term_name, output, input);
-  const char* name = term_name != nullptr ? term_name : std::getenv("TERM");
   if (terminal.handle == nullptr) {
-    error = name == nullptr || name[0] == '\0' ? std::string("TERM is not set")
-                                                : std::string("cannot use the terminal \"") + name + "\"";
+    error = "cannot set up the terminal";
     return false;
   }
   set_term(terminal.handle);
-  // Cells are drawn where they belong: a terminal that cannot place the cursor
-  // (such as "dumb") would show a jumble.
-  if (string_capability("cup") == nullptr) {
-    error = std::string("the terminal \"") + name + "\" cannot place the cursor";
-    endwin();
-    delscreen(terminal.handle);
-    terminal.handle = nullptr;
-    return false;
-  }
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
   // cbreak, not raw: Ctrl-C still raises SIGINT.
   cbreak();
