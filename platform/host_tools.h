@@ -1,7 +1,10 @@
 #pragma once
 // Host services that the test helpers need, beside the DOS layer: a shell
-// command run to its end, a FIFO, the stored DOS attributes, another user's access.
+// command run to its end, a FIFO, the stored DOS attributes, another user's access,
+// a whole program's run timed.
 #include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,10 +12,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 /// Output and exit status of a shell command.
 struct CommandResult {
@@ -83,4 +89,48 @@ inline void set_host_file_size_limit(uint64_t bytes) {
   getrlimit(RLIMIT_FSIZE, &limit);
   limit.rlim_cur = bytes;
   setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+/// Runs `argv` (no shell) to its end and gives the wall time from the fork to
+/// the reaped exit in milliseconds, -1 when it could not run or did not exit 0.
+/// With `in_terminal` the program runs in an 80x25 pseudo-terminal under TERM
+/// `term`, `typed` waiting as its first input and its output read as a
+/// terminal would; without, its output goes to /dev/null.
+inline double timed_run_ms(const std::vector<std::string>& argv, bool in_terminal, const std::string& typed = "",
+                           const char* term = "xterm-256color") {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  auto start = std::chrono::steady_clock::now();
+  int master = -1;
+  pid_t child;
+  if (in_terminal) {
+    struct winsize size = {25, 80, 0, 0};
+    child = forkpty(&master, nullptr, nullptr, &size);
+  } else {
+    child = fork();
+  }
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (in_terminal) {
+      setenv("TERM", term, 1);
+    } else {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+    }
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  if (in_terminal) {
+    // Without its keys the program would wait for ever.
+    if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) kill(child, SIGKILL);
+    char buffer[65536];
+    while (read(master, buffer, sizeof buffer) > 0) {
+    }
+    close(master);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
