@@ -1,6 +1,8 @@
 #include "platform/dos/attributes.h"
 
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +10,11 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/dos/paths.h"
+
+#ifndef SYS_getxattrat
+#define SYS_getxattrat 464  // Linux 6.13's number, the same on every architecture but alpha
+#endif
 
 namespace {
 
@@ -80,6 +87,37 @@ mode_t process_umask() {
   return mask;
 }
 
+// The DOS attributes of an entry whose stat (links followed) is `st`, with
+// `read(name, value)` finding its stored values (false when none is stored).
+// Only files and directories can keep user attributes: other entries are not asked.
+template <typename Read>
+uint8_t attributes_from(const struct stat& st, bool dot_name, Read read) {
+  bool directory = S_ISDIR(st.st_mode);
+  bool can_keep = directory || S_ISREG(st.st_mode);
+  uint8_t attributes = directory ? kAttrDirectory : 0;
+  if (!can_keep) attributes |= kAttrSystem;
+  std::string value;
+  uint32_t stored = 0;
+  if (can_keep && read(kDosAttrib, value) && decode_dos_attrib(value, stored)) {
+    attributes |= static_cast<uint8_t>(stored & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive));
+    std::string record;
+    if (!directory && (stored & kAttrArchive) == 0 && read(kArchiveRecord, record) && record != archive_record(st))
+      attributes |= kAttrArchive;
+  } else if (S_ISREG(st.st_mode)) {
+    attributes |= kAttrArchive;  // devices, FIFOs and sockets are never opened, so never backed up
+  }
+  if (dot_name) attributes |= kAttrHidden;
+  if (!directory && !owner_may_write(st)) attributes |= kAttrReadOnly;
+  return attributes;
+}
+
+// The kernel's argument record of getxattrat (Linux 6.13).
+struct XattrArgs {
+  uint64_t value;
+  uint32_t size;
+  uint32_t flags;
+};
+
 }  // namespace
 
 bool decode_dos_attrib(const std::string& value, uint32_t& attributes) {
@@ -116,23 +154,34 @@ bool is_read_only(const std::string& path, const struct stat& st) {
 }
 
 uint8_t read_attributes(const std::string& path, const struct stat& st, bool dot_name) {
-  bool directory = S_ISDIR(st.st_mode);
-  uint8_t attributes = directory ? kAttrDirectory : 0;
-  if (!directory && !S_ISREG(st.st_mode)) attributes |= kAttrSystem;
-  std::string value;
-  uint32_t stored = 0;
-  if (read_xattr(path, kDosAttrib, value) && decode_dos_attrib(value, stored)) {
-    attributes |= static_cast<uint8_t>(stored & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive));
-    std::string record;
-    if (!directory && (stored & kAttrArchive) == 0 && read_xattr(path, kArchiveRecord, record) &&
-        record != archive_record(st))
-      attributes |= kAttrArchive;
-  } else if (S_ISREG(st.st_mode)) {
-    attributes |= kAttrArchive;  // devices, FIFOs and sockets are never opened, so never backed up
-  }
-  if (dot_name) attributes |= kAttrHidden;
-  if (!directory && !owner_may_write(st)) attributes |= kAttrReadOnly;
-  return attributes;
+  return attributes_from(st, dot_name,
+                         [&](const char* name, std::string& value) { return read_xattr(path, name, value); });
+}
+
+uint8_t read_entry_attributes(EntryAttributeReader& reader, const std::string& entry, const struct stat& st,
+                              bool dot_name) {
+  return attributes_from(st, dot_name, [&](const char* name, std::string& value) {
+    if (reader.none_kept && reader.none_kept_device == st.st_dev) return false;
+    char buffer[256];
+    ssize_t n = -1;
+    ++reader.reads;
+    if (reader.relative && reader.dir_fd >= 0) {
+      XattrArgs args = {reinterpret_cast<uintptr_t>(buffer), sizeof buffer, 0};
+      n = syscall(SYS_getxattrat, reader.dir_fd, entry.c_str(), 0, name, &args, sizeof args);
+      // An older kernel, or a filter that refuses calls it does not know: by path from here on.
+      if (n < 0 && (errno == ENOSYS || errno == EPERM)) reader.relative = false;
+    }
+    if (!reader.relative || reader.dir_fd < 0) n = getxattr(host_join(reader.dir, entry).c_str(), name, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == ENOTSUP) {
+        reader.none_kept = true;
+        reader.none_kept_device = st.st_dev;
+      }
+      return false;
+    }
+    value.assign(buffer, static_cast<size_t>(n));
+    return true;
+  });
 }
 
 bool write_attributes(const std::string& path, uint8_t attributes, bool dot_name) {

@@ -16,6 +16,20 @@ std::string encode_dos_attrib(const std::string& existing, uint32_t attributes);
 /// The DOS attributes of the host entry at `path` whose stat (links followed) is `st`.
 /// Reading never writes anything.
 uint8_t read_attributes(const std::string& path, const struct stat& st, bool dot_name);
+/// Reads the stored attributes of the entries of one directory: relative to the
+/// directory's descriptor where the kernel offers that, by path where not, and
+/// not at all on a file system that has answered that it keeps no user attributes.
+struct EntryAttributeReader {
+  int dir_fd = -1;  ///< the directory open (O_PATH is enough); -1: by path only
+  std::string dir;  ///< the directory's host path
+  bool relative = true;  ///< false once the kernel refused the relative read
+  bool none_kept = false;  ///< the file system of `none_kept_device` answered that it keeps none
+  uint64_t none_kept_device = 0;
+  uint32_t reads = 0;  ///< extended attribute reads made
+};
+/// read_attributes for entry `entry` of the reader's directory.
+uint8_t read_entry_attributes(EntryAttributeReader& reader, const std::string& entry, const struct stat& st,
+                              bool dot_name);
 /// 4301h: sets the read-only, hidden, system and archive bits of `attributes`.
 /// False when the entry keeps other attributes than asked (a file system without
 /// extended attributes cannot store hidden, system or a cleared archive bit).

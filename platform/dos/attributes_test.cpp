@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/dos/attributes.h"
 #include "platform/dos/dos_fixture.h"
@@ -181,4 +183,84 @@ TEST(DosAttributes, AFileSystemWithoutExtendedAttributes) {
     EXPECT_EQ(found_attributes(*machine, "C:\\FILE"), 0x20);  // read-only went as asked, archive stays
   }
   umount2(mount_point.c_str(), MNT_DETACH);
+}
+
+// The reader of a listing: relative to the directory, by path where the kernel
+// has no relative read, and by read_attributes all agree; entries that cannot
+// keep attributes are not asked.
+TEST(DosAttributes, AListingReadsWhatAPathReadReads) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    const char* stored;  // nullptr: nothing stored
+    mode_t mode;
+    uint8_t want;
+  };
+  const Case cases[] = {
+      {"plain", nullptr, 0644, 0x20},      {"hidden", "0x22", 0644, 0x22},   {".dot", nullptr, 0644, 0x22},
+      {"locked", "0x20", 0444, 0x21},      {"cleared", "0x0", 0644, 0x00},  {"versioned", nullptr, 0644, 0x07},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir.path + "/" + c.name;
+    write_host_file(path, "x");
+    if (c.stored != nullptr) setxattr(path.c_str(), "user.DOSATTRIB", c.stored, std::strlen(c.stored) + 1, 0);
+    chmod(path.c_str(), c.mode);
+  }
+  std::string value = versioned("", 4, 0x07);
+  setxattr((dir.path + "/versioned").c_str(), "user.DOSATTRIB", value.data(), value.size(), 0);
+  mkdir((dir.path + "/sub").c_str(), 0755);
+  setxattr((dir.path + "/sub").c_str(), "user.DOSATTRIB", "0x12", 5, 0);
+  ASSERT_EQ(mkfifo((dir.path + "/fifo").c_str(), 0644), 0);
+
+  int dir_fd = open(dir.path.c_str(), O_PATH | O_DIRECTORY);
+  ASSERT_GE(dir_fd, 0);
+  EntryAttributeReader relative{.dir_fd = dir_fd, .dir = dir.path};
+  EntryAttributeReader by_path{.dir_fd = dir_fd, .dir = dir.path, .relative = false};
+  auto all_agree = [&](const std::string& name, uint8_t want) {
+    struct stat st;
+    stat((dir.path + "/" + name).c_str(), &st);
+    bool dot = name[0] == '.';
+    EXPECT_EQ(read_entry_attributes(relative, name, st, dot), want) << name;
+    EXPECT_EQ(read_entry_attributes(by_path, name, st, dot), want) << name;
+    EXPECT_EQ(read_attributes(dir.path + "/" + name, st, dot), want) << name;
+  };
+  for (const Case& c : cases) all_agree(c.name, c.want);
+  all_agree("sub", 0x12);
+  uint32_t reads = relative.reads;
+  all_agree("fifo", 0x04);
+  EXPECT_EQ(relative.reads, reads) << "a FIFO can keep no attributes: it is not asked";
+  close(dir_fd);
+}
+
+// A file system that keeps no user attributes says so at the first read of a
+// listing: its other entries are not asked, those of another file system are.
+TEST(DosAttributes, AListingAsksAFileSystemWithoutThemOnce) {
+  TempDir dir;
+  std::string ram = dir.path + "/ram";
+  mkdir(ram.c_str(), 0755);
+  if (mount("none", ram.c_str(), "ramfs", 0, nullptr) != 0) GTEST_SKIP() << "ramfs cannot be mounted here";
+  for (const char* name : {"/a", "/b", "/c"}) write_host_file(ram + name, "x");
+  write_host_file(dir.path + "/hidden", "x");
+  setxattr((dir.path + "/hidden").c_str(), "user.DOSATTRIB", "0x22", 5, 0);
+
+  auto list = [](const std::string& at, const std::vector<std::string>& names, EntryAttributeReader& reader) {
+    reader.dir = at;
+    reader.dir_fd = open(at.c_str(), O_PATH | O_DIRECTORY);
+    std::vector<int> attributes;
+    for (const std::string& name : names) {
+      struct stat st;
+      stat((at + "/" + name).c_str(), &st);
+      attributes.push_back(read_entry_attributes(reader, name, st, false));
+    }
+    close(reader.dir_fd);
+    return attributes;
+  };
+  EntryAttributeReader in_ram;
+  EXPECT_EQ(list(ram, {"a", "b", "c"}, in_ram), (std::vector<int>{0x20, 0x20, 0x20}));
+  EXPECT_EQ(in_ram.reads, 1u);
+  // The mount point answers for ramfs, the file beside it for the file system it is on.
+  EntryAttributeReader around;
+  EXPECT_EQ(list(dir.path, {"ram", "hidden"}, around), (std::vector<int>{0x10, 0x22}));
+  EXPECT_EQ(around.reads, 2u);
+  umount2(ram.c_str(), MNT_DETACH);
 }

@@ -1,5 +1,7 @@
 // Find first / find next (4Eh, 4Fh) and the transfer area they fill (1Ah).
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -23,47 +25,111 @@ void put32(uint8_t* at, uint32_t v) {
   put16(at + 2, v >> 16);
 }
 
-void fill_result(uint8_t* area, const FindState& find, const std::string& name, uint8_t attributes,
-                 const struct stat& st) {
+void fill_result(uint8_t* area, const FindState& find, const FoundName& found) {
   std::memset(area, 0, 0x2F);
   std::memcpy(area + 1, find.pattern.field, 11);
-  area[kFindAttribute] = attributes;
+  area[kFindAttribute] = found.attributes;
   uint16_t date = 0, time = 0;
-  dos_stamp(st.st_mtim.tv_sec, date, time);
+  dos_stamp(found.facts.mtime_sec, date, time);
   put16(area + kFindTime, time);
   put16(area + kFindDate, date);
-  uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  uint64_t size = S_ISREG(found.facts.mode) ? found.facts.size : 0;
   put32(area + kFindSize, static_cast<uint32_t>(size));
   put32(area + kFindSizeHigh, static_cast<uint32_t>(size >> 32));
-  std::memcpy(area + kFindName, name.data(), std::min<size_t>(12, name.size()));
+  std::memcpy(area + kFindName, found.dos.data(), std::min<size_t>(12, found.dos.size()));
 }
 
-// The next candidate that matches the pattern and the mask, into the transfer area.
+struct stat stat_of(const HostFacts& facts) {
+  struct stat st = {};
+  st.st_mode = facts.mode;
+  st.st_size = static_cast<off_t>(facts.size);
+  st.st_mtim.tv_sec = facts.mtime_sec;
+  st.st_mtim.tv_nsec = facts.mtime_nsec;
+  st.st_dev = facts.device;
+  return st;
+}
+
+HostFacts facts_of(const struct stat& st) {
+  return {static_cast<uint32_t>(st.st_mode), static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec,
+          static_cast<uint32_t>(st.st_mtim.tv_nsec), st.st_dev};
+}
+
+// "." or "..": looked at by path, as the directory of the DOS path it stands for.
+void look_at_dots(DosHost& host, const FindState& find, FoundName& found) {
+  const std::string& path = found.dos == "." ? find.host_dir : find.parent_dir;
+  struct stat st;
+  if (stat_on_drive(host, find.drive, path, st)) {
+    found.facts = facts_of(st);
+    found.attributes = read_attributes(path, st, false);
+  } else if (lstat(path.c_str(), &st) == 0) {
+    found.facts = facts_of(st);
+    found.facts.mode = S_IFLNK;
+    found.attributes = kAttrSystem;
+  } else if (errno == ENOENT) {
+    found.gone = true;
+  } else {
+    found.attributes = kAttrSystem;
+  }
+}
+
+// An entry of the searched directory: one statx relative to the directory (none
+// when the listing's own look is at hand), the stored attributes where the entry
+// can keep them, and a link followed by path while it stays on the drive.
+void look_at_entry_of(DosHost& host, const FindState& find, EntryAttributeReader& reader, FoundName& found) {
+  bool dot_name = found.host[0] == '.';
+  uint8_t special = kAttrSystem | (dot_name ? kAttrHidden : 0);
+  int64_t birth_sec = 0;
+  uint32_t birth_nsec = 0;
+  bool looked = found.looked;
+  if (!looked) {
+    std::string where = reader.dir_fd >= 0 ? found.host : host_join(find.host_dir, found.host);
+    looked = look_at_entry(reader.dir_fd >= 0 ? reader.dir_fd : AT_FDCWD, where.c_str(), found.facts, birth_sec,
+                           birth_nsec);
+  }
+  if (!looked) {
+    if (errno == ENOENT) {
+      found.gone = true;  // gone since the directory was read
+      return;
+    }
+    // Its details cannot be read (its directory may be read but not
+    // searched): it is listed all the same, as a system file of 0 bytes.
+    found.facts = HostFacts{};
+    found.attributes = special;
+    return;
+  }
+  if (!S_ISLNK(found.facts.mode)) {
+    found.attributes = read_entry_attributes(reader, found.host, stat_of(found.facts), dot_name);
+    return;
+  }
+  std::string path = host_join(find.host_dir, found.host);
+  struct stat target;
+  if (follow_link_on_drive(host, find.drive, path, target)) {
+    found.facts = facts_of(target);
+    found.attributes = read_attributes(path, target, dot_name);
+  } else {
+    found.attributes = special;  // a dangling link, a loop or a way off the drive
+  }
+}
+
+// Looks at every candidate while the searched directory is held open.
+void look_at_candidates(DosHost& host, FindState& find) {
+  EntryAttributeReader reader;
+  reader.dir = find.host_dir;
+  reader.dir_fd = open(find.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (FoundName& found : find.names) {
+    if (found.host.empty()) look_at_dots(host, find, found);
+    else look_at_entry_of(host, find, reader, found);
+  }
+  if (reader.dir_fd >= 0) close(reader.dir_fd);
+}
+
+// The next candidate that the mask lets through, into the transfer area.
 bool next_match(DosServices& dos) {
   FindState& find = dos.host->find;
   while (find.active && find.next < find.names.size()) {
     const FoundName& candidate = find.names[find.next++];
-    if (!pattern_matches(find.pattern, candidate.dos)) continue;
-    std::string path = candidate.host.empty() ? (candidate.dos == "." ? find.host_dir : find.parent_dir)
-                                              : host_join(find.host_dir, candidate.host);
-    struct stat st;
-    bool dot_name = !candidate.host.empty() && candidate.host[0] == '.';
-    uint8_t attributes = 0;
-    if (stat_on_drive(*dos.host, find.drive, path, st)) {
-      attributes = read_attributes(path, st, dot_name);
-    } else if (lstat(path.c_str(), &st) == 0) {
-      attributes = kAttrSystem | (dot_name ? kAttrHidden : 0);  // a dangling link, a loop or a way off the drive
-      st.st_mode = S_IFLNK;
-    } else if (errno == ENOENT) {
-      continue;  // gone since the directory was read
-    } else {
-      // Its details cannot be read (its directory may be read but not
-      // searched): it is listed all the same, as a system file of 0 bytes.
-      attributes = kAttrSystem | (dot_name ? kAttrHidden : 0);
-      st = {};
-    }
-    if ((attributes & kSearchable & ~find.mask) != 0) continue;
-    fill_result(dos.transfer_area, find, candidate.dos, attributes, st);
+    if (candidate.gone || (candidate.attributes & kSearchable & ~find.mask) != 0) continue;
+    fill_result(dos.transfer_area, find, candidate);
     return true;
   }
   find.active = false;
@@ -86,23 +152,38 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
   find.drive = path.drive;
   find.host_dir = path.host_dir;
   find.mask = mask;
+  // Only the names the pattern matches are looked at.
+  auto add = [&](const std::string& host_name, const std::string& dos_name) -> FoundName* {
+    if (!pattern_matches(find.pattern, dos_name)) return nullptr;
+    find.names.emplace_back();
+    find.names.back().host = host_name;
+    find.names.back().dos = dos_name;
+    return &find.names.back();
+  };
   if (path.names.size() > 1) {
     std::vector<std::string> parent(path.names.begin(), path.names.end() - 2);
     if (!host_directory(host, path.drive, parent, find.parent_dir)) return false;
-    find.names.push_back({"", "."});
-    find.names.push_back({"", ".."});
+    add("", ".");
+    add("", "..");
   }
   if (find.pattern.wild) {
     host.created_name = CreatedName{};  // a listing: every name is the listed entry's again
     NameTable* table = directory_names(host.names, path.host_dir, true);
     if (table == nullptr) return false;
-    for (const NameEntry& entry : table->entries) find.names.push_back({entry.host, entry.dos});
+    for (const NameEntry& entry : table->entries) {
+      FoundName* found = add(entry.host, entry.dos);
+      if (found != nullptr && entry.facts_reading == table->readings) {
+        found->looked = true;  // named by this very reading
+        found->facts = entry.facts;
+      }
+    }
   } else {
     apply_created_name(host, path);
     const NameEntry* entry = path.found ? nullptr : find_dos_name(host.names, path.host_dir, path.names.back());
-    if (path.found) find.names.push_back({path.host_name, path.names.back()});
-    if (entry != nullptr) find.names.push_back({entry->host, entry->dos});
+    if (path.found) add(path.host_name, path.names.back());
+    if (entry != nullptr) add(entry->host, entry->dos);
   }
+  look_at_candidates(host, find);
   find.active = true;
   return next_match(dos);
 }

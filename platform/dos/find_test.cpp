@@ -103,6 +103,29 @@ TEST(DosFind, ResultCarriesDateTimeAndTheFullSize) {
   EXPECT_EQ(le16(area + kFindDate), (127 << 9) | (12 << 5) | 31);  // after 2107: the last DOS date
 }
 
+// A listing shows each entry as it is now, not as an earlier listing found it:
+// the first reading takes the facts of the look that named the entries, a later
+// one looks again.
+TEST(DosFind, EveryListingShowsTheEntriesAsTheyAreNow) {
+  TempDir dir;
+  write_host_file(dir.path + "/kept", "abc");
+  set_mtime(dir.path + "/kept", 1990, 1, 1, 0, 0);
+  auto machine = start_machine(drive_config(dir.path));
+  auto listed = [&](const char* name) {
+    for (bool more = dos_find_first(machine->dos, "C:\\*.*", 0x16); more; more = dos_find_next(machine->dos))
+      if (std::strcmp(reinterpret_cast<const char*>(machine->area + kFindName), name) == 0)
+        return std::to_string(le32(machine->area + kFindSize)) + " " + std::to_string(le16(machine->area + kFindDate)) +
+               " " + std::to_string(machine->area[kFindAttribute]);
+    return std::string("not listed");
+  };
+  EXPECT_EQ(listed("KEPT"), "3 " + std::to_string((10 << 9) | (1 << 5) | 1) + " 32");
+  write_host_file(dir.path + "/kept", "longer");
+  set_mtime(dir.path + "/kept", 1995, 2, 2, 0, 0);
+  chmod((dir.path + "/kept").c_str(), 0444);
+  write_host_file(dir.path + "/new", "");  // a change of the directory: the listing reads it again
+  EXPECT_EQ(listed("KEPT"), "6 " + std::to_string((15 << 9) | (2 << 5) | 2) + " 33");
+}
+
 // ".." of C:\\LINK is C:\\, whatever directory the link leads to.
 TEST(DosFind, DotDotIsTheParentOnTheDosPath) {
   TempDir dir;

@@ -19,10 +19,14 @@ struct Drive {
   int64_t free_left = 0;         ///< with `fixed_free`: the bytes writes may still add
 };
 
-/// One entry of a search in progress.
+/// One entry of a search in progress, looked at when the search began.
 struct FoundName {
   std::string host;  ///< empty for "." and ".."
   std::string dos;
+  bool looked = false;  ///< `facts` are those of the listing that found the name
+  HostFacts facts;      ///< as shown: a link's are where it leads, when it leads somewhere on the drive
+  uint8_t attributes = 0;
+  bool gone = false;  ///< not there any more when it was looked at
 };
 
 /// The state of find first / find next.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,13 +20,9 @@ std::string table_key(const struct stat& st) {
 }
 
 // False when the entry is not there (or cannot be looked at).
-bool read_birth(int dir_fd, NameEntry& entry) {
-  struct statx sx;
-  if (statx(dir_fd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_BTIME, &sx) != 0) return false;
-  if ((sx.stx_mask & STATX_BTIME) != 0) {
-    entry.birth_sec = sx.stx_btime.tv_sec;
-    entry.birth_nsec = sx.stx_btime.tv_nsec;
-  }
+bool read_birth(int dir_fd, NameEntry& entry, uint32_t reading) {
+  if (!look_at_entry(dir_fd, entry.host.c_str(), entry.facts, entry.birth_sec, entry.birth_nsec)) return false;
+  entry.facts_reading = reading;
   return true;
 }
 
@@ -124,7 +121,7 @@ void merge_host_names(NameTable& table, const std::string& dir, const std::vecto
     for (const std::string& host : present) {
       NameEntry entry;
       entry.host = host;
-      if (dir_fd >= 0) read_birth(dir_fd, entry);
+      if (dir_fd >= 0) read_birth(dir_fd, entry, table.readings);
       fresh.push_back(std::move(entry));
     }
     if (dir_fd >= 0) close(dir_fd);
@@ -163,7 +160,7 @@ std::string name_without_listing(NameTable& table, const std::string& dir, const
   NameEntry entry;
   entry.host = host;
   entry.dos = folded;
-  bool told = read_birth(dir_fd, entry);
+  bool told = read_birth(dir_fd, entry, 0);
   if (told && host != folded) {
     for (const std::string& variant : case_variants(folded)) {
       if (variant == host || (variant != folded && variant > host)) continue;
@@ -192,6 +189,19 @@ NameTable* unread_table(NameTables& tables, const std::string& dir) {
 
 }  // namespace
 
+bool look_at_entry(int dir_fd, const char* name, HostFacts& facts, int64_t& birth_sec, uint32_t& birth_nsec) {
+  struct statx sx;
+  if (statx(dir_fd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  facts.mode = sx.stx_mode;
+  facts.size = sx.stx_size;
+  facts.mtime_sec = sx.stx_mtime.tv_sec;
+  facts.mtime_nsec = sx.stx_mtime.tv_nsec;
+  facts.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  birth_sec = (sx.stx_mask & STATX_BTIME) != 0 ? sx.stx_btime.tv_sec : 0;
+  birth_nsec = (sx.stx_mask & STATX_BTIME) != 0 ? sx.stx_btime.tv_nsec : 0;
+  return true;
+}
+
 NameTable* directory_names(NameTables& tables, const std::string& dir, bool fresh) {
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
@@ -205,6 +215,7 @@ NameTable* directory_names(NameTables& tables, const std::string& dir, bool fres
     names.emplace_back(d->d_name);
   }
   closedir(handle);
+  ++table.readings;
   merge_host_names(table, dir, names);
   table.mtime_sec = st.st_mtim.tv_sec;
   table.mtime_nsec = st.st_mtim.tv_nsec;

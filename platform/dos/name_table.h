@@ -6,11 +6,25 @@
 #include <unordered_map>
 #include <vector>
 
+/// What one look at a host entry (its links not followed) tells a listing.
+struct HostFacts {
+  uint32_t mode = 0;
+  uint64_t size = 0;
+  int64_t mtime_sec = 0;
+  uint32_t mtime_nsec = 0;
+  uint64_t device = 0;
+};
+
 struct NameEntry {
   std::string host;  ///< the host name
   std::string dos;   ///< its DOS name in the PC code page (NAME.EXT, no trailing dot)
   int64_t birth_sec = 0;  ///< creation time; 0 where the file system keeps none
   uint32_t birth_nsec = 0;
+  /// The facts of the look that read the creation time, and the number of the
+  /// table's reading that made it (NameTable::readings): a listing of that very
+  /// reading needs no look of its own.
+  HostFacts facts;
+  uint32_t facts_reading = 0;
 };
 
 struct NameTable {
@@ -23,6 +37,7 @@ struct NameTable {
   std::unordered_map<std::string, std::string> reserved;
   int64_t mtime_sec = -1;  ///< the directory's modification time at the last reading; -1 before the first
   int64_t mtime_nsec = 0;
+  uint32_t readings = 0;  ///< the times the directory was listed
 };
 
 /// The tables of every host directory seen, keyed by device and inode, so that
@@ -31,6 +46,10 @@ struct NameTables {
   std::unordered_map<std::string, NameTable> by_directory;
 };
 
+/// Looks at entry `name` of the directory open as `dir_fd` (links not followed)
+/// with one statx: its facts and, where the file system keeps it, its creation
+/// time (else 0). False when it cannot be looked at; errno says why.
+bool look_at_entry(int dir_fd, const char* name, HostFacts& facts, int64_t& birth_sec, uint32_t& birth_nsec);
 /// The table of host directory `dir`, read again when `fresh` is set or the
 /// directory changed since the last reading; null when it cannot be read.
 NameTable* directory_names(NameTables& tables, const std::string& dir, bool fresh);

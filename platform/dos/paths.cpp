@@ -31,7 +31,10 @@ bool holds(const std::string& root, const std::string& path) {
 
 bool stat_on_drive(const DosHost& host, int drive, const std::string& path, struct stat& st) {
   if (lstat(path.c_str(), &st) != 0) return false;
-  if (!S_ISLNK(st.st_mode)) return true;
+  return !S_ISLNK(st.st_mode) || follow_link_on_drive(host, drive, path, st);
+}
+
+bool follow_link_on_drive(const DosHost& host, int drive, const std::string& path, struct stat& st) {
   // The directories on the way were checked as they were entered, so only the
   // entry's own links can lead off the drive.
   const std::string& root = host.drives[drive].mount.host_dir;

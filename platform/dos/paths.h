@@ -62,6 +62,8 @@ bool holds(const std::string& root, const std::string& path);
 /// it (a DOS drive is a closed tree), so it fails there as for a dangling link.
 /// The entry itself is still listed, renamed and deleted as the link.
 bool stat_on_drive(const DosHost& host, int drive, const std::string& path, struct stat& st);
+/// The same for the host entry at `path` known to be a link: the stat of where it leads.
+bool follow_link_on_drive(const DosHost& host, int drive, const std::string& path, struct stat& st);
 /// Joins a host directory and a host name.
 std::string host_join(const std::string& dir, const std::string& name);
 /// The host directory of a drive's DOS names; false when one does not exist.
