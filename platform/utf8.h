@@ -2,6 +2,7 @@
 // Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates,
 // nothing past U+10FFFF.
 #include <cstdint>
+#include <string>
 
 /// The length (1 to 4) of the sequence that byte `lead` begins; 0 when no
 /// well-formed sequence begins with it (80h to C1h, F5h and up).
@@ -10,3 +11,5 @@ int utf8_length(uint8_t lead);
 bool utf8_continues(uint8_t lead, int index, uint8_t byte);
 /// The code point of a well-formed sequence of `length` bytes.
 char32_t utf8_value(const uint8_t* bytes, int length);
+/// Appends the UTF-8 bytes of `code_point` (below U+10000).
+void append_utf8(std::string& out, uint32_t code_point);

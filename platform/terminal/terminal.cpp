@@ -87,6 +87,7 @@ bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* te
   remember_terminal_modes(fileno(output));
   terminal.keyboard.input_fd = fileno(input);
   terminal.output_fd = fileno(output);
+  terminal.display.output_fd = terminal.output_fd;
   terminal.handle = newterm(term_name, output, input);
   if (terminal.handle == nullptr) {
     error = "cannot set up the terminal";
@@ -113,6 +114,7 @@ bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* te
 
 void suspend_terminal(Terminal& terminal) {
   if (terminal.handle == nullptr || isendwin()) return;
+  leave_cell_writer(terminal.display);
   disarm_terminal_restore();
   endwin();
   terminal.display.shown_valid = false;
@@ -123,7 +125,8 @@ void close_terminal(Terminal& terminal) {
   // A terminal without an alternate screen keeps what was last drawn: leave
   // it blank, as the program leaves the screen when it ends.
   if (!isendwin()) {
-    erase();
+    leave_cell_writer(terminal.display);
+    clear();
     refresh();
   }
   suspend_terminal(terminal);

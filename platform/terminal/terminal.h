@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/terminal/cell_writer.h"
 #include "platform/terminal/screen_fit.h"
 
 struct screen;  // ncurses' SCREEN
@@ -27,6 +28,10 @@ struct TerminalScreen {
   ScreenFit fit = ScreenFit::whole;  ///< how the screen sat on the terminal at the last show
   std::string host_line;        ///< the host line to show below the screen, where there is room
   std::string host_line_shown;  ///< the host line the terminal shows
+  int output_fd = -1;           ///< where the cell writer sends its bytes
+  TerminalStrings strings;      ///< the terminal's strings for the cell writer
+  bool writes_cells = false;    ///< changes go through the cell writer, else through an ncurses refresh
+  TerminalPen pen;              ///< what the cell writer left on the terminal
 };
 
 /// A terminal key code of ncurses and the PC key it stands for.
@@ -84,10 +89,14 @@ void set_up_display(TerminalScreen& display);
 
 /// Brings the terminal up to date with the screen: only the cells that
 /// changed (every cell after a clear of the whole screen, a resize or a
-/// suspension), then the hardware cursor. A terminal of 24 rows shows it as
+/// suspension), then the hardware cursor. A whole screen goes through an
+/// ncurses refresh; changes through the cell writer where the terminal allows. A terminal of 24 rows shows it as
 /// fit_screen says; a smaller one shows a short notice instead; a larger one
 /// shows the screen at its top left and the host line below it.
 void show_screen(TerminalScreen& display, const Video& video);
+/// Returns the terminal to plain attributes, as ncurses takes it to be,
+/// before ncurses draws on it again or hands it over.
+void leave_cell_writer(TerminalScreen& display);
 /// True when the terminal has a row below the screen for the host line.
 bool shows_host_line();
 /// Sets the host line that the next show draws: `entry`'s, or a blank one.

@@ -1,12 +1,14 @@
 // The emulated screen on the terminal: code-page glyphs in the CGA palette
 // (or the monochrome attributes), only the cells that changed.
 #include <langinfo.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <algorithm>
 #include <cwchar>
+#include <string>
 
 #include "platform/terminal/cell_diff.h"
 #include "platform/cp437.h"
@@ -15,6 +17,7 @@
 #include "platform/terminal/palette.h"
 #include "platform/terminal/screen_fit.h"
 #include "platform/terminal/terminal.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -40,8 +43,12 @@ short colour_pair(TerminalScreen& display, short foreground, short background) {
   return pair;
 }
 
+CellLook look_of(const TerminalScreen& display, uint8_t attr) {
+  return display.colour ? colour_look(attr, display.colours) : monochrome_look(attr);
+}
+
 void draw_cell(TerminalScreen& display, int row, int column, const Cell& cell) {
-  CellLook look = display.colour ? colour_look(cell.attr, display.colours) : monochrome_look(cell.attr);
+  CellLook look = look_of(display, cell.attr);
   attr_t attrs = A_NORMAL;
   if (look.bold) attrs |= A_BOLD;
   if (look.reverse) attrs |= A_REVERSE;
@@ -55,7 +62,7 @@ void draw_cell(TerminalScreen& display, int row, int column, const Cell& cell) {
 
 // The notice, its words wrapped to the terminal's width.
 void show_notice() {
-  erase();
+  clear();
   std::string text = kTooSmall;
   int row = 0;
   for (size_t start = 0; start < text.size() && row < LINES;) {
@@ -99,7 +106,72 @@ void draw_host_line(TerminalScreen& display) {
   display.host_line_shown = display.host_line;
 }
 
+void send(int fd, const std::string& out) {
+  for (size_t done = 0; done < out.size();) {
+    ssize_t n = write(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// Changes one cell to what the screen holds at `row`, `column`.
+void put_cell(TerminalScreen& display, const Video& video, std::string& out, TerminalPen& pen, int row, int column) {
+  const Cell& cell = video.cells[row][column];
+  std::string text;
+  if (display.unicode) append_utf8(text, display.glyphs[cell.ch]);
+  else text = static_cast<char>(display.glyphs[cell.ch]);
+  // The cell under the cursor keeps its own colours: a cursor may show in them.
+  bool exact = row == video.cursor_row && column == video.cursor_column;
+  put_glyph(out, display.strings, pen, text, display.glyphs[cell.ch] == U' ', look_of(display, cell.attr),
+            display.colour, exact, COLS);
+}
+
+// The changed cells through the cell writer. The cells between two changes on
+// a row are sent again where that is shorter than moving over them.
+void write_changes(TerminalScreen& display, const Video& video, std::string& out) {
+  TerminalPen& pen = display.pen;
+  for (const CellRun& run : changed_runs(display.shown, video.cells)) {
+    int shown_row = terminal_row(display.fit, run.row);
+    if (shown_row < 0) continue;
+    if (pen.cursor_known && pen.row == shown_row && pen.column < run.column) {
+      TerminalPen across = pen;
+      std::string again;
+      for (int column = pen.column; column < run.column; ++column) put_cell(display, video, again, across, run.row, column);
+      TerminalPen moved = pen;
+      std::string move;
+      move_pen(move, display.strings, moved, shown_row, run.column);
+      if (again.size() <= move.size()) {
+        out += again;
+        pen = across;
+      }
+    }
+    move_pen(out, display.strings, pen, shown_row, run.column);
+    for (int column = run.column; column < run.column + run.length; ++column)
+      put_cell(display, video, out, pen, run.row, column);
+  }
+}
+
+void write_host_line(TerminalScreen& display, std::string& out) {
+  bool wanted = display.fit == ScreenFit::whole && LINES > kScreenRows;
+  if (!wanted || display.host_line == display.host_line_shown) return;
+  move_pen(out, display.strings, display.pen, kScreenRows, 0);
+  reset_pen(out, display.strings, display.pen);
+  out += display.strings.el;
+  out += display.host_line;
+  display.pen.cursor_known = false;
+  display.host_line_shown = display.host_line;
+}
+
 }  // namespace
+
+void leave_cell_writer(TerminalScreen& display) {
+  if (!display.writes_cells) return;
+  std::string out;
+  reset_pen(out, display.strings, display.pen);
+  send(display.output_fd, out);
+  display.pen.cursor_known = false;
+}
 
 bool no_colour_requested() {
   const char* no_color = std::getenv("NO_COLOR");
@@ -116,6 +188,9 @@ void set_up_display(TerminalScreen& display) {
     use_default_colors();
   }
   choose_glyphs(display);
+  display.strings = terminal_strings();
+  display.writes_cells = writer_can_draw(display.strings, display.colour);
+  display.pen = TerminalPen{};
   display.shown_valid = false;
 }
 
@@ -136,21 +211,37 @@ void show_screen(TerminalScreen& display, const Video& video) {
   display.shown_columns = COLS;
   display.shown_clears = video.clears;
   if (fit == ScreenFit::too_small) {
-    if (!display.shown_valid) show_notice();
+    if (!display.shown_valid) {
+      leave_cell_writer(display);
+      show_notice();
+    }
     display.shown_valid = true;
     return;
   }
-  if (!display.shown_valid) {
-    clear();
-    draw_rows(display, video);
-    display.host_line_shown.clear();
+  int cursor_row = cursor_terminal_row(fit, video.cursor_row);
+  if (display.shown_valid && display.writes_cells) {
+    std::string out;
+    write_changes(display, video, out);
+    write_host_line(display, out);
+    move_pen(out, display.strings, display.pen, cursor_row, video.cursor_column);
+    curs_set(1);
+    send(display.output_fd, out);
   } else {
-    draw_changes(display, video);
+    if (!display.shown_valid) {
+      leave_cell_writer(display);
+      clear();
+      draw_rows(display, video);
+      display.host_line_shown.clear();
+    } else {
+      draw_changes(display, video);
+    }
+    draw_host_line(display);
+    move(cursor_row, video.cursor_column);
+    curs_set(1);
+    refresh();
+    // An ncurses refresh ends in plain attributes, the cursor where it was put.
+    display.pen = TerminalPen{true, cursor_row, video.cursor_column};
   }
-  draw_host_line(display);
   std::memcpy(display.shown, video.cells, sizeof display.shown);
   display.shown_valid = true;
-  move(cursor_terminal_row(fit, video.cursor_row), video.cursor_column);
-  curs_set(1);
-  refresh();
 }

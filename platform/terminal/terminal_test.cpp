@@ -281,6 +281,53 @@ TEST(TerminalScreen, DrawsCodePageGlyphsInTheCgaPaletteThenOnlyWhatChanged) {
   close_pty_terminal(*pty);
 }
 
+// A pointer moved down a listing: the terminal gets the blank, the pointer and
+// the cursor, in the colours it has from the show before; they are returned to
+// the terminal's own before it is handed over.
+TEST(TerminalScreen, AMovedPointerSendsNoColourTheTerminalHasAlready) {
+  auto pty = open_in_locale("xterm-256color", "C.UTF-8");
+  ASSERT_TRUE(pty);
+  Video video;
+  for (auto& row : video.cells)
+    for (Cell& cell : row) cell = Cell{' ', 0x17};
+  for (int row = 2; row < 22; ++row) video.cells[row][4] = Cell{'F', 0x17};
+  video.cursor_column = 1;
+  std::string moves;
+  for (int row = 2; row < 5; ++row) {
+    video.cells[row - 1][2] = Cell{' ', 0x17};
+    video.cells[row][2] = Cell{0x10, 0x1F};
+    video.cursor_row = row;
+    show_screen(pty->terminal.display, video);
+    moves = drain(pty->master);
+  }
+  EXPECT_NE(moves.find("\xE2\x96\xBA"), std::string::npos) << moves;  // U+25BA pointer
+  EXPECT_EQ(moves.find('m'), std::string::npos) << moves;                // no attribute or colour
+  EXPECT_LT(moves.size(), 20u) << moves;
+  suspend_terminal(pty->terminal);
+  std::string handed = drain(pty->master);
+  EXPECT_LT(handed.find("\033[39;49m"), handed.find("\033[?1049l")) << handed;
+  close_pty_terminal(*pty);
+}
+
+// A terminal that wraps at its last column at once (so that a glyph in the
+// bottom right corner would scroll it) has its changes drawn by ncurses.
+TEST(TerminalScreen, ATerminalWhoseCornerWouldScrollGetsItsChangesThroughNcurses) {
+  auto pty = open_pty_terminal("ansi");
+  ASSERT_TRUE(pty);
+  Video video;
+  for (auto& row : video.cells)
+    for (Cell& cell : row) cell = Cell{'W', 0x07};
+  show_screen(pty->terminal.display, video);
+  drain(pty->master);
+  video.cells[kScreenRows - 1][kScreenColumns - 1] = Cell{'Z', 0x07};
+  video.cells[3][3] = Cell{'Y', 0x70};
+  show_screen(pty->terminal.display, video);
+  std::string second = drain(pty->master);
+  EXPECT_NE(second.find('Z'), std::string::npos) << second;
+  EXPECT_NE(second.find('Y'), std::string::npos) << second;
+  close_pty_terminal(*pty);
+}
+
 TEST(TerminalScreen, AsciiStandInsWhenTheLocaleCannotShowTheGlyphs) {
   auto pty = open_in_locale("xterm", "C");
   ASSERT_TRUE(pty);

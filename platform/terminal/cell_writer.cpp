@@ -1,0 +1,159 @@
+#include "platform/terminal/cell_writer.h"
+
+#include <optional>
+
+#include "platform/terminal/curses_wide.h"
+
+namespace {
+
+// Runs of a one-column move that are worth sending repeated.
+constexpr int kMostRepeats = 8;
+
+// A string capability without its padding ("$<5>"): the terminals this draws
+// on need none, and the writer sends the bytes itself.
+std::string capability(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return "";
+  std::string text;
+  for (const char* c = s; *c != '\0'; ++c) {
+    if (c[0] == '$' && c[1] == '<') {
+      const char* end = c + 2;
+      while (*end != '\0' && *end != '>') ++end;
+      if (*end == '>') {
+        c = end;
+        continue;
+      }
+    }
+    text += *c;
+  }
+  return text;
+}
+
+bool flag(const char* name) { return tigetflag(name) > 0; }
+
+std::string with(const std::string& capability, int first, int second = 0) {
+  if (capability.empty()) return "";
+  const char* s = tiparm(capability.c_str(), first, second);
+  return s != nullptr ? s : "";
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+void keep_shorter(std::optional<std::string>& best, std::string candidate) {
+  if (!best || candidate.size() < best->size()) best = std::move(candidate);
+}
+
+// A move along one row from column `from` to `to`, when the strings offer one.
+std::optional<std::string> along_row(const TerminalStrings& s, int from, int to) {
+  if (from == to) return std::string();
+  std::optional<std::string> best;
+  if (!s.hpa.empty()) keep_shorter(best, with(s.hpa, to));
+  int steps = to > from ? to - from : from - to;
+  const std::string& one = to > from ? s.cuf1 : s.cub1;
+  const std::string& many = to > from ? s.cuf : s.cub;
+  if (!one.empty() && steps <= kMostRepeats) keep_shorter(best, repeated(one, steps));
+  if (!many.empty()) keep_shorter(best, with(many, steps));
+  if (to < from && !s.cr.empty()) {
+    std::optional<std::string> rest = along_row(s, 0, to);
+    if (rest) keep_shorter(best, s.cr + *rest);
+  }
+  return best;
+}
+
+}  // namespace
+
+TerminalStrings terminal_strings() {
+  TerminalStrings s;
+  s.cup = capability("cup");
+  s.hpa = capability("hpa");
+  s.vpa = capability("vpa");
+  s.cuf = capability("cuf");
+  s.cub = capability("cub");
+  s.cuf1 = capability("cuf1");
+  s.cub1 = capability("cub1");
+  s.cr = capability("cr");
+  s.el = capability("el");
+  s.setaf = capability("setaf");
+  s.setab = capability("setab");
+  s.op = capability("op");
+  s.sgr0 = capability("sgr0");
+  s.bold = capability("bold");
+  s.reverse = capability("rev");
+  s.blink = capability("blink");
+  s.moves_with_attributes = flag("msgr");
+  s.margin_wraps = flag("am");
+  s.wrap_waits = flag("xenl");
+  return s;
+}
+
+bool writer_can_draw(const TerminalStrings& s, bool colour) {
+  if (s.cup.empty() || s.el.empty() || s.sgr0.empty()) return false;
+  if (colour && (s.setaf.empty() || s.setab.empty())) return false;
+  return !s.margin_wraps || s.wrap_waits;
+}
+
+void move_pen(std::string& out, const TerminalStrings& s, TerminalPen& pen, int row, int column) {
+  if (pen.cursor_known && pen.row == row && pen.column == column) return;
+  if (!s.moves_with_attributes) reset_pen(out, s, pen);
+  std::optional<std::string> best = with(s.cup, row, column);
+  if (pen.cursor_known) {
+    if (pen.row == row) {
+      std::optional<std::string> along = along_row(s, pen.column, column);
+      if (along) keep_shorter(best, *along);
+    } else if (!s.vpa.empty()) {
+      std::optional<std::string> along = along_row(s, pen.column, column);
+      if (along) keep_shorter(best, with(s.vpa, row) + *along);
+    }
+  }
+  out += *best;
+  pen.cursor_known = true;
+  pen.row = row;
+  pen.column = column;
+}
+
+void set_pen_look(std::string& out, const TerminalStrings& s, TerminalPen& pen, const CellLook& look, bool colour) {
+  if ((pen.bold && !look.bold) || (pen.reverse && !look.reverse) || (pen.blink && !look.blink)) {
+    // Only the return to plain attributes turns one off; it drops the colours too.
+    out += s.sgr0;
+    pen.bold = pen.reverse = pen.blink = pen.coloured = false;
+  }
+  auto turn_on = [&out](bool wanted, bool& on, const std::string& text) {
+    if (wanted && !on) out += text;
+    on = on || wanted;
+  };
+  turn_on(look.bold, pen.bold, s.bold);
+  turn_on(look.reverse, pen.reverse, s.reverse);
+  turn_on(look.blink, pen.blink, s.blink);
+  if (!colour) return;
+  if (!pen.coloured || pen.foreground != look.foreground) out += with(s.setaf, look.foreground);
+  if (!pen.coloured || pen.background != look.background) out += with(s.setab, look.background);
+  pen.coloured = true;
+  pen.foreground = look.foreground;
+  pen.background = look.background;
+}
+
+void reset_pen(std::string& out, const TerminalStrings& s, TerminalPen& pen) {
+  bool attributes = pen.bold || pen.reverse || pen.blink;
+  if (pen.coloured && !s.op.empty()) out += s.op;
+  if (attributes || (pen.coloured && s.op.empty())) out += s.sgr0;
+  pen.bold = pen.reverse = pen.blink = pen.coloured = false;
+}
+
+void put_glyph(std::string& out, const TerminalStrings& s, TerminalPen& pen, const std::string& text, bool blank,
+               const CellLook& look, bool colour, bool exact, int columns) {
+  // Without colours a blank is drawn in its own attributes, so that each run
+  // of reverse video or bold starts and ends where the screen's does.
+  bool shows_alike = blank && !exact && colour && !look.reverse && !pen.reverse && pen.coloured &&
+                     pen.background == look.background;
+  if (!shows_alike) set_pen_look(out, s, pen, look, colour);
+  out += text;
+  // In the last column the cursor either wraps or waits to: its place is unsure.
+  if (++pen.column >= columns) {
+    pen.column = columns - 1;
+    pen.cursor_known = !s.margin_wraps;
+  }
+}
