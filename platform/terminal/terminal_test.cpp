@@ -252,6 +252,14 @@ TEST(TerminalKeys, UnicodeTypedInAUtf8LocaleBecomesTheCodePageCharacter) {
 }
 
 // Opens the terminal in locale `locale` (LC_ALL for the time of the set-up).
+// A screen of `cell` everywhere.
+Video filled_with(Cell cell) {
+  Video video;
+  for (auto& row : video.cells)
+    for (Cell& each : row) each = cell;
+  return video;
+}
+
 std::unique_ptr<PtyTerminal> open_in_locale(const char* term, const char* locale) {
   setenv("LC_ALL", locale, 1);
   auto pty = open_pty_terminal(term);
@@ -287,9 +295,7 @@ TEST(TerminalScreen, DrawsCodePageGlyphsInTheCgaPaletteThenOnlyWhatChanged) {
 TEST(TerminalScreen, AMovedPointerSendsNoColourTheTerminalHasAlready) {
   auto pty = open_in_locale("xterm-256color", "C.UTF-8");
   ASSERT_TRUE(pty);
-  Video video;
-  for (auto& row : video.cells)
-    for (Cell& cell : row) cell = Cell{' ', 0x17};
+  Video video = filled_with(Cell{' ', 0x17});
   for (int row = 2; row < 22; ++row) video.cells[row][4] = Cell{'F', 0x17};
   video.cursor_column = 1;
   std::string moves;
@@ -314,9 +320,7 @@ TEST(TerminalScreen, AMovedPointerSendsNoColourTheTerminalHasAlready) {
 TEST(TerminalScreen, ATerminalWhoseCornerWouldScrollGetsItsChangesThroughNcurses) {
   auto pty = open_pty_terminal("ansi");
   ASSERT_TRUE(pty);
-  Video video;
-  for (auto& row : video.cells)
-    for (Cell& cell : row) cell = Cell{'W', 0x07};
+  Video video = filled_with(Cell{'W', 0x07});
   show_screen(pty->terminal.display, video);
   drain(pty->master);
   video.cells[kScreenRows - 1][kScreenColumns - 1] = Cell{'Z', 0x07};
