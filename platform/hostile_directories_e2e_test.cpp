@@ -282,6 +282,41 @@ testing::AssertionResult message_shows(const TmuxPane& pane, const std::string& 
   return testing::AssertionFailure() << "row 24 is not \"" << text << "\"\n" << pane.screen();
 }
 
+// A link to its own directory is a directory that can be entered again and
+// again: each F3 on it reads the same directory under a longer DOS path, until
+// the path would pass DOS's limit and is refused.
+TEST(HostileDirectories, ALinkToItsOwnDirectoryEndsAtTheDosPathLimit) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane;
+  make_file(pane.tree, "work/f.txt", 0);
+  fs::create_symlink(".", pane.tree.root / "work/up");
+  const std::string before = host_state(pane.tree.root / "work");
+  std::vector<int> keys;
+  std::string typed;
+  // . .. UP F.TXT: UP is the third entry. C:\WORK\ and 19 times UP\ fill the
+  // 64 bytes; the 20th F3 is refused.
+  for (int i = 0; i < 20; ++i) {
+    for (int key : {static_cast<int>(kKeyCtrlHome), static_cast<int>(kKeyDown), static_cast<int>(kKeyDown),
+                    static_cast<int>(function_key(3))})
+      keys.push_back(key);
+    typed += " C-Home Down Down F3";
+  }
+  HeadlessRun expected = headless_run(pane.tree, "work", keys);
+  const Snapshot& refused = expected.screens().back();
+  std::string ups;
+  for (int i = 0; i < 9; ++i) ups += "UP\\";
+  ASSERT_TRUE(shows(refused, 1, 1, "C:\\WORK\\" + ups));
+  ASSERT_TRUE(shows(refused, 24, 0, " Invalid path  Press any key to continue"));
+  start_program(pane, "work");
+  ASSERT_TRUE(pane_shows(pane, expected.screens()[0]));
+  pane.send(typed);
+  EXPECT_TRUE(pane_shows(pane, refused));
+  pane.send("x");
+  EXPECT_TRUE(message_shows(pane, kMenu));
+  quit(pane);
+  EXPECT_EQ(host_state(pane.tree.root / "work"), before);
+}
+
 // A socket bound at a host path; -1 when none could be made.
 int bind_socket(const fs::path& path) {
   int sock = socket(AF_UNIX, SOCK_STREAM, 0);
