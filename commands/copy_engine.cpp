@@ -64,8 +64,27 @@ bool create_destination(Program& program, const WorkText& target, uint16_t& hand
   return true;
 }
 
-// The percentage after the command's status text, right-aligned in five columns.
+// Reads and writes block by block until a read of 0 bytes.
+LoopEnd copy_blocks(Program& program, uint16_t in, uint16_t out, PoolRef buffer, uint32_t capacity,
+                    const CopyProgress& progress) {
+  int shown = -1;
+  uint64_t copied = 0;
+  show_percentage(program, progress, copied, shown);
+  uint8_t* bytes = program.pool.data.data() + buffer;
+  for (;;) {
+    uint16_t got = 0, put = 0;
+    if (!dos_read(program.dos, in, bytes, static_cast<uint16_t>(capacity), got)) return kReadFailed;
+    if (got == 0) return kCopied;
+    if (!dos_write(program.dos, out, bytes, got, put) || put != got) return kWriteFailed;
+    copied += got;
+    show_percentage(program, progress, copied, shown);
+  }
+}
+
+}  // namespace
+
 void show_percentage(Program& program, const CopyProgress& progress, uint64_t copied, int& shown) {
+  if (progress.status == nullptr || progress.size < kProgressBytes) return;
   uint64_t percent = copied >= progress.size ? 100 : copied * 100 / progress.size;
   if (static_cast<int>(percent) == shown) return;
   shown = static_cast<int>(percent);
@@ -75,26 +94,6 @@ void show_percentage(Program& program, const CopyProgress& progress, uint64_t co
   append_text(line, progress.status, figure);
   show_status(program, line.bytes);
 }
-
-// Reads and writes block by block until a read of 0 bytes.
-LoopEnd copy_blocks(Program& program, uint16_t in, uint16_t out, PoolRef buffer, uint32_t capacity,
-                    const CopyProgress& progress) {
-  bool show = progress.status != nullptr && progress.size >= kProgressBytes;
-  int shown = -1;
-  uint64_t copied = 0;
-  if (show) show_percentage(program, progress, copied, shown);
-  uint8_t* bytes = program.pool.data.data() + buffer;
-  for (;;) {
-    uint16_t got = 0, put = 0;
-    if (!dos_read(program.dos, in, bytes, static_cast<uint16_t>(capacity), got)) return kReadFailed;
-    if (got == 0) return kCopied;
-    if (!dos_write(program.dos, out, bytes, got, put) || put != got) return kWriteFailed;
-    copied += got;
-    if (show) show_percentage(program, progress, copied, shown);
-  }
-}
-
-}  // namespace
 
 bool check_space(Program& program, const char* destination, int index) {
   const DirEntry& entry = entry_at(program.pool, current_window_record(program).entries, index);

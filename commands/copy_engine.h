@@ -14,6 +14,11 @@ struct CopyProgress {
   uint64_t size = 0;
 };
 
+/// The percentage of `copied` bytes after the status text, right-aligned in five
+/// columns, when the file is large enough to show its progress; `shown` holds
+/// the figure last shown (-1 before the first), so an unchanged one is not written again.
+void show_percentage(Program& program, const CopyProgress& progress, uint64_t copied, int& shown);
+
 /// Before one file is copied: true when entry `index` of the current window fits
 /// on the drive of `destination` (a full directory path), or the user put
 /// another disk into drive A or B; false, after the message or the declined

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "commands/copy.h"
+#include "commands/copy_engine.h"
 #include "commands/scope.h"
 #include "commands/validate_path.h"
 #include "core/bounded_text.h"
@@ -24,14 +25,36 @@ void show_refusal(Program& program, const char* new_name) {
   show_message(program, refusal.bytes);
 }
 
-// One file of the current window into `destination`. A cut name would name
-// another file: it reaches no DOS call and is refused as DOS refuses one.
-bool move_entry(Program& program, const DirEntry& entry, const char* destination) {
+// The percentage of a large file whose move has to copy it (its directories
+// lie on two host file systems of the drive), for the duration of one rename.
+struct MoveProgressFor {
+  MoveProgressFor(Program& program, const CopyProgress& progress) : dos(program.dos) {
+    dos.rename_progress = [&program, progress, shown = -1](uint64_t copied, uint64_t) mutable {
+      show_percentage(program, progress, copied, shown);
+    };
+  }
+  ~MoveProgressFor() { dos.rename_progress = nullptr; }
+  MoveProgressFor(const MoveProgressFor&) = delete;
+  MoveProgressFor& operator=(const MoveProgressFor&) = delete;
+
+  DosServices& dos;
+};
+
+// One file of the current window into `destination`, its name in the status
+// line when `named`. A cut name would name another file: it reaches no DOS call
+// and is refused as DOS refuses one.
+bool move_entry(Program& program, const DirEntry& entry, const char* destination, bool named) {
+  BoundedText<kQuestionLine> status;
+  append_text(status, "Moving ", short_entry_name(entry).bytes);
+  if (named) show_status(program, status.bytes);
   BoundedText<kFullName> old_name, new_name;
   bool fits = full_entry_name(source_path(program), entry, old_name);
-  if (full_entry_name(destination, entry, new_name) && fits) return move_file(program, old_name.bytes, new_name.bytes);
-  show_refusal(program, new_name.bytes);
-  return false;
+  if (!full_entry_name(destination, entry, new_name) || !fits) {
+    show_refusal(program, new_name.bytes);
+    return false;
+  }
+  MoveProgressFor progress(program, CopyProgress{status.bytes, entry.size.value()});
+  return move_file(program, old_name.bytes, new_name.bytes);
 }
 
 // Marked entries or all files, first to last, until the user declines to go on
@@ -39,11 +62,7 @@ bool move_entry(Program& program, const DirEntry& entry, const char* destination
 void move_entries(Program& program, uint8_t scope, const char* destination) {
   PoolRef table = current_window_record(program).entries;
   for (int i = next_file_in_scope(program, scope, 0); i != 0; i = next_file_in_scope(program, scope, i)) {
-    const DirEntry& entry = entry_at(program.pool, table, i);
-    BoundedText<kQuestionLine> status;
-    append_text(status, "Moving ", short_entry_name(entry).bytes);
-    show_status(program, status.bytes);
-    if (!move_entry(program, entry, destination) &&
+    if (!move_entry(program, entry_at(program.pool, table, i), destination, true) &&
         !ask_yes_no(program, "Continue with the next file? "))
       return;
   }
@@ -64,7 +83,7 @@ void move_command(Program& program) {
     return;
   }
   dos_select_drive(program.dos, static_cast<uint8_t>(drive - 'A'));  // and it stays selected
-  if (scope == kCmdCurrentEntry) move_entry(program, *cursor_entry(program), destination.bytes);
+  if (scope == kCmdCurrentEntry) move_entry(program, *cursor_entry(program), destination.bytes, false);
   else move_entries(program, scope, destination.bytes);
   reload_other_window(program, destination.bytes);
   reread_window(program);

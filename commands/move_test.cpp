@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/copy_engine.h"
 #include "core/keyboard.h"
 #include "testing/harness.h"
 #include "windows/loading.h"
@@ -288,4 +289,51 @@ TEST(MoveCommand, TheMenuItemRunsIt) {
   r.run(with_archive({kDown, kDown, kDown, kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyEnter, 'c', 'y'}));
   EXPECT_TRUE(r.showed("Move C:\\WORK\\A.TXT to C:\\ARCHIVE\\ ? "));
   EXPECT_EQ(r.archive(), (Names{"A.TXT", "B.TXT", "OLD.TXT"}));
+}
+
+// Where the two directories lie on two host file systems the rename copies: a
+// file of 8 MiB or more shows its name and percentage as a copy does, also as
+// the current entry, which otherwise has no status text.
+TEST(MoveCommand, AMoveThatCopiesShowsItsProgress) {
+  for (uint64_t size : {kProgressBytes, uint64_t{1000}}) {
+    SCOPED_TRACE(size);
+    MoveRun r;
+    write_file(r.c_tree, "WORK/ZIP.ISO", byte_pattern(size, 9));
+    r.keep_progress = true;
+    r.run(with_archive(at_entry(8, {})));
+    r.program().dos.faults.split_file_systems = true;
+    r.move_with("cy", 2);
+    EXPECT_EQ(file_bytes(r.c_tree.root / "ARCHIVE/ZIP.ISO"), byte_pattern(size, 9));
+    EXPECT_FALSE(fs::exists(r.c_tree.root / "WORK/ZIP.ISO"));
+    std::vector<std::string> statuses;
+    for (const Snapshot& screen : r.machine->console.progress_screens)
+      if (shows(screen, 24, 1, "Moving ")) statuses.push_back(row_text(screen, 24, 1, 19));
+    if (size < kProgressBytes) {
+      EXPECT_EQ(statuses, std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses.front(), "Moving ZIP.ISO   0%");
+    EXPECT_EQ(statuses.back(), "Moving ZIP.ISO 100%");
+  }
+}
+
+// A tmpfs mounted on C:\FAST, where this host lets one be mounted: the marked
+// files arrive whole under their long host names, and the other window lists them.
+TEST(MoveCommand, IntoAnotherFileSystemOfTheDrive) {
+  MoveRun r;
+  make_directory_at(r.c_tree, "FAST");
+  if (!mount_small_tmpfs(r.c_tree.root / "FAST", "1m")) GTEST_SKIP() << "no tmpfs can be mounted here";
+  struct Unmount {
+    fs::path dir;
+    ~Unmount() { unmount_host_directory(dir); }
+  } unmount{r.c_tree.root / "FAST"};
+  std::vector<int> keys = key_script({kF6, "c:\\fast\r", kKeyLeft});
+  keys.insert(keys.end(), kMarkThree.begin(), kMarkThree.end());
+  keys.insert(keys.end(), {'m', 'm', 'y'});
+  r.run(keys);
+  EXPECT_EQ(host_names_in(r.c_tree.root / "FAST"), (Names{"A.TXT", "Annual Report 2026.docx", "C.TXT"}));
+  EXPECT_EQ(file_bytes(r.c_tree.root / "FAST/Annual Report 2026.docx"), "report");
+  EXPECT_EQ(r.work(), (Names{"B.TXT", "SUB"}));
+  EXPECT_EQ(sorted_names(r.listed(2)), sorted_names(". .. A.TXT ANNUAL~1.DOC C.TXT"));
 }

@@ -162,15 +162,19 @@ TEST(RenameEntry, ATwoLetterDirectoryIsNotADrive) {
 }
 
 // Every DOS call and pool request of Rename failing in turn, for a name in the
-// window's directory and one in another: the pool and the host descriptors stay
-// sound, and the files are either as they were (after the refusal) or renamed.
+// window's directory and one in another, also where the other lies on another
+// host file system (so that the rename copies, and each of its steps fails in
+// turn): the pool and the host descriptors stay sound, and the files are
+// either as they were (after the refusal) or renamed.
 TEST(RenameEntry, EveryFailureLeavesThePoolAndTheFilesSound) {
   struct Case {
     const char* typed;
     const char* renamed;  // where B.TXT goes
+    bool split;           // the two directories as on two host file systems
   };
-  for (const Case& c : {Case{"new.txt\r", "work/NEW.TXT"}, Case{"..\\other\\moved.txt\r", "other/MOVED.TXT"}}) {
-    SCOPED_TRACE(c.typed);
+  for (const Case& c : {Case{"new.txt\r", "work/NEW.TXT", false}, Case{"..\\other\\moved.txt\r", "other/MOVED.TXT", false},
+                        Case{"..\\other\\moved.txt\r", "other/MOVED.TXT", true}}) {
+    SCOPED_TRACE(std::string(c.typed) + (c.split ? " across file systems" : ""));
     HostTree reference;
     make_tree(reference);
     std::string before = tree_files(reference);
@@ -181,7 +185,10 @@ TEST(RenameEntry, EveryFailureLeavesThePoolAndTheFilesSound) {
     sweep.setup = {.start = "work"};
     sweep.keys_before = key_script({kDown, kDown, kDown, kDown});
     sweep.keys = key_script({c.typed});
-    sweep.command = [](Machine& machine) { rename_entry(machine.program); };
+    sweep.command = [&c](Machine& machine) {
+      machine.program.dos.faults.split_file_systems = c.split;
+      rename_entry(machine.program);
+    };
     sweep.check_files = [&](const HostTree& tree, Machine& machine, const SweepRun&) {
       bool refused = find_screen(machine, 24, kRefused) >= 0;
       EXPECT_EQ(tree_files(tree), refused ? before : renamed);

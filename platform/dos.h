@@ -74,12 +74,12 @@ enum class DosCall : uint8_t {
   make_directory,     ///< 39h
   remove_directory,   ///< 3Ah
   change_directory,   ///< 3Bh
-  create,             ///< 3Ch: a fault creates nothing
+  create,             ///< 3Ch: a fault creates nothing; also a 56h across file systems making its target
   open,               ///< 3Dh
-  close,              ///< 3Eh: a fault still releases the handle, as DOS does
-  read,               ///< 3Fh on a file
-  write,              ///< 40h on a file
-  delete_file,        ///< 41h
+  close,              ///< 3Eh: a fault still releases the handle, as DOS does; also that 56h closing its target
+  read,               ///< 3Fh on a file; also each block that 56h reads
+  write,              ///< 40h on a file; also each block that 56h writes (any fault fails it)
+  delete_file,        ///< 41h; also that 56h removing its source once the target is complete
   get_attributes,     ///< 4300h
   set_attributes,     ///< 4301h
   current_directory,  ///< 47h
@@ -88,7 +88,7 @@ enum class DosCall : uint8_t {
   host_program,       ///< no DOS function: whether a file is a host program (dos_is_host_program); a fault says no
   find_first,         ///< 4Eh
   find_next,          ///< 4Fh
-  rename,             ///< 56h
+  rename,             ///< 56h (within a drive whose directories lie on two host file systems it copies, see dos_rename)
   set_file_time,      ///< 5701h
   standard_handle,    ///< 3Fh and 40h on the standard handles 0 to 4 (the console's, not files)
   kinds               ///< the number of kinds; not a call
@@ -123,6 +123,10 @@ struct DosFaults {
     DosFault armed;
   };
   Slot slots[kDosCallKinds];
+  /// Every 56h into another directory takes the way of a move between two host
+  /// file systems, as if each directory lay on one of its own: tests reach that
+  /// way, and fail its steps, without mounting one.
+  bool split_file_systems = false;
 };
 
 /// The one door to DOS. Every call below is one DOS function; each reports
@@ -137,6 +141,10 @@ struct DosServices {
   uint8_t* transfer_area = nullptr;  ///< registered by 1Ah
   DosFaults faults;
   uint32_t memory_bytes = 589824;    ///< DOS memory left after loading, to the byte (the prefix holds it in paragraphs); set by dos_start
+  /// Told, block by block, how far a 56h has come that copies a file between two
+  /// host file systems of its drive: the bytes copied and the file's size. Set
+  /// by the program logic around its rename; empty for none.
+  std::function<void(uint64_t copied, uint64_t size)> rename_progress;
   /// Published by the program logic: the DOS full name of the entry under the
   /// current window's cursor, false when there is none. Read only while a key
   /// is awaited, for the console's host line.
@@ -219,5 +227,11 @@ bool dos_execute(DosServices& dos, const char* program, const ExecBlock& block);
 bool dos_is_host_program(DosServices& dos, const char* path);
 bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask);         ///< 4Eh
 bool dos_find_next(DosServices& dos);                          ///< 4Fh
-bool dos_rename(DosServices& dos, const char* old_path, const char* new_path);     ///< 56h
+/// 56h: never over an existing name. Between two host file systems of one drive
+/// the layer moves a file itself: copied whole under the new name, created
+/// exclusively, with its times, permission bits, owner and group where
+/// permitted and its extended attributes (the DOS attributes, the archive
+/// stamp), then the source removed; any failure removes the copy and leaves the
+/// source whole. A link is made again as the link; other kinds are refused.
+bool dos_rename(DosServices& dos, const char* old_path, const char* new_path);
 bool dos_set_file_time(DosServices& dos, uint16_t handle, uint16_t time, uint16_t date);  ///< 5701h

@@ -1,7 +1,7 @@
 #pragma once
 // Host services that the test helpers need, beside the DOS layer: a shell
 // command run to its end, a FIFO, the stored DOS attributes, another user's access,
-// a whole program's run timed.
+// small and read-only mounts, a whole program's run timed.
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -74,6 +74,15 @@ inline bool writable_by_unprivileged_user(const std::filesystem::path& path) {
 /// when this host lets none be mounted.
 inline bool mount_small_tmpfs(const std::filesystem::path& dir, const char* size) {
   return mount("tmpfs", dir.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+}
+/// Makes a host directory read-only where it stands, through a read-only bind
+/// mount of itself: nothing in it can be created or removed, also by root.
+/// False when this host lets none be mounted.
+inline bool bind_read_only(const std::filesystem::path& dir) {
+  if (mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+  if (mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) return true;
+  umount2(dir.c_str(), MNT_DETACH);
+  return false;
 }
 inline void unmount_host_directory(const std::filesystem::path& dir) { umount2(dir.c_str(), MNT_DETACH); }
 

@@ -10,9 +10,13 @@
 // then, so long work (a copy and its status line) is seen as it goes. Before the
 // program has drawn anything the terminal stays untouched.
 void dos_check_break(DosServices& dos) {
-  if (dos.console == nullptr) return;
+  if (dos_break_pending(dos)) dos_break(dos);
+}
+
+bool dos_break_pending(DosServices& dos) {
+  if (dos.console == nullptr) return false;
   if (dos.video != nullptr && dos.video->writes > 0) dos.console->show_progress(*dos.video);
-  if (dos.console->break_requested()) dos_break(dos);
+  return dos.console->break_requested();
 }
 
 // No half-written copy may remain: every file the layer created and still holds

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/dos/attributes.h"
+#include "platform/dos/cross_move.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
 
@@ -62,7 +63,12 @@ bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
   if (to.found) return false;
   std::string target = to.host;
   if (moved && to.names.back() == from.names.back()) target = host_join(to.host_dir, from.host_name);  // Move keeps the user's long name
-  if (!rename_no_replace(from.host, target)) return false;
+  // Two host file systems: the layer moves the file itself (cross_move.h).
+  bool split = moved && dos.faults.split_file_systems;
+  if (split || !rename_no_replace(from.host, target)) {
+    if (!split && errno != EXDEV) return false;
+    if (!move_between_file_systems(dos, from.host, st, target)) return false;
+  }
   release_dos_name(host.names, to.host_dir, to.names.back());
   return true;
 }

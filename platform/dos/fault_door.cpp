@@ -24,6 +24,10 @@ uint32_t dos_faults_fired(const DosServices& dos, DosCall call) { return slot(do
 
 FaultEffect dos_enter(DosServices& dos, DosCall call) {
   dos_check_break(dos);
+  return dos_fault(dos, call);
+}
+
+FaultEffect dos_fault(DosServices& dos, DosCall call) {
   DosFaults::Slot& kind = slot(dos, call);
   ++kind.calls;
   if (kind.at == 0 || kind.calls < kind.at || (kind.calls > kind.at && !kind.armed.persistent)) return kNoFault;

@@ -112,6 +112,13 @@ struct DosHost {
 [[noreturn]] void dos_break(DosServices& dos);
 /// Looks for Ctrl-C at the start of a DOS call (and offers the console the screen).
 void dos_check_break(DosServices& dos);
+/// Offers the console the screen as dos_check_break does and says whether
+/// Ctrl-C is waiting, ending nothing: work inside one call (a 56h that copies)
+/// cleans up before it ends the program.
+bool dos_break_pending(DosServices& dos);
 /// The door every call of the fault table passes at its entry: the Ctrl-C check,
 /// then the call is counted and the table says what becomes of it (kNoFault: the call runs).
 FaultEffect dos_enter(DosServices& dos, DosCall call);
+/// The fault table's part of the door alone, for a step inside a call that is
+/// counted under the kind of the DOS call that does such a step.
+FaultEffect dos_fault(DosServices& dos, DosCall call);
