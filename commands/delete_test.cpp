@@ -230,14 +230,16 @@ TEST(DeleteCommand, MarksBringTheScopeListOnADirectoryToo) {
 TEST(DeleteCommand, AfterTheLastEntryTheCursorIsOnTheNewLastEntry) {
   Work w;
   w.run(at_entry(9, {'D', 'C', 'Y', kF9, kDown, kKeyEnd, kKeyPgDn, kKeyCtrlEnd, 'R', kKeyEsc, 'V', kKeyEsc, 'E',
-                     kKeyEsc, shift_function_key(6), 'C', 'D', 'C', 'N', 'C', 'C', kKeyEsc, 'M', 'C', kKeyEsc}));
+                     kKeyEsc, shift_function_key(4), 'C', shift_function_key(5), 'C', shift_function_key(6), 'C',
+                     shift_function_key(3), 'C', 'D', 'C', 'N', 'C', 'C', kKeyEsc, 'M', 'C', kKeyEsc}));
   EXPECT_EQ(w.listed(), ". .. EMPTY SUB A.TXT B.TXT C.TXT LOCKED.TXT");
   EXPECT_EQ(w.window().cursor_index, 8);
   EXPECT_EQ(w.window().cursor_row, 7);
   EXPECT_EQ(w.marked(), "LOCKED.TXT");  // F9 on the new last entry
   EXPECT_TRUE(w.showed("Enter new name for C:\\WORK\\LOCKED.TXT - "));
   EXPECT_TRUE(w.showed("Delete C:\\WORK\\LOCKED.TXT ? "));
-  EXPECT_EQ(entry_at(w.program().pool, w.window().entries, 8).attribute & kAttrReadOnly, 0);  // Shift-F6 unprotected it
+  // Shift-F4 and F5 left it unhidden and protected, Shift-F6 unprotected it, Shift-F3 hid it.
+  EXPECT_EQ(entry_at(w.program().pool, w.window().entries, 8).attribute & (kAttrReadOnly | kAttrHidden), kAttrHidden);
   EXPECT_NE(fs::status(w.tree.root / "work/locked.txt").permissions() & fs::perms::owner_write, fs::perms::none);
   EXPECT_EQ(last_screen(*w.machine).cursor_row, 9);
 }
@@ -249,9 +251,9 @@ TEST(DeleteCommand, AnEmptiedWindowHasNothingForTheCommands) {
   make_file(tree, "only.txt", 10);
   auto machine = program_machine(tree);
   std::vector<int> keys = {'D', 'C', 'Y'};
-  const int after[] = {kF9,     'R',     'V',     'E',      shift_function_key(3), shift_function_key(5),
-                       'D',     'M',     'C',     kDown,    kKeyUp,                kKeyEnd,
-                       kKeyHome, kKeyPgDn, kKeyPgUp, kKeyCtrlEnd, kKeyCtrlHome,        function_key(3)};
+  const int after[] = {kF9,     'R',     'V',      'E',      shift_function_key(3), shift_function_key(4),
+                       shift_function_key(5), shift_function_key(6), 'D', 'M', 'C', kDown, kKeyUp, kKeyEnd,
+                       kKeyHome, kKeyPgDn, kKeyPgUp, kKeyCtrlEnd, kKeyCtrlHome, function_key(3)};
   for (int key : after) {
     keys.push_back(key);
     keys.push_back('C');  // the scope, where a list is shown; ignored where not
