@@ -1,5 +1,8 @@
 #include "platform/terminal/cell_writer.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
 
 #include "platform/terminal/curses_wide.h"
@@ -8,26 +11,6 @@ namespace {
 
 // Runs of a one-column move that are worth sending repeated.
 constexpr int kMostRepeats = 8;
-
-// A string capability without its padding ("$<5>"): the terminals this draws
-// on need none, and the writer sends the bytes itself.
-std::string capability(const char* name) {
-  const char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return "";
-  std::string text;
-  for (const char* c = s; *c != '\0'; ++c) {
-    if (c[0] == '$' && c[1] == '<') {
-      const char* end = c + 2;
-      while (*end != '\0' && *end != '>') ++end;
-      if (*end == '>') {
-        c = end;
-        continue;
-      }
-    }
-    text += *c;
-  }
-  return text;
-}
 
 bool flag(const char* name) { return tigetflag(name) > 0; }
 
@@ -66,24 +49,52 @@ std::optional<std::string> along_row(const TerminalStrings& s, int from, int to)
 
 }  // namespace
 
+std::string terminal_string(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return "";
+  // Padding ("$<5>") is for terminals that need time: the bytes go out raw.
+  std::string text;
+  for (const char* c = s; *c != '\0'; ++c) {
+    if (c[0] == '$' && c[1] == '<') {
+      const char* end = c + 2;
+      while (*end != '\0' && *end != '>') ++end;
+      if (*end == '>') {
+        c = end;
+        continue;
+      }
+    }
+    text += *c;
+  }
+  return text;
+}
+
+void write_all(int fd, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
 TerminalStrings terminal_strings() {
   TerminalStrings s;
-  s.cup = capability("cup");
-  s.hpa = capability("hpa");
-  s.vpa = capability("vpa");
-  s.cuf = capability("cuf");
-  s.cub = capability("cub");
-  s.cuf1 = capability("cuf1");
-  s.cub1 = capability("cub1");
-  s.cr = capability("cr");
-  s.el = capability("el");
-  s.setaf = capability("setaf");
-  s.setab = capability("setab");
-  s.op = capability("op");
-  s.sgr0 = capability("sgr0");
-  s.bold = capability("bold");
-  s.reverse = capability("rev");
-  s.blink = capability("blink");
+  s.cup = terminal_string("cup");
+  s.hpa = terminal_string("hpa");
+  s.vpa = terminal_string("vpa");
+  s.cuf = terminal_string("cuf");
+  s.cub = terminal_string("cub");
+  s.cuf1 = terminal_string("cuf1");
+  s.cub1 = terminal_string("cub1");
+  s.cr = terminal_string("cr");
+  s.el = terminal_string("el");
+  s.setaf = terminal_string("setaf");
+  s.setab = terminal_string("setab");
+  s.op = terminal_string("op");
+  s.sgr0 = terminal_string("sgr0");
+  s.bold = terminal_string("bold");
+  s.reverse = terminal_string("rev");
+  s.blink = terminal_string("blink");
   s.moves_with_attributes = flag("msgr");
   s.margin_wraps = flag("am");
   s.wrap_waits = flag("xenl");

@@ -32,8 +32,13 @@ struct TerminalPen {
   bool blink = false;
 };
 
-/// The strings of the terminfo entry that ncurses has set up.
+/// A string capability of the terminal in use, without padding; empty when it has none.
+std::string terminal_string(const char* name);
+/// The strings of the terminal in use.
 TerminalStrings terminal_strings();
+
+/// Writes all of `bytes` to `fd`, again after a signal; stops at an error.
+void write_all(int fd, const std::string& bytes);
 
 /// True when the writer can draw on the terminal: it can place the cursor,
 /// clear a line, return to plain attributes, set colours when `colour`, and

@@ -19,21 +19,6 @@ namespace {
 constexpr int kBreakPollMs = 50;    // how soon a break flag is noticed while waiting
 constexpr int kSequenceBytes = 64;  // more than any key sends at once
 
-void write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
-
-const char* capability(const char* name) {
-  const char* s = tigetstr(name);
-  return s != reinterpret_cast<const char*>(-1) ? s : nullptr;
-}
-
 // The message row as the terminal shows its characters, in the locale's
 // encoding; blanks at its end are left out, except up to the cursor.
 std::string message_row(const Terminal& terminal, const Video& video) {
@@ -61,8 +46,9 @@ int terminal_rows(const Terminal& terminal) {
 // The message row on the terminal's last row, which is cleared first.
 void write_message_row(const Terminal& terminal, const Video& video) {
   std::string out = "\r";
-  if (const char* move = capability("cup")) out += tiparm(move, terminal_rows(terminal) - 1, 0);
-  if (const char* clear = capability("el")) out += clear;
+  std::string move = terminal_string("cup");
+  if (!move.empty()) out += tiparm(move.c_str(), terminal_rows(terminal) - 1, 0);
+  out += terminal_string("el");
   write_all(terminal.output_fd, out + message_row(terminal, video));
 }
 
@@ -91,7 +77,7 @@ void drop_rest_of_key(int fd) {
 void hand_over_terminal(Terminal& terminal) {
   begin_terminal_handover();
   suspend_terminal(terminal);
-  if (const char* clear = capability("clear")) write_all(terminal.output_fd, clear);
+  write_all(terminal.output_fd, terminal_string("clear"));
   terminal.had_foreground = tcgetpgrp(terminal.output_fd) == getpgrp();
 }
 

@@ -35,12 +35,6 @@ void set_character_locale() {
   if (std::setlocale(LC_CTYPE, "") == nullptr && utf8_locale_named()) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// A string capability of the terminal in use, or null when it has none.
-const char* string_capability(const char* name) {
-  const char* s = tigetstr(name);
-  return s != reinterpret_cast<const char*>(-1) ? s : nullptr;
-}
-
 // The terminal's description is looked at before anything is set up, so that a
 // terminal that cannot show the screen is refused without a byte written to it.
 bool usable_terminal(FILE* input, FILE* output, const char* term_name, std::string& error) {
@@ -59,7 +53,7 @@ bool usable_terminal(FILE* input, FILE* output, const char* term_name, std::stri
   }
   // Cells are drawn where they belong: a terminal that cannot place the cursor
   // (such as "dumb") would show a jumble.
-  bool places_cursor = string_capability("cup") != nullptr;
+  bool places_cursor = !terminal_string("cup").empty();
   del_curterm(cur_term);
   if (!places_cursor) error = std::string("the terminal \"") + name + "\" cannot place the cursor";
   return places_cursor;
@@ -69,10 +63,7 @@ bool usable_terminal(FILE* input, FILE* output, const char* term_name, std::stri
 
 void arm_restore() {
   std::string reset;
-  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-    const char* s = string_capability(name);
-    if (s != nullptr) reset += s;
-  }
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) reset += terminal_string(name);
   arm_terminal_restore(reset.c_str());
 }
 

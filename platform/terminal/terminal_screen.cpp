@@ -1,10 +1,8 @@
 // The emulated screen on the terminal: code-page glyphs in the CGA palette
 // (or the monochrome attributes), only the cells that changed.
 #include <langinfo.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -106,15 +104,6 @@ void draw_host_line(TerminalScreen& display) {
   display.host_line_shown = display.host_line;
 }
 
-void send(int fd, const std::string& out) {
-  for (size_t done = 0; done < out.size();) {
-    ssize_t n = write(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
-
 // Changes one cell to what the screen holds at `row`, `column`.
 void put_cell(TerminalScreen& display, const Video& video, std::string& out, TerminalPen& pen, int row, int column) {
   const Cell& cell = video.cells[row][column];
@@ -169,7 +158,7 @@ void leave_cell_writer(TerminalScreen& display) {
   if (!display.writes_cells) return;
   std::string out;
   reset_pen(out, display.strings, display.pen);
-  send(display.output_fd, out);
+  write_all(display.output_fd, out);
   display.pen.cursor_known = false;
 }
 
@@ -225,7 +214,7 @@ void show_screen(TerminalScreen& display, const Video& video) {
     write_host_line(display, out);
     move_pen(out, display.strings, display.pen, cursor_row, video.cursor_column);
     curs_set(1);
-    send(display.output_fd, out);
+    write_all(display.output_fd, out);
   } else {
     if (!display.shown_valid) {
       leave_cell_writer(display);
