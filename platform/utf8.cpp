@@ -40,3 +40,13 @@ void append_utf8(std::string& out, uint32_t code_point) {
     out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
   }
 }
+
+int utf8_character(const std::string& text, size_t at, char32_t& value) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data()) + at;
+  int length = utf8_length(bytes[0]);
+  if (length == 0 || at + static_cast<size_t>(length) > text.size()) return 0;
+  for (int k = 1; k < length; ++k)
+    if (!utf8_continues(bytes[0], k, bytes[k])) return 0;
+  value = utf8_value(bytes, length);
+  return length;
+}

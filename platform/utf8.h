@@ -13,3 +13,6 @@ bool utf8_continues(uint8_t lead, int index, uint8_t byte);
 char32_t utf8_value(const uint8_t* bytes, int length);
 /// Appends the UTF-8 bytes of `code_point` (below U+10000).
 void append_utf8(std::string& out, uint32_t code_point);
+/// The well-formed character at `at` of `text`: its length in bytes, with its
+/// code point in `value`, or 0 when the byte there begins none.
+int utf8_character(const std::string& text, size_t at, char32_t& value);

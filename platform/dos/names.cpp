@@ -23,28 +23,6 @@ int code_page_char(uint32_t code_point) {
   return cp437_from_unicode(code_point);
 }
 
-// Decodes one UTF-8 sequence at `i`; -1 (and one byte consumed) when it is not UTF-8.
-int64_t decode_utf8(const std::string& s, size_t& i) {
-  uint8_t c = static_cast<uint8_t>(s[i]);
-  int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (length == 0 || i + length > s.size()) {
-    ++i;
-    return -1;
-  }
-  if (length == 1) return s[i++];
-  uint32_t value = c & (0x7F >> length);
-  for (int k = 1; k < length; ++k) {
-    uint8_t next = static_cast<uint8_t>(s[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      ++i;
-      return -1;
-    }
-    value = (value << 6) | (next & 0x3F);
-  }
-  i += length;
-  return value;
-}
-
 bool allowed_char(uint8_t c) {
   if (c >= 0x80) return true;
   if (c >= 'A' && c <= 'Z') return true;
@@ -82,8 +60,12 @@ std::string fold_host_name(const std::string& host, bool& lossy) {
   std::string out;
   lossy = false;
   for (size_t i = 0; i < host.size();) {
-    int64_t code_point = decode_utf8(host, i);
-    int c = code_point < 0 ? -1 : code_page_char(static_cast<uint32_t>(code_point));
+    // Bytes that form no well-formed character (overlong forms, surrogates,
+    // values past U+10FFFF among them) become "_" one by one.
+    char32_t code_point = 0;
+    int length = utf8_character(host, i, code_point);
+    i += length > 0 ? static_cast<size_t>(length) : 1;
+    int c = length == 0 ? -1 : code_page_char(static_cast<uint32_t>(code_point));
     if (c < 0 || c == 0) {
       lossy = true;
       out.push_back('_');

@@ -48,6 +48,13 @@ TEST(DosNames, HostNamesGetTheirOwnFormOrAnAlias) {
       {"LONGNA~1.TXT", "LONGNA~1.TXT"},  // a valid 8.3 name is kept, and its tail is taken
       {"longname1.txt", "LONGNA~2.TXT"},
       {"abc.", "ABC~1"},
+      // Bytes of no well-formed character become "_" one by one: overlong forms
+      // (of AB, C and D), a surrogate, a value past U+10FFFF.
+      {"\xC1\x81\xC1\x82.TXT", "____~1.TXT"},
+      {"x\xE0\x81\x83.TXT", "X___~1.TXT"},
+      {"y\xF0\x80\x81\x84", "Y____~1"},
+      {"s\xED\xA0\x80.txt", "S___~1.TXT"},
+      {"m\xF4\x90\x80\x80.txt", "M____~1.TXT"},
   };
   TempDir dir;
   for (const Case& c : cases) write_host_file(dir.path + "/" + c.host, c.host);

@@ -26,10 +26,8 @@ std::vector<Shown> shown_path(const std::string& path, bool unicode) {
   std::vector<Shown> shown;
   for (size_t at = 0; at < path.size();) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(path.data()) + at;
-    size_t length = static_cast<size_t>(utf8_length(bytes[0]));
-    for (size_t k = 1; k < length; ++k)
-      if (at + k >= path.size() || !utf8_continues(bytes[0], static_cast<int>(k), bytes[k])) length = 0;
-    char32_t u = length == 0 ? 0 : utf8_value(bytes, static_cast<int>(length));
+    char32_t u = 0;
+    size_t length = static_cast<size_t>(utf8_character(path, at, u));
     bool control = u < 0x20 || (u >= 0x7F && u < 0xA0);
     int width = control || (length > 1 && !unicode) ? -1 : length == 1 ? 1 : wcwidth(static_cast<wchar_t>(u));
     if (length == 0) length = 1;
