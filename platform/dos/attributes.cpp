@@ -4,9 +4,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -126,12 +126,17 @@ bool decode_dos_attrib(const std::string& value, uint32_t& attributes) {
     attributes = read_le32(value, field);
     return true;
   }
+  // "0x" and one to eight hex digits, nothing else: no sign, blank or second
+  // prefix, which a number parser would take ("0x-1" would be every bit).
   std::string hex = value.substr(0, value.find('\0'));
   if (hex.size() < 3 || hex.size() > 10 || hex[0] != '0' || (hex[1] != 'x' && hex[1] != 'X')) return false;
-  char* end = nullptr;
-  unsigned long parsed = std::strtoul(hex.c_str() + 2, &end, 16);
-  if (*end != '\0') return false;
-  attributes = static_cast<uint32_t>(parsed);
+  uint32_t parsed = 0;
+  for (size_t i = 2; i < hex.size(); ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(hex[i]))) return false;
+    int digit = std::isdigit(static_cast<unsigned char>(hex[i])) ? hex[i] - '0' : std::tolower(hex[i]) - 'a' + 10;
+    parsed = parsed << 4 | static_cast<uint32_t>(digit);
+  }
+  attributes = parsed;
   return true;
 }
 

@@ -49,6 +49,16 @@ TEST(DosAttributes, SambaFormsDecode) {
       {versioned("", 1, 0x01), true, 0x01},
       {"junk", false, 0},
       {"0x", false, 0},
+      // Only hex digits after the prefix: what a number parser would also take is no value.
+      {"0x-1", false, 0},
+      {"0x+1", false, 0},
+      {"0x 1", false, 0},
+      {"0x0x1", false, 0},
+      {"0x1g", false, 0},
+      {" 0x1", false, 0},
+      {"0x123456789", false, 0},
+      {"0xFFFFFFFF", true, 0xFFFFFFFF},
+      {"0Xa", true, 0x0A},
   };
   for (const Case& c : cases) {
     uint32_t attributes = 0;
@@ -92,6 +102,25 @@ TEST(DosAttributes, PersistAcrossRunsAndAgreeWithSamba) {
   uint32_t stored = 0;
   ASSERT_TRUE(decode_dos_attrib(stored_value(dir.path + "/samba"), stored));
   EXPECT_EQ(stored, 0x1220u);
+}
+
+// A value in no Samba form counts as none stored: the file shows the archive
+// bit only, and writing to it leaves the value alone; changing the attributes
+// replaces it.
+TEST(DosAttributes, AValueInNoSambaFormCountsAsNoneAndStaysUntilTheAttributesChange) {
+  TempDir dir;
+  write_host_file(dir.path + "/odd", "x");
+  setxattr((dir.path + "/odd").c_str(), "user.DOSATTRIB", "0x-1", 4, 0);
+  auto machine = start_machine(drive_config(dir.path));
+  EXPECT_EQ(found_attributes(*machine, "C:\\ODD"), 0x20);
+  uint16_t handle = 0, moved = 0;
+  ASSERT_TRUE(dos_open(machine->dos, "C:\\ODD", 2, handle));
+  ASSERT_TRUE(dos_write(machine->dos, handle, "y", 1, moved));
+  ASSERT_TRUE(dos_close(machine->dos, handle));
+  EXPECT_EQ(stored_value(dir.path + "/odd"), "0x-1");
+  ASSERT_TRUE(dos_set_attributes(machine->dos, "C:\\ODD", 0x02));
+  EXPECT_EQ(stored_value(dir.path + "/odd"), std::string("0x2\0", 4));
+  EXPECT_EQ(found_attributes(*machine, "C:\\ODD"), 0x02);
 }
 
 TEST(DosAttributes, ArchiveShowsEveryChangeSinceItWasCleared) {
