@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   HostOptions options;
   std::string error;
   if (!parse_host_options(argc, argv, options, error)) {
-    std::fprintf(stderr, "brimstave: %s\n", error.c_str());
+    report_start_failure(error);
     return 2;
   }
   if (options.show_help) {
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   if (!options.start_dir.empty()) config.host_start_dir = options.start_dir;
   config.host_second_dir = options.second_dir;
   if (!dos_start(program.dos, config, *console, program.video, error)) {
-    std::fprintf(stderr, "brimstave: %s\n", error.c_str());
+    report_start_failure(error);
     return 2;
   }
   dos_set_command_tail(program.dos, options.command_tail);
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   // Nothing to write when the program ended before its windows existed.
   bool has_window = program.windows.window_table[program.windows.current_window] != 0;
   if (!options.last_dir_file.empty() && has_window && !write_last_directory(program, options.last_dir_file)) {
-    std::fprintf(stderr, "brimstave: cannot write the last directory to %s\n", options.last_dir_file.c_str());
+    report_start_failure("cannot write the last directory to " + options.last_dir_file);
     return 1;
   }
   return status;

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <cstdio>
+
+#include "platform/utf8.h"
 
 namespace {
 
@@ -68,13 +71,15 @@ bool option_text(const std::string& arg, const std::string& name, std::string& t
   return true;
 }
 
+// "name=value" or "name value"; `name` last on the line takes "", so that its
+// own message says what it takes.
 bool take_value(const std::string& arg, const std::string& name, int& i, int argc, const char* const* argv,
                 std::string& value) {
   if (arg == name && i + 1 < argc) {
     value = argv[++i];
     return true;
   }
-  return arg != name && option_text(arg, name, value);
+  return option_text(arg, name, value);
 }
 
 }  // namespace
@@ -126,6 +131,10 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions& options,
   return sort_arguments(i, argc, argv, options, error);
 }
 
+void report_start_failure(const std::string& message) {
+  std::fprintf(stderr, "brimstave: %s\n", escaped_controls(message).c_str());
+}
+
 const char* host_usage() {
   return "Usage: brimstave [HOST OPTIONS] [--] [DIR [DIR2]] [COMMAND TAIL]\n"
          "\n"
@@ -140,7 +149,8 @@ const char* host_usage() {
          "  --pool=BYTES     memory pool size, up to 67108864; without --memory or\n"
          "                   --pool the pool grows as large directories need, to 64 MiB\n"
          "  --drive=L=DIR[,label=NAME][,cluster=BYTES][,free=BYTES][,readonly]\n"
-         "                   show host directory DIR as drive L (repeatable);\n"
+         "                   show host directory DIR as drive L (repeatable; a comma\n"
+         "                   in DIR is written \\,);\n"
          "                   without it, C: is the host root /\n"
          "  --last-dir=FILE  at Quit, write the host path of the current window's\n"
          "                   directory into FILE (for a shell function that goes there)\n"

@@ -29,6 +29,9 @@ constexpr uint32_t kPoolLimit = 64u * 1024 * 1024;
 
 /// False with a message in `error` for an unknown option or a value out of range.
 bool parse_host_options(int argc, const char* const* argv, HostOptions& options, std::string& error);
+/// Writes "brimstave: " and `message` on standard error, with the control
+/// characters of what it echoes (option values, paths, TERM) escaped.
+void report_start_failure(const std::string& message);
 /// The text of --help.
 const char* host_usage();
 /// The text of --version.

@@ -74,7 +74,8 @@ TEST(HostOptions, RefusesWhatItCannotUse) {
                         Case{"--memory=12k", "--memory takes"}, Case{"--memory=-1", "--memory takes"},
                         Case{"--memory", "--memory takes"}, Case{"--pool=67108865", "--pool takes"},
                         Case{"--pool=x", "--pool takes"}, Case{"--pool", "--pool takes"},
-                        Case{"--colour", "unknown option --colour"}, Case{"--memoryx=5", "unknown option"}}) {
+                        Case{"--colour", "unknown option --colour"}, Case{"--memoryx=5", "unknown option"},
+                        Case{"--drive", "--drive takes L=DIR"}}) {
     Parsed parsed = parse({c.arg});
     EXPECT_FALSE(parsed.ok) << c.arg;
     EXPECT_EQ(parsed.error.rfind(c.error_start, 0), 0u) << c.arg << ": " << parsed.error;

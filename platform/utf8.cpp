@@ -1,5 +1,7 @@
 #include "platform/utf8.h"
 
+#include <cstdio>
+
 int utf8_length(uint8_t lead) {
   if (lead < 0x80) return 1;
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -49,4 +51,23 @@ int utf8_character(const std::string& text, size_t at, char32_t& value) {
     if (!utf8_continues(bytes[0], k, bytes[k])) return 0;
   value = utf8_value(bytes, length);
   return length;
+}
+
+std::string escaped_controls(const std::string& text) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    char32_t value = 0;
+    int length = utf8_character(text, at, value);
+    if (length > 0 && value >= 0x20 && (value < 0x7F || value >= 0xA0)) {
+      out.append(text, at, static_cast<size_t>(length));
+      at += static_cast<size_t>(length);
+      continue;
+    }
+    for (int k = 0; k < (length > 0 ? length : 1); ++k) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<uint8_t>(text[at++]));
+      out += hex;
+    }
+  }
+  return out;
 }

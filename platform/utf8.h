@@ -16,3 +16,8 @@ void append_utf8(std::string& out, uint32_t code_point);
 /// The well-formed character at `at` of `text`: its length in bytes, with its
 /// code point in `value`, or 0 when the byte there begins none.
 int utf8_character(const std::string& text, size_t at, char32_t& value);
+
+/// `text` with every control character (C0, DEL, C1) and every byte that
+/// begins no well-formed character written as \xNN, for a message that
+/// echoes what the user or the environment gave.
+std::string escaped_controls(const std::string& text);

@@ -39,7 +39,7 @@ bool parse_setting(const std::string& item, DriveMount& mount, std::string& erro
       return false;
     }
     for (char c : label) {
-      if (static_cast<unsigned char>(c) < 0x20 || std::string("*?/\\|.,;:+=<>[]\"").find(c) != std::string::npos) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || std::string("*?/\\|.,;:+=<>[]\"").find(c) != std::string::npos) {
         error = "--drive label holds a character a volume label cannot have";
         return false;
       }
@@ -74,9 +74,15 @@ bool parse_drive_option(const std::string& text, DriveMount& mount, std::string&
     return false;
   }
   mount.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  // The directory ends at the first comma that no backslash escapes: "\," is
+  // a comma of the directory's name.
   std::string rest = text.substr(2);
-  size_t comma = rest.find(',');
-  mount.host_dir = rest.substr(0, comma);
+  size_t comma = 0;
+  for (; comma < rest.size() && rest[comma] != ','; ++comma) {
+    if (rest[comma] == '\\' && comma + 1 < rest.size() && rest[comma + 1] == ',') ++comma;
+    mount.host_dir += rest[comma];
+  }
+  if (comma == rest.size()) comma = std::string::npos;
   if (mount.host_dir.empty()) {
     error = "--drive needs a directory after " + text.substr(0, 2);
     return false;

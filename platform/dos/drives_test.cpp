@@ -168,8 +168,27 @@ TEST(DosDrives, DriveOptionParsing) {
   EXPECT_EQ(mount.free_bytes, 1048576u);
   EXPECT_TRUE(mount.readonly);
   for (const char* bad : {"", "C", "1=/x", "C=", "C=/x,cluster=1000", "C=/x,cluster=65536", "C=/x,cluster=256",
-                          "C=/x,free=lots", "C=/x,label=TWELVE CHARS", "C=/x,colour=blue"})
+                          "C=/x,free=lots", "C=/x,label=TWELVE CHARS", "C=/x,colour=blue", "C=/x,label=A\x7F",
+                          "C=/x,label=A\x1B"})
     EXPECT_FALSE(parse_drive_option(bad, mount, error)) << bad;
+}
+
+// A backslash before a comma makes it part of the directory's name; any other
+// backslash is the name's own.
+TEST(DosDrives, ACommaInTheDirectoryIsEscapedByABackslash) {
+  struct Case {
+    const char* option;
+    const char* directory;
+    const char* label;
+  };
+  for (const Case& c : {Case{"C=/srv/a\\,b,label=x", "/srv/a,b", "X"}, Case{"C=/srv/a\\,", "/srv/a,", ""},
+                        Case{"C=/srv/a\\b,label=y", "/srv/a\\b", "Y"}, Case{"C=\\,\\,", ",,", ""}}) {
+    DriveMount mount;
+    std::string error;
+    ASSERT_TRUE(parse_drive_option(c.option, mount, error)) << c.option << ": " << error;
+    EXPECT_EQ(mount.host_dir, c.directory) << c.option;
+    EXPECT_EQ(mount.label, c.label) << c.option;
+  }
 }
 
 // A label typed in UTF-8 is kept in the code page, upper case; its length

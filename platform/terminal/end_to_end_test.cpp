@@ -128,6 +128,28 @@ TEST(ProgramStart, RefusesWhatIsNoUsableTerminal) {
   }
 }
 
+// What the user or the environment gave is echoed with its control
+// characters escaped, so that a message cannot act on the terminal.
+TEST(ProgramStart, MessagesShowControlCharactersEscaped) {
+  struct Case {
+    const char* argument;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{"--x\x1B[31m", "brimstave: unknown option --x\\x1B[31m (see --help)\n"},
+        Case{"--drive=C=/x,bad\x01", "brimstave: --drive does not know the setting bad\\x01\n"},
+        Case{"--drive=C=/x,label=caf\xC3\xA9\xC2\x9B",  // U+009B is the 8-bit CSI
+             "brimstave: --drive label holds a character that the PC code page lacks: caf\xC3\xA9\\xC2\\x9B\n"}}) {
+    CommandResult result = run_command(std::string(BRIMSTAVE_BINARY) + " " + shell_quoted(c.argument) + " < /dev/null 2>&1");
+    EXPECT_EQ(result.output, c.message);
+    EXPECT_EQ(result.status, 2) << c.message;
+  }
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane("TERM=\"$(printf 'du\\033mb')\"", "");
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  EXPECT_EQ(pane.screen().rfind("brimstave: cannot use the terminal \"du\\x1Bmb\"\nended\n", 0), 0u) << pane.screen();
+}
+
 // What needs no screen needs no terminal either.
 TEST(ProgramStart, HelpAndVersionNeedNoTerminal) {
   struct Case {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host_options.h"
 #include "platform/signals.h"
 #include "platform/terminal/handover.h"
 #include "platform/terminal/progress_throttle.h"
@@ -38,7 +39,7 @@ struct TerminalConsole final : Console {
     if (started) return;
     std::string error;
     if (!open_terminal(terminal, stdin, stdout, nullptr, error)) {
-      std::fprintf(stderr, "brimstave: %s\n", error.c_str());
+      report_start_failure(error);
       std::exit(2);
     }
     started = true;
