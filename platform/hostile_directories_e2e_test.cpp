@@ -203,6 +203,9 @@ std::vector<HostileName> hostile_names() {
       {"lpt1", "lpt1"},
       {"com9.tar.gz", "com9.tar.gz"},
       {"clock$", "clock$"},
+      {"con ", "con "},
+      {"nul.tar", "nul.tar"},
+      {"CON~1", "CON~1"},
   };
   std::string accents;
   for (int i = 0; i < 127; ++i) accents += "\xc3\xa9";
