@@ -3,6 +3,7 @@
 // copy over an old file ends the program with the old file whole.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -18,11 +19,9 @@ std::string shown_percentage(const std::string& screen) {
   return at == std::string::npos ? "" : screen.substr(at + 16, 4);
 }
 
-}  // namespace
 
-TEST(CopyEndToEnd, TheProgressReachesTheTerminalAndCtrlCKeepsTheOldFile) {
-  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
-  TmuxPane pane;
+// The program in WORK beside SAVE on one drive, WORK holding BIG.ISO.
+void start_beside_a_big_file(TmuxPane& pane) {
   make_file(pane.tree, "WORK/BIG.ISO", kBig);
   // With the smallest pool, 75 more entries leave the copy a buffer of 512
   // bytes: the 64 MiB take long enough for several screens.
@@ -32,6 +31,31 @@ TEST(CopyEndToEnd, TheProgressReachesTheTerminalAndCtrlCKeepsTheOldFile) {
   pane.start("", "--pool=12000 --drive=C=" + shell_quoted(root) + " " + shell_quoted(root + "/WORK") + " " +
                      shell_quoted(root + "/SAVE"),
              "WORK");
+}
+
+// Another program puts a small file in the copy's place; a copy over it is
+// started, and stopped by `stop` as soon as its progress shows.
+void stop_a_copy_over_an_old_file(TmuxPane& pane, const std::function<void()>& stop) {
+  write_file(pane.tree, "SAVE/BIG.ISO", "old contents");
+  pane.send("c c");
+  ASSERT_TRUE(pane.wait_for_text("Copy C:\\WORK\\BIG.ISO to C:\\SAVE\\ ?")) << pane.screen();
+  pane.send("y");
+  ASSERT_TRUE(pane.wait_for([](const std::string& screen) { return !shown_percentage(screen).empty(); }))
+      << pane.screen();
+  stop();
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  EXPECT_EQ(pane.exit_status(), 130);
+  EXPECT_EQ(file_bytes(pane.tree.root / "SAVE" / "BIG.ISO"), "old contents");
+  EXPECT_EQ(host_names_in(pane.tree.root / "SAVE"), (std::vector<std::string>{"BIG.ISO", "OLD.TXT"}));
+  expect_clean_terminal(pane);
+}
+
+}  // namespace
+
+TEST(CopyEndToEnd, TheProgressReachesTheTerminalAndCtrlCKeepsTheOldFile) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane;
+  start_beside_a_big_file(pane);
   ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
 
   pane.send("Down Down c c");
@@ -45,18 +69,24 @@ TEST(CopyEndToEnd, TheProgressReachesTheTerminalAndCtrlCKeepsTheOldFile) {
   EXPECT_GE(seen.size(), 2u) << "percentages seen: " << seen.size();
   EXPECT_TRUE(file_bytes(pane.tree.root / "SAVE" / "BIG.ISO") == file_bytes(pane.tree.root / "WORK" / "BIG.ISO"));
 
-  // Another program puts a small file in the copy's place; a second copy over
-  // it is stopped by Ctrl-C as soon as its progress shows.
-  write_file(pane.tree, "SAVE/BIG.ISO", "old contents");
-  pane.send("c c");
-  ASSERT_TRUE(pane.wait_for_text("Copy C:\\WORK\\BIG.ISO to C:\\SAVE\\ ?")) << pane.screen();
-  pane.send("y");
-  ASSERT_TRUE(pane.wait_for([](const std::string& screen) { return !shown_percentage(screen).empty(); }))
-      << pane.screen();
-  pane.send("C-c");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 130);
-  EXPECT_EQ(file_bytes(pane.tree.root / "SAVE" / "BIG.ISO"), "old contents");
-  EXPECT_EQ(host_names_in(pane.tree.root / "SAVE"), (std::vector<std::string>{"BIG.ISO", "OLD.TXT"}));
-  expect_clean_terminal(pane);
+  stop_a_copy_over_an_old_file(pane, [&pane] { pane.send("C-c"); });
+}
+
+// Ctrl-\ and a signal from elsewhere end a copy as Ctrl-C does.
+TEST(CopyEndToEnd, CtrlBackslashAndAUserSignalKeepTheOldFile) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  for (const char* how : {"'C-\\'", "USR1"}) {
+    TmuxPane pane;
+    start_beside_a_big_file(pane);
+    ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+    pane.send("Down Down");
+    stop_a_copy_over_an_old_file(pane, [&pane, how] {
+      if (std::string(how) != "USR1") {
+        pane.send(how);
+        return;
+      }
+      std::string program = run_command("pgrep -P " + pane.pane_format("#{pane_pid}")).output;
+      run_command("kill -USR1 " + program);
+    });
+  }
 }
