@@ -158,8 +158,9 @@ void put_glyph(std::string& out, const TerminalStrings& s, TerminalPen& pen, con
                const CellLook& look, bool colour, bool exact, int columns) {
   // Without colours a blank is drawn in its own attributes, so that each run
   // of reverse video or bold starts and ends where the screen's does.
-  bool shows_alike = blank && !exact && colour && !look.reverse && !pen.reverse && pen.coloured &&
-                     pen.background == look.background;
+  // Blinking stays as it is: some consoles show it as a bright background.
+  bool shows_alike = blank && !exact && colour && !look.reverse && !pen.reverse && pen.blink == look.blink &&
+                     pen.coloured && pen.background == look.background;
   if (!shows_alike) set_pen_look(out, s, pen, look, colour);
   out += text;
   // In the last column the cursor either wraps or waits to: its place is unsure.

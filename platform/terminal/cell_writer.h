@@ -58,7 +58,7 @@ void reset_pen(std::string& out, const TerminalStrings& strings, TerminalPen& pe
 
 /// Appends one glyph (its bytes in `text`) in `look` at the cursor, which it
 /// moves on; the terminal is `columns` wide. In colour a blank keeps the
-/// attributes in effect where they show it alike (the same background, no
-/// reverse video), unless `exact` asks for its own.
+/// attributes in effect where they show it alike (the same background and
+/// blinking, no reverse video), unless `exact` asks for its own.
 void put_glyph(std::string& out, const TerminalStrings& strings, TerminalPen& pen, const std::string& text,
                bool blank, const CellLook& look, bool colour, bool exact, int columns);
