@@ -17,10 +17,22 @@ namespace {
 constexpr int kFiles = 45;
 constexpr int kEntryRows = 20;  // the rows of a window's entry area under a one-line title
 
-// A pane running the program in a directory of `files` files under `term`.
-std::unique_ptr<TmuxPane> listing_pane(const std::string& term, int files = kFiles) {
+// A name of eight letters and an extension of three that shares little with
+// its neighbours in the sorted listing.
+std::string varied_name(int i) {
+  std::string name;
+  for (int k = 0; k < 11; ++k) name += static_cast<char>('a' + (i * 7 + k * 5 + i * k * 3) % 26);
+  return name.substr(0, 8) + "." + name.substr(8);
+}
+
+// A pane running the program in a directory of `files` files under `term`:
+// f0, f1, ... of 1,000 bytes, or with `varied` names and sizes.
+std::unique_ptr<TmuxPane> listing_pane(const std::string& term, int files = kFiles, bool varied = false) {
   auto pane = std::make_unique<TmuxPane>();
-  for (int i = 0; i < files; ++i) make_file(pane->tree, "list/f" + std::to_string(i), 1000);
+  for (int i = 0; i < files; ++i) {
+    std::string name = varied ? varied_name(i) : std::string("f").append(std::to_string(i));
+    make_file(pane->tree, std::string("list/").append(name), varied ? static_cast<uint64_t>(i) * i * 977 : 1000);
+  }
   pane->start("TERM=" + term, "--drive=C=" + shell_quoted(pane->tree.root.string()), "list");
   if (!pane->wait_for_text("Clear_marks")) return nullptr;
   return pane;
@@ -52,10 +64,10 @@ size_t bytes_for_key(const TmuxPane& pane, const std::string& key) {
 // `key` after `before` (keys sent one by one, each given time to act), in a
 // listing of `files` files.
 void key_bytes_in(benchmark::State& state, int files, const char* term, std::vector<std::string> before,
-                  const char* key) {
+                  const char* key, bool varied = false) {
   size_t bytes = 0;
   for (auto _ : state) {
-    auto pane = listing_pane(term, files);
+    auto pane = listing_pane(term, files, varied);
     if (!pane) {
       state.SkipWithError("the program did not start in tmux");
       return;
@@ -69,6 +81,10 @@ void key_bytes_in(benchmark::State& state, int files, const char* term, std::vec
 
 void key_bytes(benchmark::State& state, const char* term, std::vector<std::string> before, const char* key) {
   key_bytes_in(state, kFiles, term, before, key);
+}
+
+void key_bytes_varied(benchmark::State& state, const char* term, std::vector<std::string> before, const char* key) {
+  key_bytes_in(state, kFiles, term, before, key, true);
 }
 
 // The times the waiting program is woken in one second.
@@ -114,6 +130,9 @@ BENCHMARK_CAPTURE(key_bytes, scrolling_down_xterm, "xterm-256color", kToLastRow,
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_bytes, scrolling_down_linux, "linux", kToLastRow, "Down")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_bytes_varied, scrolling_down_varied_names_tmux, "tmux-256color", kToLastRow, "Down")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_bytes, redraw_tmux, "tmux-256color", {}, "S-F1")->Iterations(1)->Unit(benchmark::kMillisecond);
