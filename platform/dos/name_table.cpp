@@ -40,6 +40,8 @@ void index_table(NameTable& table) {
   });
   table.by_dos.clear();
   table.by_host.clear();
+  table.by_dos.reserve(table.entries.size());
+  table.by_host.reserve(table.entries.size());
   for (size_t i = 0; i < table.entries.size(); ++i) {
     table.by_dos[table.entries[i].dos] = i;
     table.by_host[table.entries[i].host] = i;
@@ -97,32 +99,35 @@ void name_new_entries(NameTable& table, std::vector<NameEntry>& fresh) {
   }
 }
 
-// Brings a table up to date with the host names now in its directory.
-void merge_host_names(NameTable& table, const std::string& dir, const std::vector<std::string>& names) {
-  std::unordered_set<std::string> present(names.begin(), names.end());
+// Brings a table up to date with the host names now in its directory, given
+// in the order the directory gave them.
+void merge_host_names(NameTable& table, const std::string& dir, std::vector<std::string> names) {
   // An entry keeps its DOS name while its host name is there, also when another
   // program replaced the file under that name (an editor saving through a rename).
-  std::vector<NameEntry> kept;
-  for (NameEntry& entry : table.entries) {
-    auto found = present.find(entry.host);
-    if (found != present.end()) {
-      kept.push_back(std::move(entry));
-      present.erase(found);
-    } else {
-      table.reserved[entry.dos] = entry.host;
+  if (!table.entries.empty()) {
+    std::unordered_set<std::string> present(names.begin(), names.end());
+    std::vector<NameEntry> kept;
+    for (NameEntry& entry : table.entries) {
+      auto found = present.find(entry.host);
+      if (found != present.end()) {
+        kept.push_back(std::move(entry));
+        present.erase(found);
+      } else {
+        table.reserved[entry.dos] = entry.host;
+      }
     }
+    table.entries = std::move(kept);
+    std::erase_if(names, [&](const std::string& name) { return present.count(name) == 0; });
   }
-  table.entries = std::move(kept);
   table.by_dos.clear();
   for (const NameEntry& entry : table.entries) table.by_dos[entry.dos] = 0;
-  if (!present.empty()) {
+  if (!names.empty()) {
+    // Looked at in the directory's own order, which keeps the file system's reads together.
     int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::vector<NameEntry> fresh;
-    for (const std::string& host : present) {
-      NameEntry entry;
-      entry.host = host;
-      if (dir_fd >= 0) read_birth(dir_fd, entry, table.readings);
-      fresh.push_back(std::move(entry));
+    std::vector<NameEntry> fresh(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+      fresh[i].host = std::move(names[i]);
+      if (dir_fd >= 0) read_birth(dir_fd, fresh[i], table.readings);
     }
     if (dir_fd >= 0) close(dir_fd);
     name_new_entries(table, fresh);
@@ -216,7 +221,7 @@ NameTable* directory_names(NameTables& tables, const std::string& dir, bool fres
   }
   closedir(handle);
   ++table.readings;
-  merge_host_names(table, dir, names);
+  merge_host_names(table, dir, std::move(names));
   table.mtime_sec = st.st_mtim.tv_sec;
   table.mtime_nsec = st.st_mtim.tv_nsec;
   return &table;
