@@ -1,9 +1,10 @@
 // Fuzzes DOS path parsing: the input is a path, resolved in each way a call may
 // ask and given to 3Bh, on drives C and D over small trees with a directory
 // chain deeper than DOS allows, a host-named directory and links out of the
-// drive. A resolved path must stay on its drive's tree and hold only DOS names;
-// a directory 3Bh accepts must read back through 47h within its 64 bytes and
-// lead to the same place; no call may read past the path's bytes.
+// drive. A resolved path must stay on its drive's tree, its target too, and
+// hold only DOS names; a directory 3Bh accepts must read back through 47h
+// within its 64 bytes and lead to the same place; no call may read past the
+// path's bytes.
 #include <unistd.h>
 
 #include <cstdint>
@@ -39,6 +40,7 @@ struct Trees {
     make_directory_at(d, "data/sub");
     make_file(outside, "secret.txt", 10);
     if (symlink(outside.root.c_str(), (c.root / "away").c_str()) != 0 ||
+        symlink((outside.root / "secret.txt").c_str(), (c.root / "secret").c_str()) != 0 ||
         symlink("..", (c.root / "up").c_str()) != 0 || symlink("loop", (c.root / "loop").c_str()) != 0)
       std::abort();
     machine = machine_with_drives({{'C', &c}, {'D', &d}}, c.root);
@@ -65,6 +67,10 @@ void check_resolved(Trees& t, const char* path, const DosPath& out, LastName mod
   std::string dir = canonical(out.host_dir);
   if (!holds(root, out.host_dir) || dir.empty() || !holds(root, dir)) fail("off the drive", path, out.host_dir);
   if (out.host != host_join(out.host_dir, out.host_name) && !out.names.empty()) fail("host path", path, out.host);
+  struct stat st;
+  if (out.found && stat_on_drive(*t.machine->program.dos.host, out.drive, out.host, st) &&
+      !holds(root, canonical(out.host)))
+    fail("a target off the drive", path, out.host);
   for (size_t i = 0; i < out.names.size(); ++i) {
     bool pattern = mode == LastName::pattern && i + 1 == out.names.size();
     if (!pattern && !is_valid_dos_name(out.names[i])) fail("not a DOS name", path, out.names[i]);
