@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr size_t kMostNames = 48;
+constexpr size_t kMostNames = 128;
 constexpr size_t kLongestName = 255;
 
 void fail(const char* what, const std::string& host, const std::string& dos) {
