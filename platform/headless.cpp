@@ -17,6 +17,7 @@ Snapshot take_snapshot(const Video& video) {
 }  // namespace
 
 bool HeadlessConsole::wait_key(const Video& video, KeyPress& key) {
+  if (before_key) before_key();
   snapshots.push_back(take_snapshot(video));
   HostEntry entry;
   if (rows > kScreenRows && host_entry && host_entry(entry))

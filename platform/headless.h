@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct HeadlessConsole final : Console {
   uint32_t kept_writes = 0;  ///< the video's write count at the last kept progress screen
   int break_at_offer = 0;   ///< Ctrl-C arrives at this offer (counted from 1); 0 for never
   int rows = kScreenRows;   ///< the terminal's rows; more than 25 give each snapshot its host line
+  std::function<void()> before_key;  ///< called at each key wait before the screen is kept: a test's checks between keys
 
   bool wait_key(const Video& video, KeyPress& key) override;
   void show_progress(const Video& video) override;

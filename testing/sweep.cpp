@@ -32,28 +32,6 @@ uint32_t fired(const Program& program, const SweepFault& fault) {
   return fault.pool ? program.pool.faults.refused : dos_faults_fired(program.dos, fault.call);
 }
 
-// The pool walks cleanly and holds exactly the blocks the records reach; false after reporting what is wrong.
-bool check_pool(Program& program) {
-  std::vector<PoolRef> used;
-  if (!pool_walk(program.pool, used)) {
-    ADD_FAILURE() << "the pool's blocks are damaged";
-    return false;
-  }
-  std::vector<PoolRef> reached = program_blocks(program);
-  std::sort(reached.begin(), reached.end());
-  bool sound = true;
-  auto expect = [&sound](bool holds, const std::string& what) {
-    if (!holds) ADD_FAILURE() << what;
-    sound = sound && holds;
-  };
-  expect(std::adjacent_find(reached.begin(), reached.end()) == reached.end(), "a block is reached twice");
-  for (PoolRef block : used)
-    expect(std::binary_search(reached.begin(), reached.end(), block), "block " + std::to_string(block) + " leaked");
-  for (PoolRef block : reached)
-    expect(std::binary_search(used.begin(), used.end(), block), "block " + std::to_string(block) + " reached but free");
-  return sound;
-}
-
 // The blocks the records reach, with what each can hold, in order.
 std::vector<std::pair<PoolRef, uint32_t>> reached_sizes(Program& program) {
   std::vector<std::pair<PoolRef, uint32_t>> sizes;
@@ -130,7 +108,7 @@ bool run_once(const Sweep& sweep, const SweepFault& fault, uint32_t nth) {
   // none but blocks they reached before, each as large as it was (checked only
   // on a sound pool, whose faults say more).
   bool read_directory = dos_calls(program.dos, DosCall::find_first) != reads_before;
-  if (check_pool(program) && !read_directory) {
+  if (check_pool_blocks(program) && !read_directory) {
     for (const auto& block : reached_sizes(program))
       EXPECT_TRUE(std::binary_search(blocks_before.begin(), blocks_before.end(), block))
           << "no directory was read, yet block " << block.first << " of " << block.second << " bytes is new";
@@ -166,6 +144,27 @@ int sweep_every_fault(const Sweep& sweep) {
   int runs = 0;
   for (const SweepFault& fault : faults) runs += sweep_faults(sweep, fault);
   return runs;
+}
+
+bool check_pool_blocks(Program& program) {
+  std::vector<PoolRef> used;
+  if (!pool_walk(program.pool, used)) {
+    ADD_FAILURE() << "the pool's blocks are damaged";
+    return false;
+  }
+  std::vector<PoolRef> reached = program_blocks(program);
+  std::sort(reached.begin(), reached.end());
+  bool sound = true;
+  auto expect = [&sound](bool holds, const std::string& what) {
+    if (!holds) ADD_FAILURE() << what;
+    sound = sound && holds;
+  };
+  expect(std::adjacent_find(reached.begin(), reached.end()) == reached.end(), "a block is reached twice");
+  for (PoolRef block : used)
+    expect(std::binary_search(reached.begin(), reached.end(), block), "block " + std::to_string(block) + " leaked");
+  for (PoolRef block : reached)
+    expect(std::binary_search(used.begin(), used.end(), block), "block " + std::to_string(block) + " reached but free");
+  return sound;
 }
 
 int open_descriptors() {

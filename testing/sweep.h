@@ -62,6 +62,9 @@ int sweep_faults(const Sweep& sweep, const SweepFault& fault);
 /// persistent, and short 3Fh and 40h; returns the runs made.
 int sweep_every_fault(const Sweep& sweep);
 
+/// Expects a pool whose walk is consistent and whose used blocks are exactly
+/// those the program's records reach; false after reporting what is wrong.
+bool check_pool_blocks(Program& program);
 /// Host descriptors this process holds open.
 int open_descriptors();
 /// Every pool block the program's records reach: the screen windows, the window
