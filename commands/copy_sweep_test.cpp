@@ -120,6 +120,7 @@ TEST(CopySweep, AProtectedDestinationOverEveryFailingCall) {
     store_dos_attrib(tree.root / "SAVE" / "B.TXT", "0x21");
   };
   sweep.keys = {'y', 'y', 'y'};
+  sweep.judged_by_scenario = {"SAVE/B.TXT"};
   sweep.command = [](Machine& machine) {
     copy_file(machine.program, "C:\\WORK\\", "B.TXT", dos_date(1990, 1, 2), dos_time(3, 4), "C:\\SAVE\\");
   };
@@ -157,6 +158,7 @@ TEST(CopySweep, CopyOfThreeMarkedFilesOneOverAProtectedFile) {
   };
   sweep.keys_before.insert(sweep.keys_before.end(), {kDown, kDown, kF9, kF9, kF9});
   sweep.keys = {'m', 'y', 'y', 'y', 'y', 'y', 'y'};
+  sweep.judged_by_scenario = {"SAVE/C.TXT"};
   sweep.command = [](Machine& machine) { copy_command(machine.program); };
   sweep.check_files = [&fired](const HostTree& tree, Machine&, const SweepRun& run) {
     fs::path c = tree.root / "SAVE" / "C.TXT";
@@ -189,6 +191,7 @@ TEST(CopySweep, BackupOverEveryFailingCall) {
   FiredRuns fired;
   Sweep sweep = work_sweep(fired);
   sweep.keys = {'y'};
+  sweep.unreported = {DosCall::set_attributes};  // clearing the archive bit
   sweep.command = [](Machine& machine) { backup_command(machine.program); };
   sweep.check_files = [&fired](const HostTree& tree, Machine&, const SweepRun& run) {
     check_save(tree);

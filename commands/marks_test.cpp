@@ -407,6 +407,7 @@ TEST(ChangeAttribute, EveryFailedCallLeavesTheLinesAsTheDiskIs) {
     sweep.setup = {.start = "work"};
     sweep.keys_before = c.before;
     sweep.keys = {c.scope};
+    sweep.unreported = {DosCall::set_attributes, DosCall::get_attributes};
     sweep.command = [&c](Machine& machine) {
       if (c.reading_fails) dos_inject_fault(machine.program.dos, {.call = DosCall::get_attributes, .persistent = true});
       change_attribute(machine.program, static_cast<KeyCode>(c.key));

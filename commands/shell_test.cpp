@@ -117,6 +117,7 @@ TEST(Shell, EveryFailureLeavesThePoolAndTheFilesSound) {
     before = tree_files(tree);
   };
   sweep.setup = {.start = "work", .host_environment = {"PATH=/usr/bin:/bin"}};
+  sweep.unreported = {DosCall::execute};  // a shell that cannot start looks like one that ended at once
   sweep.command = [](Machine& machine) {
     set_environment(machine.program, {"PATH=/usr/bin:/bin", "COMSPEC=C:\\WORK\\SH"});
     start_shell(machine.program);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ void make_directory_at(const HostTree& tree, const std::string& name, Stamp when
 /// as "name/", a link as "name -> target", a file with its size and a hash of
 /// its bytes; entries with their DOS attributes (read-only, the stored value).
 std::string tree_files(const HostTree& tree);
+/// The same entries by name (a directory's ending in "/"), each as its line
+/// goes on; the tree's own path in a file's bytes counts and hashes as
+/// "<root>", so that two trees made alike compare equal.
+std::map<std::string, std::string> tree_entries(const HostTree& tree);
 /// Creates a file (its parent directories as needed) holding `content`.
 void write_file(const HostTree& tree, const std::string& name, const std::string& content);
 /// Bytes that differ from place to place, the same for the same size and seed.

@@ -2,8 +2,8 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <random>
-#include <set>
 #include <sstream>
 
 #include "platform/host_tools.h"
@@ -82,28 +82,36 @@ void store_dos_attrib(const std::filesystem::path& path, const std::string& hex)
   ASSERT_TRUE(set_host_dos_attrib(path, hex)) << path;
 }
 
-std::string tree_files(const HostTree& tree) {
-  std::set<std::string> lines;
+std::map<std::string, std::string> tree_entries(const HostTree& tree) {
+  std::map<std::string, std::string> entries;
+  const std::string root = tree.root.string();
   for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.root)) {
     std::string name = entry.path().lexically_relative(tree.root).string();
     if (entry.is_symlink()) {
-      lines.insert(name + " -> " + std::filesystem::read_symlink(entry.path()).string());
+      entries[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
       continue;
     }
     // What DOS sees of an entry's attributes: the owner's write permission and the stored value.
     bool writable = (entry.status().permissions() & std::filesystem::perms::owner_write) != std::filesystem::perms::none;
     std::string attributes = (writable ? "" : " read-only") + std::string(" ") + stored_dos_attrib(entry.path());
     if (entry.is_directory()) {
-      lines.insert(name + "/" + attributes);
+      entries[name + "/"] = attributes;
     } else {
       std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream bytes;
-      bytes << in.rdbuf();
-      lines.insert(name + " " + std::to_string(bytes.str().size()) + " bytes, hash " +
-                   std::to_string(std::hash<std::string>{}(bytes.str())) + attributes);
+      std::stringstream read;
+      read << in.rdbuf();
+      std::string bytes = read.str();
+      for (size_t at = bytes.find(root); at != std::string::npos; at = bytes.find(root, at))
+        bytes.replace(at, root.size(), "<root>");
+      entries[name] = std::to_string(bytes.size()) + " bytes, hash " +
+                      std::to_string(std::hash<std::string>{}(bytes)) + attributes;
     }
   }
+  return entries;
+}
+
+std::string tree_files(const HostTree& tree) {
   std::string text;
-  for (const std::string& line : lines) text += line + "\n";
+  for (const auto& [name, what] : tree_entries(tree)) text += name + (name.back() == '/' ? "" : " ") + what + "\n";
   return text;
 }

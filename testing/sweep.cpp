@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,47 @@ std::vector<std::pair<PoolRef, uint32_t>> reached_sizes(Program& program) {
   return sizes;
 }
 
+using Entries = std::map<std::string, std::string>;
+
+// True when a screen from `first` on waited with a message for its key.
+bool message_shown(const Machine& machine, size_t first) {
+  const std::vector<Snapshot>& screens = machine.console.snapshots;
+  for (size_t i = first; i < screens.size(); ++i)
+    for (int row = 0; row < kScreenRows; ++row)
+      if (row_text(screens[i], row).find("Press any key to continue") != std::string::npos) return true;
+  return false;
+}
+
+// Every entry is as it was before the command or as the clean run leaves it,
+// and with no message shown as the clean run leaves it; none is a temporary.
+void check_entries(const Sweep& sweep, const Entries& before, const Entries& now, const Entries& clean,
+                   bool fired_unreported) {
+  // A stored archive bit alone is what a file without one shows, and a stored 10h a directory's.
+  auto state = [](const Entries& entries, const std::string& name) {
+    auto at = entries.find(name);
+    if (at == entries.end()) return std::string("absent");
+    const std::string& what = at->second;
+    const char* plain = name.back() == '/' ? " 0x10" : " 0x20";
+    return what.ends_with(plain) ? what.substr(0, what.size() - 4) : what;
+  };
+  Entries names = before;
+  names.insert(now.begin(), now.end());
+  names.insert(clean.begin(), clean.end());
+  for (const auto& [name, unused] : now)
+    if (std::filesystem::path(name).filename().string().rfind(".brimstave-", 0) == 0)
+      ADD_FAILURE() << "the temporary " << name << " was left";
+  for (const auto& [name, unused] : names) {
+    if (std::find(sweep.judged_by_scenario.begin(), sweep.judged_by_scenario.end(), name) !=
+        sweep.judged_by_scenario.end())
+      continue;
+    std::string is = state(now, name), was = state(before, name), ends = state(clean, name);
+    EXPECT_TRUE(is == was || is == ends) << name << " is " << is << ", not as before (" << was
+                                         << ") nor as a clean run leaves it (" << ends << ")";
+    EXPECT_TRUE(!fired_unreported || is == ends)
+        << "the failure showed no message, yet " << name << " is " << is << ", not " << ends << " as a clean run leaves it";
+  }
+}
+
 // Runs the main loop over `keys` and Q; false after reporting that Q did not end it.
 bool loop_ends(Machine& machine, std::vector<int> keys) {
   keys.push_back('Q');
@@ -68,37 +110,61 @@ void check_keys_work(Machine& machine) {
         << "Esc left window " << w << " covered";
 }
 
-// One run with the Nth call failing; false when the fault did not fire.
-bool run_once(const Sweep& sweep, const SweepFault& fault, uint32_t nth) {
-  SCOPED_TRACE(fault_name(fault) + " failing at " + std::to_string(nth));
-  HostTree tree;
+// A machine on a fresh tree that has run the keys before the command, with
+// the command's keys and the answers queued; null after reporting why not.
+std::unique_ptr<Machine> machine_at_command(const Sweep& sweep, const HostTree& tree) {
   if (sweep.make_tree) sweep.make_tree(tree);
   auto machine = program_machine(tree, sweep.setup);
   if (machine == nullptr) {
     ADD_FAILURE() << "the machine cannot start";
-    return false;
+    return nullptr;
   }
   std::vector<int> keys = sweep.keys_before;
   keys.push_back('Q');
   if (run_keys(*machine, keys, MemoryOptions{.pool_bytes = sweep.pool_bytes}) != 0) {
     ADD_FAILURE() << "the program did not reach the command";
-    return false;
+    return nullptr;
   }
-  Program& program = machine->program;
   for (int key : sweep.keys) push_key(machine->console, key);
   for (int i = 0; i < kAnswerKeys; ++i) push_key(machine->console, kKeyEsc);
+  return machine;
+}
 
-  int descriptors = open_descriptors();
-  std::vector<std::pair<PoolRef, uint32_t>> blocks_before = reached_sizes(program);
-  uint32_t reads_before = dos_calls(program.dos, DosCall::find_first);
-  uint32_t fired_before = fired(program, fault);
-  arm(program, fault, nth);
+// Runs the command; false after reporting that the program ended in it.
+bool command_returns(const Sweep& sweep, Machine& machine) {
   try {
-    sweep.command(*machine);
+    sweep.command(machine);
   } catch (const ProgramEnded& ended) {
     ADD_FAILURE() << "the program ended with status " << ended.status << " (out of keys?)";
     return false;
   }
+  return true;
+}
+
+// The entries of the tree after a run where nothing fails.
+Entries clean_run(const Sweep& sweep) {
+  SCOPED_TRACE("the run where nothing fails");
+  HostTree tree;
+  auto machine = machine_at_command(sweep, tree);
+  if (machine == nullptr || !command_returns(sweep, *machine)) return {};
+  return tree_entries(tree);
+}
+
+// One run with the Nth call failing, checked against the clean run's entries; false when the fault did not fire.
+bool run_once(const Sweep& sweep, const SweepFault& fault, uint32_t nth, const Entries& clean) {
+  SCOPED_TRACE(fault_name(fault) + " failing at " + std::to_string(nth));
+  HostTree tree;
+  auto machine = machine_at_command(sweep, tree);
+  if (machine == nullptr) return false;
+  Program& program = machine->program;
+  int descriptors = open_descriptors();
+  Entries entries_before = tree_entries(tree);
+  size_t screens_before = machine->console.snapshots.size();
+  std::vector<std::pair<PoolRef, uint32_t>> blocks_before = reached_sizes(program);
+  uint32_t reads_before = dos_calls(program.dos, DosCall::find_first);
+  uint32_t fired_before = fired(program, fault);
+  arm(program, fault, nth);
+  if (!command_returns(sweep, *machine)) return false;
   SweepRun run{fault, nth, fired(program, fault) != fired_before};
   if (fault.pool) pool_inject_fault(program.pool, 0);
   else dos_clear_faults(program.dos);
@@ -114,16 +180,18 @@ bool run_once(const Sweep& sweep, const SweepFault& fault, uint32_t nth) {
           << "no directory was read, yet block " << block.first << " of " << block.second << " bytes is new";
   }
   EXPECT_EQ(open_descriptors(), descriptors) << "a host descriptor was left open";
+  bool reported =
+      fault.pool || std::find(sweep.unreported.begin(), sweep.unreported.end(), fault.call) == sweep.unreported.end();
+  check_entries(sweep, entries_before, tree_entries(tree), clean,
+                run.fired && reported && !message_shown(*machine, screens_before));
   if (sweep.check_files) sweep.check_files(tree, *machine, run);
   check_keys_work(*machine);
   return run.fired;
 }
 
-}  // namespace
-
-int sweep_faults(const Sweep& sweep, const SweepFault& fault) {
+int sweep_with(const Sweep& sweep, const SweepFault& fault, const Entries& clean) {
   uint32_t nth = 1;
-  while (run_once(sweep, fault, nth) && !testing::Test::HasFatalFailure()) {
+  while (run_once(sweep, fault, nth, clean) && !testing::Test::HasFatalFailure()) {
     if (++nth > kMostRuns) {
       ADD_FAILURE() << fault_name(fault) << ": still firing after " << kMostRuns << " runs";
       break;
@@ -131,6 +199,10 @@ int sweep_faults(const Sweep& sweep, const SweepFault& fault) {
   }
   return static_cast<int>(nth);
 }
+
+}  // namespace
+
+int sweep_faults(const Sweep& sweep, const SweepFault& fault) { return sweep_with(sweep, fault, clean_run(sweep)); }
 
 int sweep_every_fault(const Sweep& sweep) {
   std::vector<SweepFault> faults;
@@ -141,8 +213,9 @@ int sweep_every_fault(const Sweep& sweep) {
   }
   faults.push_back({.call = DosCall::read, .short_move = true});
   faults.push_back({.call = DosCall::write, .short_move = true});
+  Entries clean = clean_run(sweep);
   int runs = 0;
-  for (const SweepFault& fault : faults) runs += sweep_faults(sweep, fault);
+  for (const SweepFault& fault : faults) runs += sweep_with(sweep, fault, clean);
   return runs;
 }
 

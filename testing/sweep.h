@@ -6,7 +6,9 @@
 // from the program's records (and, when the command read no directory, none but
 // blocks they reached before, each as large as it was: such a command may give
 // blocks back, as Delete its entries, but keeps no new one), no host descriptor
-// left open, and the
+// left open, every entry of the tree either as it was or as a run where nothing
+// fails leaves it (so no part of a file and no temporary), the same as that run
+// throughout unless a message was shown, Esc, F1 and Q still working, and the
 // scenario's own check of the files.
 //
 // A test of a command's failure paths:
@@ -21,7 +23,9 @@
 //   sweep_faults(sweep, {.call = DosCall::make_directory});  // or one kind; returns the runs made
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "testing/harness.h"
@@ -52,6 +56,14 @@ struct Sweep {
   std::vector<int> keys_before;
   std::vector<int> keys;
   std::function<void(Machine&)> command;
+  /// Entries (named as tree_entries names them) that may end otherwise than as
+  /// before or as the clean run leaves them, e.g. a destination the user let
+  /// delete; the scenario's check judges them.
+  std::vector<std::string> judged_by_scenario;
+  /// Calls whose failure the command leaves unreported, as its behaviour
+  /// says (an attribute change); the others must show a message when they
+  /// leave the tree otherwise than the clean run.
+  std::vector<DosCall> unreported;
   /// The scenario's check of the files (and anything else) after each run; may be empty.
   std::function<void(const HostTree&, Machine&, const SweepRun&)> check_files;
 };

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -20,6 +21,7 @@ TEST(Sweep, FailsEachCallInTurnUntilARunFiresNone) {
   Sweep sweep = simple_sweep([](Machine& machine) {
     for (const char* name : {"C:\\ONE", "C:\\TWO", "C:\\THREE"}) dos_make_directory(machine.program.dos, name);
   });
+  sweep.unreported = {DosCall::make_directory};  // a bare call shows nothing
   std::vector<std::string> seen;
   sweep.check_files = [&seen](const HostTree& tree, Machine&, const SweepRun& run) {
     std::string made;
@@ -55,6 +57,33 @@ TEST(Sweep, FindsWhatAFailureLeavesBehind) {
     window.path = larger;
   });
   EXPECT_NONFATAL_FAILURE(sweep_faults(grows_a_path, {.pool = true}), "is new");
+
+  // A file written in two parts with a call between them: when the call fails the first part is left.
+  Sweep leaves_a_part = simple_sweep([](Machine& machine) {
+    DosServices& dos = machine.program.dos;
+    uint16_t handle = 0, moved = 0;
+    if (!dos_create(dos, "C:\\B.TXT", 0, handle)) return;
+    dos_write(dos, handle, "a", 1, moved);
+    if (dos_make_directory(dos, "C:\\D")) dos_write(dos, handle, "b", 1, moved);
+    dos_close(dos, handle);
+  });
+  leaves_a_part.unreported = {DosCall::make_directory};
+  EXPECT_NONFATAL_FAILURE(sweep_faults(leaves_a_part, {.call = DosCall::make_directory}), "nor as a clean run leaves it");
+
+  Sweep fails_unseen = simple_sweep([](Machine& machine) { dos_make_directory(machine.program.dos, "C:\\ONE"); });
+  EXPECT_NONFATAL_FAILURE(sweep_faults(fails_unseen, {.call = DosCall::make_directory}), "showed no message");
+
+  // A temporary beside the files, as a replacing create makes one, left when nothing fails.
+  std::filesystem::path root;
+  Sweep leaves_a_temporary = simple_sweep([&root](Machine& machine) {
+    if (dos_make_directory(machine.program.dos, "C:\\ONE")) std::ofstream(root / ".brimstave-1") << "x";
+  });
+  leaves_a_temporary.make_tree = [&root](const HostTree& tree) {
+    make_file(tree, "a.txt", 10);
+    root = tree.root;
+  };
+  leaves_a_temporary.unreported = {DosCall::make_directory};
+  EXPECT_NONFATAL_FAILURE(sweep_faults(leaves_a_temporary, {.call = DosCall::make_directory}), "temporary");
 
   Sweep frees_a_path = simple_sweep([](Machine& machine) {
     pool_release(machine.program.pool, window_record(machine.program, 1).path);
