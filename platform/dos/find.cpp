@@ -9,6 +9,7 @@
 #include "platform/dos/attributes.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/slices.h"
 #include "platform/dos/stamps.h"
 
 namespace {
@@ -55,7 +56,7 @@ HostFacts facts_of(const struct stat& st) {
 }
 
 // "." or "..": looked at by path, as the directory of the DOS path it stands for.
-void look_at_dots(DosHost& host, const FindState& find, FoundName& found) {
+void look_at_dots(const DosHost& host, const FindState& find, FoundName& found) {
   const std::string& path = found.dos == "." ? find.host_dir : find.parent_dir;
   struct stat st;
   if (stat_on_drive(host, find.drive, path, st)) {
@@ -75,7 +76,7 @@ void look_at_dots(DosHost& host, const FindState& find, FoundName& found) {
 // An entry of the searched directory: one statx relative to the directory (none
 // when the listing's own look is at hand), the stored attributes where the entry
 // can keep them, and a link followed by path while it stays on the drive.
-void look_at_entry_of(DosHost& host, const FindState& find, EntryAttributeReader& reader, FoundName& found) {
+void look_at_entry_of(const DosHost& host, const FindState& find, EntryAttributeReader& reader, FoundName& found) {
   bool dot_name = found.host[0] == '.';
   uint8_t special = kAttrSystem | (dot_name ? kAttrHidden : 0);
   int64_t birth_sec = 0;
@@ -112,15 +113,19 @@ void look_at_entry_of(DosHost& host, const FindState& find, EntryAttributeReader
 }
 
 // Looks at every candidate while the searched directory is held open.
-void look_at_candidates(DosHost& host, FindState& find) {
-  EntryAttributeReader reader;
-  reader.dir = find.host_dir;
-  reader.dir_fd = open(find.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  for (FoundName& found : find.names) {
-    if (found.host.empty()) look_at_dots(host, find, found);
-    else look_at_entry_of(host, find, reader, found);
-  }
-  if (reader.dir_fd >= 0) close(reader.dir_fd);
+void look_at_candidates(const DosHost& host, FindState& find) {
+  int dir_fd = open(find.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  in_slices(find.names.size(), [&](size_t begin, size_t end) {
+    EntryAttributeReader reader;
+    reader.dir = find.host_dir;
+    reader.dir_fd = dir_fd;
+    for (size_t i = begin; i < end; ++i) {
+      FoundName& found = find.names[i];
+      if (found.host.empty()) look_at_dots(host, find, found);
+      else look_at_entry_of(host, find, reader, found);
+    }
+  });
+  if (dir_fd >= 0) close(dir_fd);
 }
 
 // The next candidate that the mask lets through, into the transfer area.

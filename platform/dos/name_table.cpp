@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "platform/dos/names.h"
+#include "platform/dos/slices.h"
 
 namespace {
 
@@ -125,10 +126,12 @@ void merge_host_names(NameTable& table, const std::string& dir, std::vector<std:
     // Looked at in the directory's own order, which keeps the file system's reads together.
     int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::vector<NameEntry> fresh(names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
-      fresh[i].host = std::move(names[i]);
-      if (dir_fd >= 0) read_birth(dir_fd, fresh[i], table.readings);
-    }
+    in_slices(names.size(), [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        fresh[i].host = std::move(names[i]);
+        if (dir_fd >= 0) read_birth(dir_fd, fresh[i], table.readings);
+      }
+    });
     if (dir_fd >= 0) close(dir_fd);
     name_new_entries(table, fresh);
     for (NameEntry& entry : fresh) table.entries.push_back(std::move(entry));

@@ -1,0 +1,47 @@
+#include "platform/dos/slices.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr size_t kEntriesPerThread = 2048;  // fewer are looked at sooner than a thread starts
+constexpr size_t kMostThreads = 4;
+
+struct Slice {
+  const std::function<void(size_t, size_t)>* work;
+  size_t begin, end;
+};
+
+void* run_slice(void* argument) {
+  const Slice& slice = *static_cast<const Slice*>(argument);
+  (*slice.work)(slice.begin, slice.end);
+  return nullptr;
+}
+
+}  // namespace
+
+void in_slices(size_t n, const std::function<void(size_t begin, size_t end)>& work) {
+  size_t threads = std::min({kMostThreads, size_t{std::max(1u, std::thread::hardware_concurrency())},
+                             n / kEntriesPerThread + 1});
+  size_t per = (n + threads - 1) / std::max<size_t>(threads, 1);
+  std::vector<Slice> slices;
+  for (size_t begin = per; begin < n && threads > 1; begin += per) slices.push_back({&work, begin, std::min(n, begin + per)});
+  std::vector<pthread_t> helpers(slices.size());
+  std::vector<bool> started(slices.size(), false);
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  for (size_t i = 0; i < slices.size(); ++i) started[i] = pthread_create(&helpers[i], nullptr, run_slice, &slices[i]) == 0;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  work(0, std::min(n, slices.empty() ? n : per));
+  // A slice whose thread could not start is worked here.
+  for (size_t i = 0; i < slices.size(); ++i) {
+    if (started[i]) pthread_join(helpers[i], nullptr);
+    else work(slices[i].begin, slices[i].end);
+  }
+}
