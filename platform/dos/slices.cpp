@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr size_t kEntriesPerThread = 2048;  // fewer are looked at sooner than a thread starts
+constexpr size_t kEntriesPerThread = 256;  // fewer are looked at sooner than a thread starts
 constexpr size_t kMostThreads = 4;
 
 struct Slice {
