@@ -3,6 +3,8 @@
 // descriptor behind. The draw is repeatable:
 //   BRIMSTAVE_RANDOM_SEED=S  the seed (default 1; a failure names the one it ran)
 //   BRIMSTAVE_RANDOM_KEYS=N  the keys in all (default 10,000)
+//   BRIMSTAVE_RANDOM_POOL=B  a pool of B bytes, for runs short of memory
+//                            (default as start-up decides; about 12,000 is the least that starts)
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -96,6 +98,9 @@ std::string key_names(const std::deque<int>& keys) {
 TEST(RandomKeys, NoKeyDamagesThePoolOrLeavesABlockOrDescriptor) {
   const uint64_t seed = number_from_environment("BRIMSTAVE_RANDOM_SEED", 1);
   const uint64_t total = number_from_environment("BRIMSTAVE_RANDOM_KEYS", 10000);
+  MemoryOptions memory;
+  if (uint64_t pool = number_from_environment("BRIMSTAVE_RANDOM_POOL", 0); pool != 0)
+    memory.pool_bytes = static_cast<uint32_t>(pool);
   // Printed before the first key, so that a crash or a sanitizer's report names it too.
   std::printf("random keys: BRIMSTAVE_RANDOM_SEED=%llu BRIMSTAVE_RANDOM_KEYS=%llu\n",
               static_cast<unsigned long long>(seed), static_cast<unsigned long long>(total));
@@ -114,6 +119,7 @@ TEST(RandomKeys, NoKeyDamagesThePoolOrLeavesABlockOrDescriptor) {
   const int descriptors = open_descriptors();
   while (sent < total && !testing::Test::HasFailure()) {
     ++starts;
+    const uint64_t sent_before = sent;
     auto machine = program_machine(tree, setup);
     ASSERT_NE(machine, nullptr);
     Program& program = machine->program;
@@ -135,8 +141,10 @@ TEST(RandomKeys, NoKeyDamagesThePoolOrLeavesABlockOrDescriptor) {
         if (recent.size() > 40) recent.pop_front();
       }
     };
-    int status = run_keys(*machine, {});
-    if (status == 0) {
+    int status = run_keys(*machine, {}, memory);
+    if (sent == sent_before) {
+      ADD_FAILURE() << "the program ended with " << status << " before it asked for a key";
+    } else if (status == 0) {
       EXPECT_TRUE(check_pool_blocks(program)) << "after Q at key " << sent << " (the last: " << key_names(recent) << ")";
     } else {
       EXPECT_EQ(sent, total) << "the program ended with " << status << " at key " << sent << " (the last: "
