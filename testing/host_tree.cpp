@@ -62,13 +62,17 @@ void make_fifo(const HostTree& tree, const std::string& name) {
 
 std::string byte_pattern(size_t size, int seed) {
   std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 509) & 0xFF);
+  char* at = bytes.data();  // not operator[], which is a call of its own in the sanitizer build
+  for (size_t i = 0; i < size; ++i) at[i] = static_cast<char>((i * 131 + seed * 7 + i / 509) & 0xFF);
   return bytes;
 }
 
 std::string file_bytes(const std::filesystem::path& path) {
+  // In one read: a character at a time takes seconds over a sweep's files in the sanitizer build.
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 std::vector<std::string> host_names_in(const std::filesystem::path& dir) {
@@ -97,10 +101,7 @@ std::map<std::string, std::string> tree_entries(const HostTree& tree) {
     if (entry.is_directory()) {
       entries[name + "/"] = attributes;
     } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream read;
-      read << in.rdbuf();
-      std::string bytes = read.str();
+      std::string bytes = file_bytes(entry.path());
       for (size_t at = bytes.find(root); at != std::string::npos; at = bytes.find(root, at))
         bytes.replace(at, root.size(), "<root>");
       entries[name] = std::to_string(bytes.size()) + " bytes, hash " +
