@@ -63,4 +63,48 @@ TEST(StartDirectoriesEndToEnd, TheSameDirectoryTwiceIsRefused) {
   EXPECT_EQ(result.status, 2);
 }
 
+// A start directory the program may not read or search, named first or
+// second or the current one, is refused before the screen opens, with its
+// name escaped; nothing reaches the terminal. An empty drive keeps its message.
+TEST(StartDirectoriesEndToEnd, AnUnreadableStartDirectoryIsRefused) {
+  std::string prefix = without_override();
+  if (prefix == "unavailable") GTEST_SKIP() << "root, and no setpriv to drop the override of permissions";
+  struct Case {
+    const char* cwd;  // where the program runs, relative to the tree
+    const char* arguments;
+    const char* out;
+    const char* err;
+    int status;
+  };
+  HostTree tree;
+  make_directory_at(tree, "empty");
+  make_file(tree, "ok/a.txt", 1);
+  make_file(tree, "closed\tbox/a.txt", 1);
+  make_file(tree, "readonly/a.txt", 1);
+  const std::string root = tree.root.string();
+  const std::string drive = " --drive=C=" + shell_quoted(root);
+  std::filesystem::permissions(tree.root / "closed\tbox", std::filesystem::perms::none);
+  std::filesystem::permissions(tree.root / "readonly", std::filesystem::perms::owner_read);
+  for (const Case& c : {
+           Case{"", "closed*", "", "brimstave: cannot read the start directory closed\\x09box\n", 2},
+           Case{"", "readonly", "", "brimstave: cannot read the start directory readonly\n", 2},
+           Case{"", "ok readonly", "", "brimstave: cannot read the directory readonly for the right window\n", 2},
+           Case{"readonly", "", "", "", 2},
+           Case{"", "--drive=C=empty", "Either the current directory is empty or we ran out of memory\r\n", "", 0},
+       }) {
+    std::string err_file = root + "/err.txt";
+    CommandResult result = run_command("cd " + shell_quoted((tree.root / c.cwd).string()) + " && " + prefix +
+                                       BRIMSTAVE_BINARY + (c.arguments[0] == '-' ? "" : drive) + " " + c.arguments +
+                                       " < /dev/null 2>" + shell_quoted(err_file));
+    std::string want_err = c.err[0] != '\0' || c.cwd[0] == '\0'
+                               ? c.err
+                               : "brimstave: cannot read the start directory " + root + "/" + c.cwd + "\n";
+    EXPECT_EQ(result.output, c.out) << c.cwd << " " << c.arguments;
+    EXPECT_EQ(read_text_file(err_file), want_err) << c.cwd << " " << c.arguments;
+    EXPECT_EQ(result.status, c.status) << c.cwd << " " << c.arguments;
+  }
+  std::filesystem::permissions(tree.root / "closed\tbox", std::filesystem::perms::owner_all);
+  std::filesystem::permissions(tree.root / "readonly", std::filesystem::perms::owner_all);
+}
+
 }  // namespace

@@ -331,15 +331,6 @@ int bind_socket(const fs::path& path) {
   return -1;
 }
 
-// What runs the program so that a directory of mode 0 is closed to it:
-// nothing for a user, for root the host's capabilities to pass it dropped.
-std::string without_override() {
-  if (getuid() != 0) return "";
-  return run_command("setpriv --version >/dev/null 2>&1").status == 0
-             ? "setpriv --bounding-set=-dac_override,-dac_read_search "
-             : "unavailable";
-}
-
 // A FIFO, a socket, links that loop, lead nowhere or out of the drive, and a
 // directory the program may not read. Each lists as the screen has it; none
 // opens, hangs or is followed, and the unreadable directory is refused when

@@ -37,6 +37,16 @@ inline void expect_line_mode(std::string modes) {
   }
 }
 
+/// What runs the program so that a directory of mode 0 is closed to it:
+/// nothing for a user, for root the host's capabilities to pass it dropped;
+/// "unavailable" for root without setpriv.
+inline std::string without_override() {
+  if (getuid() != 0) return "";
+  return run_command("setpriv --version >/dev/null 2>&1").status == 0
+             ? "setpriv --bounding-set=-dac_override,-dac_read_search "
+             : "unavailable";
+}
+
 inline bool tmux_available() { return run_command("tmux -V 2>/dev/null").status == 0; }
 
 /// One tmux server of the test's own whose single pane runs the program through

@@ -1,6 +1,7 @@
 // Start of the machine: drives, start directory, program prefix, environment, memory.
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/dos/host.h"
@@ -79,17 +80,28 @@ int place_directory(DosHost& host, const std::string& dir, std::vector<std::stri
   return own < 0 ? best : own;
 }
 
+// A directory the program could not list, one it may not read or may not
+// search, is no place to start: the screen would show it empty.
+bool can_list(const std::string& dir) { return faccessat(AT_FDCWD, dir.c_str(), R_OK | X_OK, AT_EACCESS) == 0; }
+
 // The start: the start directory where place_directory puts it, else the root
-// of the lowest drive.
-void choose_start(DosHost& host, const std::string& start_dir) {
+// of the lowest drive. False with a message for a start directory on a drive
+// that cannot be listed.
+bool choose_start(DosHost& host, const std::string& given, std::string& error) {
   std::vector<std::string> names;
+  std::string start_dir = canonical(given);
   int drive = place_directory(host, start_dir, names);
+  if (drive >= 0 && !can_list(start_dir)) {
+    error = "cannot read the start directory " + given;
+    return false;
+  }
   if (drive < 0) {
     for (int d = 25; d >= 0; --d)
       if (host.drives[d].mounted) drive = d;
   }
   host.default_drive = drive;
   host.drives[drive].cwd = names;
+  return true;
 }
 
 // The second start directory in its full DOS form ("D:\SRC\"), placed as the
@@ -195,7 +207,11 @@ bool dos_start(DosServices& dos, const DosConfig& config, Console& console, cons
   DosHost& host = *dos.host;
   host.host_environment = config.host_environment;
   if (!mount_drives(host, config, error)) return false;
-  choose_start(host, canonical(config.host_start_dir));
+  if (!choose_start(host, config.host_start_dir, error)) return false;
+  if (!config.host_second_dir.empty() && !can_list(config.host_second_dir)) {
+    error = "cannot read the directory " + config.host_second_dir + " for the right window";
+    return false;
+  }
   host.second_directory = place_second_directory(host, canonical(config.host_second_dir));
   choose_shell(host);
   build_environment(host);
