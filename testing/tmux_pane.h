@@ -55,7 +55,11 @@ inline bool tmux_available() { return run_command("tmux -V 2>/dev/null").status 
 struct TmuxPane {
   HostTree tree;
   int width = 80, height = 25;  ///< the pane's columns and rows, for start
-  std::string tmux = "tmux -f /dev/null -S " + shell_quoted((tree.root / "tmux.socket").string());
+  /// The server's socket lies outside the tree: made as the pane starts, it
+  /// would change the stamp of the directory that holds it, which a listing
+  /// shows on its ".." line, after the test took the screen it expects.
+  HostTree socket_dir;
+  std::string tmux = "tmux -f /dev/null -S " + shell_quoted((socket_dir.root / "tmux.socket").string());
 
   TmuxPane() = default;
   /// Starts the program at once in the tree's root.
