@@ -62,11 +62,19 @@ void show_second_directory(Program& program) {
   enter_window_directory(program, 1);
 }
 
+// Every window and disk record was given its block.
+bool window_records_made(Program& program) {
+  for (int w : {1, 2, 4})
+    if (program.windows.window_table[w] == 0) return false;
+  return window_record(program, 1).disk_space != 0 && window_record(program, 2).disk_space != 0;
+}
+
 }  // namespace
 
 void create_window_records(Program& program) {
   for (int w : {1, 2, 4}) program.windows.window_table[w] = pool_new<DirWindow>(program.pool);
-  for (int w : {1, 2}) window_record(program, w).disk_space = pool_new<DiskSpace>(program.pool);
+  for (int w : {1, 2})
+    if (program.windows.window_table[w] != 0) window_record(program, w).disk_space = pool_new<DiskSpace>(program.pool);
   publish_cursor_focus(program);
 }
 
@@ -86,12 +94,22 @@ bool run_first_screen(Program& program) {
 
   PoolRef path = pool_allocate(program.pool, kPathBlock);
   PoolRef table = new_entry_table(program.pool);
+  // Start-up's least pool holds these blocks; should one be refused all the
+  // same, the run ends as when the directory cannot be read, touching no block it lacks.
+  if (!window_records_made(program) || path == 0 || table == 0) {
+    pool_release(program.pool, path);
+    pool_release(program.pool, table);
+    report_unreadable_start(program, true);
+    return false;
+  }
   char* path_buffer = path_block(program.pool, path);
   get_current_directory(program, path_buffer);
   windows.start_drive = static_cast<uint8_t>(path_buffer[0]);
 
   bool read = read_directory_listing(program, path_buffer, table);
   if (count_entries(program.pool, table) == 0) {
+    pool_release(program.pool, path);
+    pool_release(program.pool, table);
     report_unreadable_start(program, !read);
     return false;
   }

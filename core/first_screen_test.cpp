@@ -1,7 +1,9 @@
 #include <cstring>
 
+#include "core/keyboard.h"
 #include "help/help.h"
 #include "testing/harness.h"
+#include "testing/sweep.h"
 
 namespace {
 
@@ -100,6 +102,35 @@ TEST(FirstScreen, EmptyStartDirectoryEndsOnTheConsole) {
   EXPECT_EQ(run_keys(*machine, {'Q'}), 0);
   EXPECT_EQ(machine->console.console_output, kStartMessage);
   EXPECT_TRUE(machine->console.snapshots.empty());
+  EXPECT_TRUE(check_pool_blocks(machine->program));  // the start path and its empty table given back
+}
+
+// The least pool start-up allows holds the first screen's blocks; each request
+// refused in turn all the same (by the fault door) ends the run with the
+// console message before the screen, or later with the screen up, never
+// touching a block it lacks and leaving none behind.
+TEST(FirstScreen, EachRefusedPoolRequestEndsOrGoesOnSoundly) {
+  uint32_t ended_early = 0;
+  for (uint32_t nth = 1;; ++nth) {
+    SCOPED_TRACE("pool request " + std::to_string(nth));
+    HostTree tree;
+    make_file(tree, "a.txt", 10);
+    make_file(tree, "save/b.txt", 10);
+    auto machine = program_machine(tree, RunSetup{.second = (tree.root / "save").string()});
+    Program& program = machine->program;
+    pool_inject_fault(program.pool, nth);
+    testing::internal::CaptureStderr();
+    // Esc for each message: a second directory the pool cannot hold shows two
+    EXPECT_EQ(run_keys(*machine, {kKeyEsc, kKeyEsc, 'Q'}), 0);
+    testing::internal::GetCapturedStderr();
+    if (program.pool.faults.refused == 0) break;
+    if (machine->console.snapshots.empty()) {
+      ++ended_early;
+      EXPECT_TRUE(machine->console.console_output.ends_with(kStartMessage)) << machine->console.console_output;
+    }
+    EXPECT_TRUE(check_pool_blocks(program));
+  }
+  EXPECT_EQ(ended_early, 9u);  // three window records, two disk records, the path, the table, two entries
 }
 
 TEST(FirstScreen, StartDirectoryBeyondThePoolEndsOnTheConsole) {
