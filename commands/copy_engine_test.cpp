@@ -42,12 +42,12 @@ struct Engine {
 
   // Starts the machine once the trees are filled; extra mounts come after C and D.
   void start(uint32_t cluster = 2048, int64_t free_bytes = -1, uint32_t pool_bytes = 55768,
-             std::vector<DriveMount> extra = {}) {
+             std::vector<DriveMount> extra = {}, uint32_t pool_limit = 0) {
     std::vector<DriveMount> mounts = {tree_mount('C', c_tree), tree_mount('D', d_tree, cluster, free_bytes)};
     mounts.insert(mounts.end(), extra.begin(), extra.end());
     machine = machine_with_mounts(mounts, c_tree.root / "work");
     ASSERT_NE(machine, nullptr);
-    prepare_records(*machine, pool_bytes);
+    prepare_records(*machine, pool_bytes, pool_limit);
     pool_before = pool_free_total(program().pool);
     descriptors_before = open_descriptors();
   }
@@ -214,6 +214,28 @@ TEST(CopyFile, TheBufferIsTheLargestBlockInWhole512ByteUnits) {
     }
     e.expect_all_given_back();
   }
+}
+
+// A pool that may still grow counts the growth: with its region all but full
+// the copy takes a whole buffer, the pool grows for it, and the buffer goes
+// back, so the free total rises by exactly what the pool grew.
+TEST(CopyFile, AGrowingPoolGivesTheWholeBufferEvenWhenItsRegionIsFull) {
+  Engine e;
+  write_file(e.c_tree, "work/data.bin", byte_pattern(65024 * 2));
+  e.start(2048, -1, 55768, {}, 64u << 20);
+  MemoryPool& pool = e.program().pool;
+  uint32_t size_before = pool.size;
+  ASSERT_NE(pool_allocate(pool, pool_free_total(pool) - 2 * 4 - 100), 0u);
+  ASSERT_EQ(pool.size, size_before);  // the region all but full, not grown yet
+  uint32_t free_before = pool_free_total(pool);
+  e.keys("x");
+  uint32_t reads = dos_calls(e.program().dos, DosCall::read);
+  EXPECT_TRUE(e.copy("DATA.BIN"));
+  EXPECT_EQ(dos_calls(e.program().dos, DosCall::read) - reads, 3u);  // two whole buffers and the end
+  EXPECT_EQ(file_bytes(e.save("data.bin")), byte_pattern(65024 * 2));
+  EXPECT_TRUE(e.dialogue().empty());
+  EXPECT_GT(pool.size, size_before);
+  EXPECT_EQ(pool_free_total(pool), free_before + (pool.size - size_before));
 }
 
 // An unprotected destination is replaced without a question; a protected one

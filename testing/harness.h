@@ -107,10 +107,11 @@ std::unique_ptr<Machine> machine_with_drives(std::initializer_list<std::pair<cha
 std::unique_ptr<Machine> machine_with_mounts(const std::vector<DriveMount>& mounts, const std::filesystem::path& start);
 /// A drive mount over a tree's root; cluster 0 is the host's, free space -1 the host's.
 DriveMount tree_mount(char letter, const HostTree& tree, uint32_t cluster = 0, int64_t free_bytes = -1);
-/// Gives a machine's program the pool (of `pool_bytes`), transfer area, screen and
-/// records as window_machine leaves them (in colour): for tests of single
-/// operations over real directories.
-void prepare_records(Machine& machine, uint32_t pool_bytes = 55768);
+/// Gives a machine's program the pool (of `pool_bytes`, growing up to
+/// `pool_limit` when that is larger), transfer area, screen and records as
+/// window_machine leaves them (in colour): for tests of single operations over
+/// real directories.
+void prepare_records(Machine& machine, uint32_t pool_bytes = 55768, uint32_t pool_limit = 0);
 /// A program machine prepared so (prepare_records).
 std::unique_ptr<Machine> drive_machine(const HostTree& tree, const RunSetup& setup = {}, uint32_t pool_bytes = 55768);
 

@@ -6,8 +6,8 @@
 namespace {
 
 // The pool over a data area as start-up lays it out, and the transfer area registered.
-void set_up_pool(Program& program, uint32_t pool_bytes) {
-  pool_init(program.pool, kStaticData + pool_bytes + kStackReserve, kStaticData, pool_bytes);
+void set_up_pool(Program& program, uint32_t pool_bytes, uint32_t pool_limit = 0) {
+  pool_init(program.pool, kStaticData + pool_bytes + kStackReserve, kStaticData, pool_bytes, pool_limit);
   dos_set_transfer_area(program.dos, program.startup.transfer_area);
 }
 
@@ -94,9 +94,9 @@ DriveMount tree_mount(char letter, const HostTree& tree, uint32_t cluster, int64
   return mount;
 }
 
-void prepare_records(Machine& machine, uint32_t pool_bytes) {
+void prepare_records(Machine& machine, uint32_t pool_bytes, uint32_t pool_limit) {
   Program& program = machine.program;
-  set_up_pool(program, pool_bytes);
+  set_up_pool(program, pool_bytes, pool_limit);
   open_screen(program, true);
   create_window_records(program);
 }
