@@ -65,7 +65,15 @@ std::vector<int> draw_keys(std::mt19937_64& draw, const KeyChoices& choices) {
 
 // C:\WORK with text and binary files, a read-only and a hidden one, and a
 // directory with files; C:\SAVE with an older copy of one. No file may be run.
+// Keys may rename, move or delete either directory: the next start finds the
+// one that went made again as at first (an entry left under its name goes).
 void make_scratch(const HostTree& tree) {
+  if (!fs::is_directory(tree.root / "SAVE")) {
+    fs::remove(tree.root / "SAVE");
+    write_file(tree, "SAVE/A.TXT", "older");
+  }
+  if (fs::is_directory(tree.root / "WORK")) return;
+  fs::remove(tree.root / "WORK");
   write_file(tree, "WORK/A.TXT", text_lines(5000));
   write_file(tree, "WORK/B.BIN", byte_pattern(3000, 2));
   write_file(tree, "WORK/EMPTY", "");
@@ -76,7 +84,6 @@ void make_scratch(const HostTree& tree) {
   store_dos_attrib(tree.root / "WORK" / "HID.DAT", "0x22");
   write_file(tree, "WORK/SUB/C.TXT", text_lines(200));
   write_file(tree, "WORK/SUB/D.PRG", byte_pattern(100, 3));
-  write_file(tree, "SAVE/A.TXT", "older");
 }
 
 // A script outside every drive that ends at once: the host shell, and so COMSPEC.
@@ -109,7 +116,6 @@ TEST(RandomKeys, NoKeyDamagesThePoolOrLeavesABlockOrDescriptor) {
   std::mt19937_64 draw(seed);
   const KeyChoices choices;
   HostTree tree, shell_dir;
-  make_scratch(tree);
   RunSetup setup{.start = "WORK", .second = (tree.root / "SAVE").string()};
   setup.host_environment = {"PATH=/usr/bin:/bin", "HOME=/root", "SHELL=" + make_quick_shell(shell_dir)};
 
@@ -120,6 +126,7 @@ TEST(RandomKeys, NoKeyDamagesThePoolOrLeavesABlockOrDescriptor) {
   while (sent < total && !testing::Test::HasFailure()) {
     ++starts;
     const uint64_t sent_before = sent;
+    make_scratch(tree);
     auto machine = program_machine(tree, setup);
     ASSERT_NE(machine, nullptr);
     Program& program = machine->program;
