@@ -91,7 +91,7 @@ bool fill_ordered(OrderedTable& t, int n, Order order, EntryComparator& cmp) {
     PoolRef ref = pool_new<DirEntry>(program.pool);
     if (ref == 0) return false;
     DirEntry& entry = pool_record<DirEntry>(program.pool, ref);
-    std::string name = order == kAllEqual ? "SAME" : "F" + std::to_string(random() % 10000000);
+    std::string name = order == kAllEqual ? std::string("SAME") : 'F' + std::to_string(random() % 10000000);
     std::memcpy(entry.name, name.c_str(), std::min<size_t>(name.size(), 8));
     entry.attribute = kAttrArchive;
     // A log directory: every file newer than the one written before it.

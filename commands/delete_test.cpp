@@ -322,7 +322,7 @@ TEST(DeleteCommand, EveryFailureLeavesTheListAsTheDiskIs) {
     sweep.check_files = [&c](const HostTree& tree, Machine& machine, const SweepRun&) {
       Program& program = machine.program;
       DirWindow& window = window_record(program, 1);
-      std::string listed = " " + entry_names(program, window.entries) + " ";
+      std::string listed = ' ' + entry_names(program, window.entries) + ' ';
       auto is_listed = [&listed](const std::string& name) { return listed.find(" " + name + " ") != std::string::npos; };
       for (const char* name : {"empty", "sub", "a.txt", "b.txt", "c.txt", "locked.txt", "readme"}) {
         std::string dos = name;

@@ -259,7 +259,7 @@ TEST(ChangeAttribute, RedrawsVisibleLinesOnTheirRows) {
     uint8_t hidden = i == 3 || i == 10 ? kAttrHidden : 0;
     uint8_t read_only = i == 27 ? 0 : kAttrReadOnly;
     EXPECT_EQ(entry_at(program.pool, table, i).attribute, kAttrArchive | hidden | read_only) << i;
-    EXPECT_EQ(owner_may_write(tree.root / "list" / ("f" + std::to_string(98 + i))), i == 27) << i;
+    EXPECT_EQ(owner_may_write(tree.root / "list" / ('f' + std::to_string(98 + i))), i == 27) << i;
   }
   // The screens before Shift-F3, Shift-F5 and Shift-F6 and after each command.
   const std::vector<Snapshot>& s = machine->console.snapshots;

@@ -122,7 +122,7 @@ TEST(TextDump, LinesAndPairsAcrossBlocks) {
   }
   content += std::string(16, 'y') + "\r";
   ASSERT_EQ(content.size(), 512u);
-  content += "\n" + std::string(300, 'p') + "\r\n" + std::string(400, 'q') + "\r\nz";
+  content += '\n' + std::string(300, 'p') + "\r\n" + std::string(400, 'q') + "\r\nz";
   page.insert(page.end(), {std::string(16, 'y'), std::string(78, 'p'), std::string(78, 'q'), "z"});
   ViewRun run = text_dump_run(content, 1);
   EXPECT_EQ(run.seen.pages, Pages{page});

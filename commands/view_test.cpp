@@ -100,7 +100,7 @@ TEST(ViewFile, TheDumpScreen) {
   EXPECT_TRUE(shows(page, 2, 0, "\xDD", 0x17));
   EXPECT_TRUE(shows(page, 2, 1, "hello" + std::string(73, ' '), 0x17));
   EXPECT_TRUE(shows(page, 21, 79, "\xDE", 0x17));
-  EXPECT_TRUE(shows(page, 22, 0, "\xDB" + std::string(17, ' ') + kFooter + std::string(17, ' ') + "\xDB"));
+  EXPECT_TRUE(shows(page, 22, 0, '\xDB' + std::string(17, ' ') + kFooter + std::string(17, ' ') + "\xDB"));
   EXPECT_TRUE(shows(page, 22, 1, std::string(17, ' ') + kFooter, 0x70));
   EXPECT_TRUE(shows(page, 23, 0, std::string(80, ' '), 0x10));
   EXPECT_TRUE(shows(page, 24, 0, std::string(80, ' '), 0x10));

@@ -16,8 +16,10 @@ struct BoundedText {
 template <int Capacity, typename... Parts>
 bool append_text(BoundedText<Capacity>& text, const Parts*... parts) {
   auto append_one = [&text](const char* more) {
+    // The scan stops at the last byte, the NUL of a full text, so that even a
+    // text edited in place without a NUL is neither read nor written past.
     int end = 0;
-    while (text.bytes[end] != '\0') ++end;
+    while (end < Capacity - 1 && text.bytes[end] != '\0') ++end;
     for (; *more != '\0'; ++more) {
       if (end == Capacity - 1) {
         text.cut = true;

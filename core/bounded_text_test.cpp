@@ -61,3 +61,15 @@ TEST(BoundedText, AppendsAfterAnEditInPlace) {
   EXPECT_TRUE(append_text(text, "\\A"));
   EXPECT_STREQ(text.bytes, "C:\\DOS\\A");
 }
+
+// Edited in place up to its last byte, the text is full: an append keeps
+// within the buffer and reports the cut.
+TEST(BoundedText, AFullEditWithoutANulIsNotOverrun) {
+  Guarded g;
+  std::memset(g.before, 0x5A, sizeof g.before);
+  std::memset(g.after, 0x5A, sizeof g.after);
+  std::memset(g.text.bytes, 'x', sizeof g.text.bytes);
+  EXPECT_FALSE(append_text(g.text, "y"));
+  EXPECT_TRUE(g.text.cut);
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(g.before[i] == 0x5A && g.after[i] == 0x5A) << "byte " << i;
+}

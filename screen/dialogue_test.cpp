@@ -171,7 +171,7 @@ TEST(ShowMessage, AnOverlongTextIsCutAtTheRightEdgeAndInItsLine) {
   auto machine = dialogue_machine();
   push_key(machine->console, kKeyEnter);
   show_message(machine->program, text.c_str());
-  EXPECT_EQ(row_text(machine->program.video, 24), " " + text.substr(0, 79));
+  EXPECT_EQ(row_text(machine->program.video, 24), ' ' + text.substr(0, 79));
   // 130 characters of the text and the 29 of the key prompt were written.
   EXPECT_EQ(screen_window(machine->program, kMessageWindow).cursor_column, 1 + 130 + 29);
 }

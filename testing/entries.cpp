@@ -20,7 +20,7 @@ void give_listing(Program& program, int w, int n, uint64_t size) {
   for (int i = 1; i <= n; ++i) {
     PoolRef ref = pool_new<DirEntry>(program.pool);
     std::string number = std::to_string(10000 + i % 10000);
-    pool_record<DirEntry>(program.pool, ref) = make_entry(("F" + number.substr(1)).c_str(), "DAT", 0, size, 0, 0);
+    pool_record<DirEntry>(program.pool, ref) = make_entry(('F' + number.substr(1)).c_str(), "DAT", 0, size, 0, 0);
     set_table_slot(program.pool, table, i, ref);
   }
   set_table_slot(program.pool, table, n + 1, 0);

@@ -16,8 +16,11 @@ void make_host_program(const HostTree& tree, const std::string& name, const std:
 std::string recorded(const HostTree& tree, const std::string& key) {
   std::ifstream in(tree.root / "record.txt");
   std::string line, values;
-  while (std::getline(in, line))
-    if (line.rfind(key + "=", 0) == 0) values += (values.empty() ? "" : "|") + line.substr(key.size() + 1);
+  while (std::getline(in, line)) {
+    if (line.rfind(key + "=", 0) != 0) continue;
+    if (!values.empty()) values += '|';
+    values += line.substr(key.size() + 1);
+  }
   return values;
 }
 

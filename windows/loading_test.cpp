@@ -268,7 +268,7 @@ TEST(Loading, EveryFailureLeavesThePoolSoundAndTheWindowAsItWasOrLoaded) {
   for (const Case& c : {Case{kF3, "", 1, "C:\\WORK\\", "C:\\WORK\\SUB\\"}, Case{kF4, "", 2, "", "C:\\WORK\\SUB\\"},
                         Case{kF5, "c:\\other\r", 1, "C:\\WORK\\", "C:\\OTHER\\"},
                         Case{kF6, "..\\other\r", 2, "", "C:\\OTHER\\"}}) {
-    SCOPED_TRACE("F" + std::to_string(c.key - function_key(1) + 1));
+    SCOPED_TRACE('F' + std::to_string(c.key - function_key(1) + 1));
     HostTree reference;
     make_tree(reference);
     std::string files = tree_files(reference);

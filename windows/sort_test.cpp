@@ -156,7 +156,7 @@ TEST(SortEntries, AGrownTableIsSortedStably) {
   ASSERT_NE(table, 0u);
   std::mt19937 random(99);
   for (int k = 0; k < kEntries; ++k) {
-    std::string name = "F" + std::to_string(10000 + k);
+    std::string name = 'F' + std::to_string(10000 + k);
     add_entry(program, table, k + 1,
               Fields{name.c_str(), random() % 2 ? "TXT" : "", random() % 4 * 1000, static_cast<uint16_t>(random() % 5),
                      static_cast<uint16_t>(random() % 2), k % 10 == 0});

@@ -136,11 +136,11 @@ void alias_basis(const std::string& folded, std::string& base, std::string& exte
   for (char c : stem)
     if (c != '.') without_dots.push_back(c);
   base = replace_disallowed(without_dots, 8);
-  if (base.empty()) base = "_";
+  if (base.empty()) base = '_';
 }
 
 std::string alias_with_tail(const std::string& base, const std::string& extension, int tail) {
-  std::string suffix = "~" + std::to_string(tail);
+  std::string suffix = '~' + std::to_string(tail);
   std::string name = base.substr(0, 8 - std::min<size_t>(8, suffix.size())) + suffix;
   return extension.empty() ? name : name + "." + extension;
 }

@@ -10,9 +10,9 @@ TerminalStrings named_strings() {
   s.cup = "<goto%p1%d,%p2%d>";
   s.hpa = "<col%p1%d>";
   s.vpa = "<row%p1%d>";
-  s.cuf1 = "+";
-  s.cub1 = "-";
-  s.cr = "|";
+  s.cuf1 = '+';
+  s.cub1 = '-';
+  s.cr = '|';
   s.el = "<el>";
   s.setaf = "<f%p1%d>";
   s.setab = "<b%p1%d>";

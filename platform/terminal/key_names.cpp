@@ -21,7 +21,7 @@ constexpr NamedScan kScanNames[] = {
 };
 
 std::string extended_name(uint8_t code) {
-  if (code >= scan::kF1 && code < scan::kF1 + 10) return "F" + std::to_string(code - scan::kF1 + 1);
+  if (code >= scan::kF1 && code < scan::kF1 + 10) return 'F' + std::to_string(code - scan::kF1 + 1);
   if (code >= scan::kShiftF1 && code < scan::kShiftF1 + 10) return "Shift-F" + std::to_string(code - scan::kShiftF1 + 1);
   for (const NamedScan& named : kScanNames)
     if (named.scan == code) return named.name;
