@@ -129,7 +129,8 @@ TEST(ProgramStart, RefusesWhatIsNoUsableTerminal) {
 }
 
 // What the user or the environment gave is echoed with its control
-// characters escaped, so that a message cannot act on the terminal.
+// characters escaped, so that a message cannot act on the terminal; a refused
+// label is not echoed at all. The message goes to standard error alone.
 TEST(ProgramStart, MessagesShowControlCharactersEscaped) {
   struct Case {
     const char* argument;
@@ -139,8 +140,11 @@ TEST(ProgramStart, MessagesShowControlCharactersEscaped) {
        {Case{"--x\x1B[31m", "brimstave: unknown option --x\\x1B[31m (see --help)\n"},
         Case{"--drive=C=/x,bad\x01", "brimstave: --drive does not know the setting bad\\x01\n"},
         Case{"--drive=C=/x,label=caf\xC3\xA9\xC2\x9B",  // U+009B is the 8-bit CSI
-             "brimstave: --drive label holds a character that the PC code page lacks: caf\xC3\xA9\\xC2\\x9B\n"}}) {
-    CommandResult result = run_command(std::string(BRIMSTAVE_BINARY) + " " + shell_quoted(c.argument) + " < /dev/null 2>&1");
+             "brimstave: --drive label holds a character that the PC code page lacks: caf\xC3\xA9\\xC2\\x9B\n"},
+        Case{"--drive=C=/x,label=A\x7F", "brimstave: --drive label holds a character a volume label cannot have\n"},
+        Case{"--drive=C=/x,label=A\x1B[31m", "brimstave: --drive label holds a character a volume label cannot have\n"}}) {
+    CommandResult result =
+        run_command(std::string(BRIMSTAVE_BINARY) + " " + shell_quoted(c.argument) + " < /dev/null 2>&1 >/dev/null");
     EXPECT_EQ(result.output, c.message);
     EXPECT_EQ(result.status, 2) << c.message;
   }
