@@ -92,6 +92,32 @@ TEST(CopySweep, TheEngineOverEveryFailingCall) {
   expect_swept(fired, 5);
 }
 
+// A copy past 128 KiB, whose writes the DOS layer holds for larger host
+// writes, over its old file: the old file whole or the complete copy, and nothing else.
+TEST(CopySweep, ALargeCopyOverEveryFailingCall) {
+  const std::string big = byte_pattern(700000, 4);
+  FiredRuns fired;
+  Sweep sweep;
+  sweep.make_tree = [&big](const HostTree& tree) {
+    write_file(tree, "WORK/BIG.DAT", big);
+    write_file(tree, "SAVE/BIG.DAT", kOldA);
+  };
+  sweep.setup = {.start = "WORK"};
+  sweep.command = [](Machine& machine) {
+    copy_file(machine.program, "C:\\WORK\\", "BIG.DAT", dos_date(1990, 1, 2), dos_time(3, 4), "C:\\SAVE\\");
+  };
+  sweep.check_files = [&big, &fired](const HostTree& tree, Machine&, const SweepRun& run) {
+    std::string copy = file_bytes(tree.root / "SAVE" / "BIG.DAT");
+    EXPECT_TRUE(copy == kOldA || copy == big) << "BIG.DAT holds " << copy.size() << " other bytes";
+    EXPECT_EQ(host_names_in(tree.root / "SAVE").size(), 1u);
+    EXPECT_TRUE(file_bytes(tree.root / "WORK" / "BIG.DAT") == big);
+    count_fired(fired, run);
+  };
+  sweep_every_fault(sweep);
+  EXPECT_GE(fired.at(static_cast<int>(DosCall::write)), 13);
+  EXPECT_GE(fired.at(static_cast<int>(DosCall::set_file_time)), 1);
+}
+
 // The clean-up after a failed write: its 41h failing too leaves no partial
 // file, and the old file whole.
 TEST(CopySweep, AFailedWriteWhoseCleanUpFails) {

@@ -249,7 +249,8 @@ bool dos_close(DosServices& dos, uint16_t handle) {
   DosHost& host = *dos.host;
   OpenFile* file = open_file(host, handle);
   if (file == nullptr) return false;
-  bool closed = close(file->fd) == 0 && !fault;
+  bool written = write_held(*file);
+  bool closed = close(file->fd) == 0 && !fault && written;
   if (!file->temp_path.empty()) {
     closed = finish_replacement(host, *file, closed);
   } else if (file->fresh && (!closed || file->spoiled)) {
@@ -271,6 +272,10 @@ bool dos_read(DosServices& dos, uint16_t handle, void* buffer, uint16_t count, u
   int fd = handle == 0 ? 0 : -1;
   OpenFile* file = open_file(*dos.host, handle);
   if (file != nullptr) fd = file->can_read ? file->fd : -1;
+  if (file != nullptr) {
+    write_held(*file);
+    write_held_of_same_file(*dos.host, *file);
+  }
   ssize_t n = -1;
   if (fd >= 0 && fault != kFaultFail) {
     do n = read(fd, buffer, count);
@@ -311,6 +316,15 @@ bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t c
     file->written = true;
   }
   if (fd < 0 || fault == kFaultFail) return false;
+  if (file != nullptr && !counted) {
+    write_held_of_same_file(host, *file);
+    int64_t taken = hold_write(*file, buffer, wanted);
+    if (taken >= 0) {
+      moved = static_cast<uint16_t>(taken);
+      if (moved != count) file->spoiled = true;
+      return true;
+    }
+  }
   size_t done = 0;
   while (done < wanted) {
     ssize_t n = write(fd, static_cast<const char*>(buffer) + done, wanted - done);

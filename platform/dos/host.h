@@ -63,6 +63,13 @@ struct OpenFile {
   uint16_t source = 0;        ///< the handle read under the same DOS name at the create, 0 for none
   bool has_source_time = false;
   struct timespec source_time = {};  ///< that file's modification time at the create
+  /// Bytes 40h took that are not yet written to the host (see held_writes.cpp);
+  /// the host's file position is where they go.
+  std::vector<uint8_t> held;
+  int64_t held_at = 0;         ///< the file offset of the first held byte
+  int64_t reserved = 0;        ///< blocks may be allocated past the host's size up to this offset
+  bool write_through = false;  ///< a reservation failed: every 40h writes to the host itself
+  bool held_lost = false;      ///< held bytes could not be written: the close fails
 };
 
 /// The host file that the DOS name of the last 3Ch stands for, when that is not
@@ -106,6 +113,24 @@ struct DosHost {
   std::string shell_host;  ///< the host program COMSPEC names
   std::string comspec;     ///< COMSPEC's value
 };
+
+/// 40h past a file's first 128 KiB, on a drive whose free space the layer does
+/// not count: the bytes are held and go to the host in aligned 128 KiB writes,
+/// into blocks allocated before the bytes are taken, so a disk that is full or
+/// over its quota is still seen by the call whose bytes do not fit. The bytes
+/// taken (`count`, or 0 when held bytes could not be written: the file is
+/// spoiled); -1 when the call must write its bytes itself, held bytes already
+/// written: below 128 KiB, or no blocks could be allocated (a full disk, where
+/// the host's own write reports the bytes that fit).
+int64_t hold_write(OpenFile& file, const void* buffer, size_t count);
+/// Writes a file's held bytes and gives back the blocks allocated past its end.
+/// False when held bytes could not be written (the file is spoiled).
+bool write_held(OpenFile& file);
+/// write_held for every other handle of the file `file` holds open, so that
+/// a read or write of it meets the bytes already taken.
+void write_held_of_same_file(DosHost& host, const OpenFile& file);
+/// write_held for every handle: at each call that is not a read or write.
+void write_all_held(DosHost& host);
 
 /// Ends the program after Ctrl-C or a terminating signal, as DOS does: files the
 /// layer created and still holds open are deleted, then the console ends the run.

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos_fixture.h"
+#include "platform/dos/stamps.h"
+
+namespace {
+
+constexpr uint16_t kDate = (10 << 9) | (1 << 5) | 2, kTime = (3 << 11) | (4 << 5);
+
+std::string pattern_bytes(size_t count) {
+  std::string bytes(count, '\0');
+  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>((i * 7 + i / 4093) & 0xff);
+  return bytes;
+}
+
+uint32_t found_size(DosMachine& machine, const std::string& path) {
+  if (!dos_find_first(machine.dos, path.c_str(), 0)) return 0;
+  uint32_t size = 0;
+  for (int i = 3; i >= 0; --i) size = size << 8 | machine.area[kFindSize + i];
+  return size;
+}
+
+// Writes `bytes` through one handle in blocks of each size of `sizes` in turn:
+// the bytes each call moved, the call that moved fewer than asked last.
+std::vector<uint16_t> write_in_blocks(DosMachine& machine, uint16_t handle, const std::string& bytes,
+                                      const std::vector<uint16_t>& sizes) {
+  std::vector<uint16_t> moved;
+  for (size_t done = 0, i = 0; done < bytes.size(); ++i) {
+    uint16_t count = static_cast<uint16_t>(std::min<size_t>(sizes[i % sizes.size()], bytes.size() - done));
+    uint16_t put = 0;
+    if (!dos_write(machine.dos, handle, bytes.data() + done, count, put)) break;
+    moved.push_back(put);
+    done += put;
+    if (put != count) break;
+  }
+  return moved;
+}
+
+}  // namespace
+
+// Writes past 128 KiB reach the host in larger blocks: whatever the sizes of
+// the calls, any other call sees every byte written so far, the file ends up
+// whole with the date and time it was given, and no blocks stay allocated past its end.
+TEST(HeldWrites, LargeWritesReachTheHostWholeAndKeepNoBlocksPastTheEnd) {
+  const std::string bytes = pattern_bytes(1500000);
+  for (bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "over an old file" : "a new file");
+    TempDir dir;
+    if (replace) write_host_file(dir.path + "/BIG.DAT", "old");
+    auto machine = start_machine(drive_config(dir.path));
+    uint16_t handle = 0;
+    ASSERT_TRUE(dos_create(machine->dos, "C:\\BIG.DAT", 0, handle));
+    std::vector<uint16_t> moved = write_in_blocks(*machine, handle, bytes.substr(0, 400001), {50688, 1, 65535, 4095, 0});
+    uint32_t written = 0;
+    for (uint16_t n : moved) written += n;
+    ASSERT_EQ(written, 400001u);
+    uint16_t reader = 0;
+    if (!replace) {
+      EXPECT_EQ(found_size(*machine, "C:\\BIG.DAT"), 400001u);  // a listing meets every byte
+      ASSERT_TRUE(dos_open(machine->dos, "C:\\BIG.DAT", 0, reader));
+    }
+    moved = write_in_blocks(*machine, handle, bytes.substr(400001), {65024});
+    if (reader != 0) {
+      // Another handle of the file reads the bytes held for it.
+      std::string read;
+      char block[65024];
+      uint16_t got = 0;
+      while (dos_read(machine->dos, reader, block, sizeof block, got) && got > 0) read.append(block, got);
+      EXPECT_TRUE(read == bytes) << read.size() << " bytes read";
+      dos_close(machine->dos, reader);
+    }
+    EXPECT_TRUE(dos_set_file_time(machine->dos, handle, kTime, kDate));
+    EXPECT_TRUE(dos_close(machine->dos, handle));
+    EXPECT_TRUE(read_host_file(dir.path + "/BIG.DAT") == bytes);
+    struct stat st;
+    ASSERT_EQ(stat((dir.path + "/BIG.DAT").c_str(), &st), 0);
+    EXPECT_LT(st.st_blocks * 512, st.st_size + 64 * 1024) << "blocks past the end";
+    uint16_t date = 0, time = 0;
+    dos_stamp(st.st_mtime, date, time);
+    EXPECT_EQ(date, kDate);
+    EXPECT_EQ(time, kTime);
+    EXPECT_EQ(host_names(dir.path).size(), 1u);
+  }
+}
+
+// A small file system filled by one file written in blocks as the copy engine
+// writes them: the call that moves fewer bytes than asked, and how many it
+// moves, are those of the same host writes made without the DOS layer; the
+// close then fails and the file that is not whole is gone.
+TEST(HeldWrites, AFullDiskShortensTheSameWriteAsTheHostDoes) {
+  TempDir dir;
+  if (mount("brimstave-test", dir.path.c_str(), "tmpfs", 0, "size=3m") != 0) GTEST_SKIP() << "no tmpfs may be mounted here";
+  const std::string bytes = pattern_bytes(4 << 20);
+  std::vector<uint16_t> host_moved;
+  {
+    int fd = open((dir.path + "/HOST").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    for (size_t done = 0; fd >= 0 && done < bytes.size();) {
+      ssize_t n = write(fd, bytes.data() + done, std::min<size_t>(50688, bytes.size() - done));
+      host_moved.push_back(static_cast<uint16_t>(n < 0 ? 0 : n));
+      done += static_cast<size_t>(n < 0 ? 0 : n);
+      if (n != 50688) break;
+    }
+    if (fd >= 0) close(fd);
+    unlink((dir.path + "/HOST").c_str());
+  }
+  std::vector<uint16_t> moved;
+  {
+    auto machine = start_machine(drive_config(dir.path));
+    uint16_t handle = 0;
+    if (machine != nullptr && dos_create(machine->dos, "C:\\FULL.DAT", 0, handle)) {
+      moved = write_in_blocks(*machine, handle, bytes, {50688});
+      EXPECT_FALSE(dos_close(machine->dos, handle));
+    }
+  }
+  std::vector<std::string> left = host_names(dir.path);
+  umount2(dir.path.c_str(), MNT_DETACH);
+  ASSERT_GT(host_moved.size(), 3u);
+  EXPECT_EQ(moved, host_moved);
+  EXPECT_TRUE(left.empty());
+}
