@@ -61,6 +61,37 @@ TEST(ExecuteEndToEnd, TheChildsOutputStandsAboveTheKeyPromptInLineMode) {
   expect_clean_terminal(pane);
 }
 
+// On a terminal taller than the screen, the host line below it is not drawn
+// while the child runs or while its output stands above the key prompt: the
+// child has the terminal as it is. It comes back with the program's screen.
+TEST(ExecuteEndToEnd, TheHostLineIsNotDrawnWhileTheChildHasTheTerminal) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane;
+  pane.height = 30;
+  start_beside_script(pane, "ASK", "echo waiting; read line");
+  const std::string host_line = "/work/ASK  ";
+  ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+  pane.send("Down Down");
+  ASSERT_TRUE(pane.wait_for([&](const std::string&) { return row_holds(pane, 25, host_line); })) << pane.screen();
+  pane.send("e");
+  ASSERT_TRUE(pane.wait_for_text("Enter command line information")) << pane.screen();
+  pane.send("Enter");
+  ASSERT_TRUE(pane.wait_for_text("waiting")) << pane.screen();
+  std::vector<std::string> rows = pane.rows();
+  ASSERT_EQ(rows.size(), 30u) << pane.screen();
+  EXPECT_EQ(rows[0], "waiting");
+  for (int row = 1; row < 30; ++row) EXPECT_EQ(rows[row], "") << row << "\n" << pane.screen();
+  pane.send("Enter");
+  ASSERT_TRUE(pane.wait_for_text("Press any key")) << pane.screen();
+  EXPECT_TRUE(row_holds(pane, 29, kKeyPrompt)) << pane.screen();
+  EXPECT_EQ(pane.screen().find(host_line), std::string::npos) << pane.screen();
+  pane.send("x");
+  EXPECT_TRUE(pane.wait_for([&](const std::string&) { return row_holds(pane, 25, host_line); })) << pane.screen();
+  pane.send("q");
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  EXPECT_EQ(pane.exit_status(), 0);
+}
+
 // Ctrl-C ends the child; the program comes back as after any child and runs on.
 TEST(ExecuteEndToEnd, CtrlCEndsTheChildNotTheProgram) {
   ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
