@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -90,16 +92,30 @@ TEST(HeldWrites, LargeWritesReachTheHostWholeAndKeepNoBlocksPastTheEnd) {
   }
 }
 
+// Mounts a small file system of `kind` on `dir`: a 3 MiB tmpfs, or an 8 MiB
+// ext4 image (which allocates part of a range it cannot allocate whole).
+bool mount_small(const std::string& kind, const TempDir& dir, const TempDir& image_dir) {
+  if (kind == "tmpfs") return mount("brimstave-test", dir.path.c_str(), "tmpfs", 0, "size=3m") == 0;
+  std::string image = image_dir.path + "/ext4.img";
+  std::string command = "truncate -s 8M " + image + " && mkfs.ext4 -q -F " + image + " >/dev/null 2>&1 && mount -o loop " +
+                        image + " " + dir.path + " 2>/dev/null && rmdir " + dir.path + "/lost+found";
+  return std::system(command.c_str()) == 0;
+}
+
 // A small file system filled by one file written in blocks as the copy engine
 // writes them: the call that moves fewer bytes than asked, and how many it
 // moves, are those of the same host writes made without the DOS layer; the
 // close then fails and the file that is not whole is gone.
 TEST(HeldWrites, AFullDiskShortensTheSameWriteAsTheHostDoes) {
-  TempDir dir;
-  if (mount("brimstave-test", dir.path.c_str(), "tmpfs", 0, "size=3m") != 0) GTEST_SKIP() << "no tmpfs may be mounted here";
-  const std::string bytes = pattern_bytes(4 << 20);
-  std::vector<uint16_t> host_moved;
-  {
+  for (std::string kind : {"tmpfs", "ext4"}) {
+    SCOPED_TRACE(kind);
+    TempDir dir, image_dir;
+    if (!mount_small(kind, dir, image_dir)) {
+      std::printf("no %s may be mounted here: not tried on it\n", kind.c_str());
+      continue;
+    }
+    const std::string bytes = pattern_bytes(9 << 20);
+    std::vector<uint16_t> host_moved;
     int fd = open((dir.path + "/HOST").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     for (size_t done = 0; fd >= 0 && done < bytes.size();) {
       ssize_t n = write(fd, bytes.data() + done, std::min<size_t>(50688, bytes.size() - done));
@@ -109,19 +125,20 @@ TEST(HeldWrites, AFullDiskShortensTheSameWriteAsTheHostDoes) {
     }
     if (fd >= 0) close(fd);
     unlink((dir.path + "/HOST").c_str());
-  }
-  std::vector<uint16_t> moved;
-  {
-    auto machine = start_machine(drive_config(dir.path));
-    uint16_t handle = 0;
-    if (machine != nullptr && dos_create(machine->dos, "C:\\FULL.DAT", 0, handle)) {
-      moved = write_in_blocks(*machine, handle, bytes, {50688});
-      EXPECT_FALSE(dos_close(machine->dos, handle));
+    std::vector<uint16_t> moved;
+    {
+      auto machine = start_machine(drive_config(dir.path));
+      uint16_t handle = 0;
+      if (machine != nullptr && dos_create(machine->dos, "C:\\FULL.DAT", 0, handle)) {
+        moved = write_in_blocks(*machine, handle, bytes, {50688});
+        EXPECT_FALSE(dos_close(machine->dos, handle));
+      }
     }
+    std::vector<std::string> left = host_names(dir.path);
+    umount2(dir.path.c_str(), MNT_DETACH);
+    EXPECT_GT(host_moved.size(), 3u);
+    EXPECT_LT(host_moved.back(), 50688);
+    EXPECT_EQ(moved, host_moved);
+    EXPECT_TRUE(left.empty());
   }
-  std::vector<std::string> left = host_names(dir.path);
-  umount2(dir.path.c_str(), MNT_DETACH);
-  ASSERT_GT(host_moved.size(), 3u);
-  EXPECT_EQ(moved, host_moved);
-  EXPECT_TRUE(left.empty());
 }
