@@ -298,12 +298,14 @@ TEST(CopyFile, ASourceThatCannotBeOpenedOrADestinationThatCannotBeCreatedIsNamed
 // fixed, the file passes the process's file size limit, or a real small file
 // system fills.
 TEST(CopyFile, ADiskThatFillsKeepsTheOldDestinationWhole) {
-  enum Limit { kFixedFree, kFileSizeLimit, kSmallFileSystem };
-  for (Limit limit : {kFixedFree, kFileSizeLimit, kSmallFileSystem}) {
+  // kLargeFileSizeLimit: the limit falls where the layer holds written bytes
+  // for larger host writes, past the file's first 128 KiB.
+  enum Limit { kFixedFree, kFileSizeLimit, kLargeFileSizeLimit, kSmallFileSystem };
+  for (Limit limit : {kFixedFree, kFileSizeLimit, kLargeFileSizeLimit, kSmallFileSystem}) {
     for (bool old : {true, false}) {
       SCOPED_TRACE(testing::Message() << "limit " << limit << (old ? ", over an old file" : ", a new file"));
       Engine e;
-      write_file(e.c_tree, "work/big.dat", byte_pattern(200000, 3));
+      write_file(e.c_tree, "work/big.dat", byte_pattern(limit == kLargeFileSizeLimit ? 700000 : 200000, 3));
       if (old) write_file(e.d_tree, "save/big.dat", byte_pattern(5000, 4));
       if (limit == kSmallFileSystem) {
         HostTree small;  // removed after the mount is gone
@@ -325,6 +327,7 @@ TEST(CopyFile, ADiskThatFillsKeepsTheOldDestinationWhole) {
       e.start(2048, limit == kFixedFree ? 100000 : -1);
       uint64_t saved = host_file_size_limit();
       if (limit == kFileSizeLimit) set_host_file_size_limit(100000);
+      if (limit == kLargeFileSizeLimit) set_host_file_size_limit(300000);
       e.keys("x");
       bool copied = e.copy("BIG.DAT");
       set_host_file_size_limit(saved);
