@@ -168,6 +168,7 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
     mode |= st.st_mode & 0111;  // a copied program or script still runs
     file.has_source_time = true;
     file.source_time = st.st_mtim;
+    file.copied_size = st.st_size;
   }
   int fd = -1;
   if (replace) {
@@ -259,6 +260,7 @@ bool dos_close(DosServices& dos, uint16_t handle) {
     discard_copy(host, *file, file->host_path);
     closed = false;
   }
+  keep_held_buffer(host, *file);
   *file = OpenFile{};
   for (OpenFile& other : host.files)
     if (other.source == handle) other.source = 0;
@@ -318,7 +320,7 @@ bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t c
   if (fd < 0 || fault == kFaultFail) return false;
   if (file != nullptr && !counted) {
     write_held_of_same_file(host, *file);
-    int64_t taken = hold_write(*file, buffer, wanted);
+    int64_t taken = hold_write(host, *file, buffer, wanted);
     if (taken >= 0) {
       moved = static_cast<uint16_t>(taken);
       if (moved != count) file->spoiled = true;

@@ -38,6 +38,8 @@ bool reserve_to(OpenFile& file, int64_t from, int64_t end) {
   if (end <= file.reserved) return true;
   int64_t start = std::max(from, file.reserved);
   int64_t to = (end + kReserveStep - 1) / kReserveStep * kReserveStep;
+  // A copy's blocks stop at its source's size: none are left to give back.
+  if (file.copied_size >= end && file.copied_size < to) to = file.copied_size;
   // Set even when the allocation fails, which may have allocated part of the
   // range: the close then gives back whatever was allocated past the end.
   file.reserved = to;
@@ -46,7 +48,7 @@ bool reserve_to(OpenFile& file, int64_t from, int64_t end) {
 
 }  // namespace
 
-int64_t hold_write(OpenFile& file, const void* buffer, size_t count) {
+int64_t hold_write(DosHost& host, OpenFile& file, const void* buffer, size_t count) {
   if (file.write_through) return -1;
   // Held bytes go to the host's file position, which they all follow.
   if (file.held.empty()) file.held_at = lseek(file.fd, 0, SEEK_CUR);
@@ -55,6 +57,10 @@ int64_t hold_write(OpenFile& file, const void* buffer, size_t count) {
   if (!reserve_to(file, position, position + static_cast<int64_t>(count))) {
     file.write_through = true;
     return write_held(file) ? -1 : 0;
+  }
+  if (file.held.capacity() == 0) {
+    file.held.swap(host.spare_held);
+    file.held.reserve(kHeldBlock);
   }
   const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
   size_t left = count;
@@ -73,12 +79,13 @@ int64_t hold_write(OpenFile& file, const void* buffer, size_t count) {
 
 bool write_held(OpenFile& file) {
   bool sent = file.held.empty() || send_held(file);
-  if (file.reserved > 0) {
+  struct stat st;
+  if (file.reserved > 0 && fstat(file.fd, &st) == 0) {
     // A file cut shorter gives back every block past its new end on every file
     // system, where a truncate to its own size may change nothing: one byte
     // longer, then its own size again.
-    struct stat st;
-    if (fstat(file.fd, &st) == 0 && ftruncate(file.fd, st.st_size + 1) == 0 && ftruncate(file.fd, st.st_size) == 0)
+    if (file.reserved <= st.st_size ||
+        (ftruncate(file.fd, st.st_size + 1) == 0 && ftruncate(file.fd, st.st_size) == 0))
       file.reserved = 0;
   }
   return sent;
@@ -93,4 +100,10 @@ void write_held_of_same_file(DosHost& host, const OpenFile& file) {
 void write_all_held(DosHost& host) {
   for (OpenFile& file : host.files)
     if (file.fd >= 0) write_held(file);
+}
+
+void keep_held_buffer(DosHost& host, OpenFile& file) {
+  if (file.held.capacity() <= host.spare_held.capacity()) return;
+  file.held.clear();
+  host.spare_held.swap(file.held);
 }

@@ -49,15 +49,25 @@ std::vector<uint16_t> write_in_blocks(DosMachine& machine, uint16_t handle, cons
 
 // Writes past 128 KiB reach the host in larger blocks: whatever the sizes of
 // the calls, any other call sees every byte written so far, the file ends up
-// whole with the date and time it was given, and no blocks stay allocated past its end.
+// whole with the date and time it was given, and no blocks stay allocated past
+// its end, also for a copy whose source was larger when it was created.
 TEST(HeldWrites, LargeWritesReachTheHostWholeAndKeepNoBlocksPastTheEnd) {
   const std::string bytes = pattern_bytes(1500000);
-  for (bool replace : {false, true}) {
-    SCOPED_TRACE(replace ? "over an old file" : "a new file");
+  enum Kind { kNew, kReplace, kCopy };
+  for (Kind kind : {kNew, kReplace, kCopy}) {
+    SCOPED_TRACE(kind);
+    bool replace = kind != kNew;
     TempDir dir;
-    if (replace) write_host_file(dir.path + "/BIG.DAT", "old");
+    if (kind == kReplace) write_host_file(dir.path + "/BIG.DAT", "old");
+    if (kind == kCopy) {
+      mkdir((dir.path + "/SRC").c_str(), 0755);
+      write_host_file(dir.path + "/SRC/BIG.DAT", std::string(2000000, 'x'));
+    }
     auto machine = start_machine(drive_config(dir.path));
-    uint16_t handle = 0;
+    uint16_t handle = 0, source = 0;
+    if (kind == kCopy) {
+      ASSERT_TRUE(dos_open(machine->dos, "C:\\SRC\\BIG.DAT", 0, source));
+    }
     ASSERT_TRUE(dos_create(machine->dos, "C:\\BIG.DAT", 0, handle));
     std::vector<uint16_t> moved = write_in_blocks(*machine, handle, bytes.substr(0, 400001), {50688, 1, 65535, 4095, 0});
     uint32_t written = 0;
@@ -78,6 +88,7 @@ TEST(HeldWrites, LargeWritesReachTheHostWholeAndKeepNoBlocksPastTheEnd) {
       EXPECT_TRUE(read == bytes) << read.size() << " bytes read";
       dos_close(machine->dos, reader);
     }
+    if (source != 0) dos_close(machine->dos, source);
     EXPECT_TRUE(dos_set_file_time(machine->dos, handle, kTime, kDate));
     EXPECT_TRUE(dos_close(machine->dos, handle));
     EXPECT_TRUE(read_host_file(dir.path + "/BIG.DAT") == bytes);
@@ -88,7 +99,7 @@ TEST(HeldWrites, LargeWritesReachTheHostWholeAndKeepNoBlocksPastTheEnd) {
     dos_stamp(st.st_mtime, date, time);
     EXPECT_EQ(date, kDate);
     EXPECT_EQ(time, kTime);
-    EXPECT_EQ(host_names(dir.path).size(), 1u);
+    EXPECT_EQ(host_names(dir.path).size(), kind == kCopy ? 2u : 1u);
   }
 }
 

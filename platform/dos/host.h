@@ -68,6 +68,7 @@ struct OpenFile {
   std::vector<uint8_t> held;
   int64_t held_at = 0;         ///< the file offset of the first held byte
   int64_t reserved = 0;        ///< blocks may be allocated past the host's size up to this offset
+  int64_t copied_size = -1;    ///< a copy's source size at the create, as far as blocks are allocated; -1 for none
   bool write_through = false;  ///< a reservation failed: every 40h writes to the host itself
   bool held_lost = false;      ///< held bytes could not be written: the close fails
 };
@@ -105,6 +106,7 @@ struct DosHost {
   FindState find;
   std::vector<OpenFile> files;  ///< indexed by handle
   CreatedName created_name;     ///< empty `host_name` when there is none
+  std::vector<uint8_t> spare_held;  ///< a closed file's buffer of held bytes, empty
   uint8_t prefix[256] = {};
   std::vector<uint8_t> environment;
   uint32_t data_paragraph = 0;
@@ -122,7 +124,7 @@ struct DosHost {
 /// spoiled); -1 when the call must write its bytes itself, held bytes already
 /// written: below 128 KiB, or no blocks could be allocated (a full disk, where
 /// the host's own write reports the bytes that fit).
-int64_t hold_write(OpenFile& file, const void* buffer, size_t count);
+int64_t hold_write(DosHost& host, OpenFile& file, const void* buffer, size_t count);
 /// Writes a file's held bytes and gives back the blocks allocated past its end.
 /// False when held bytes could not be written (the file is spoiled).
 bool write_held(OpenFile& file);
@@ -131,6 +133,9 @@ bool write_held(OpenFile& file);
 void write_held_of_same_file(DosHost& host, const OpenFile& file);
 /// write_held for every handle: at each call that is not a read or write.
 void write_all_held(DosHost& host);
+/// At a close: the buffer of the held bytes serves the next file, so that
+/// copying many files takes and touches no new memory for each.
+void keep_held_buffer(DosHost& host, OpenFile& file);
 
 /// Ends the program after Ctrl-C or a terminating signal, as DOS does: files the
 /// layer created and still holds open are deleted, then the console ends the run.
