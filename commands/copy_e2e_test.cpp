@@ -1,4 +1,4 @@
-// The built program in a real tmux pane copying a 64 MiB file: the status
+// The built program in a real tmux pane copying a 192 MiB file: the status
 // line's percentage reaches the terminal as the copy goes, and Ctrl-C during a
 // copy over an old file ends the program with the old file whole.
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint64_t kBig = 64ull << 20;
+constexpr uint64_t kBig = 192ull << 20;
 
 // The percentage the status line shows while BIG.ISO is copied, or "" when it shows none.
 std::string shown_percentage(const std::string& screen) {
@@ -24,7 +24,8 @@ std::string shown_percentage(const std::string& screen) {
 void start_beside_a_big_file(TmuxPane& pane) {
   make_file(pane.tree, "WORK/BIG.ISO", kBig);
   // With the smallest pool, 75 more entries leave the copy a buffer of 512
-  // bytes: the 64 MiB take long enough for several screens.
+  // bytes: the 192 MiB take long enough for several screens, though the
+  // layer sends the written bytes to the host in 128 KiB writes.
   for (int i = 0; i < 75; ++i) make_file(pane.tree, "WORK/F" + std::to_string(i), 0);
   write_file(pane.tree, "SAVE/OLD.TXT", "old");
   std::string root = pane.tree.root.string();
