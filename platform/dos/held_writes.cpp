@@ -2,6 +2,7 @@
 // page move a large file at about two thirds of a host copy's pace; aligned
 // 128 KiB writes into blocks allocated ahead keep up with it.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,13 +34,21 @@ bool send_held(OpenFile& file) {
   return sent;
 }
 
-// Blocks for the bytes up to `end`; false when the file system has none to give.
+// Blocks for the bytes up to `end`; false when the file system has none to
+// give or the bytes pass the file size limit.
 bool reserve_to(OpenFile& file, int64_t from, int64_t end) {
   if (end <= file.reserved) return true;
   int64_t start = std::max(from, file.reserved);
   int64_t to = (end + kReserveStep - 1) / kReserveStep * kReserveStep;
   // A copy's blocks stop at its source's size: none are left to give back.
   if (file.copied_size >= end && file.copied_size < to) to = file.copied_size;
+  // The file size limit refuses bytes at the host's write, as a full disk does.
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    int64_t most = static_cast<int64_t>(limit.rlim_cur);
+    if (end > most) return false;
+    if (to > most) to = most;
+  }
   // Set even when the allocation fails, which may have allocated part of the
   // range: the close then gives back whatever was allocated past the end.
   file.reserved = to;

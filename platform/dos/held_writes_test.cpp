@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -113,15 +115,22 @@ bool mount_small(const std::string& kind, const TempDir& dir, const TempDir& ima
   return std::system(command.c_str()) == 0;
 }
 
-// A small file system filled by one file written in blocks as the copy engine
-// writes them: the call that moves fewer bytes than asked, and how many it
-// moves, are those of the same host writes made without the DOS layer; the
-// close then fails and the file that is not whole is gone.
+// A small file system, or the file size limit, filled by one file written in
+// blocks as the copy engine writes them: the call that moves fewer bytes than
+// asked, and how many it moves, are those of the same host writes made
+// without the DOS layer; the close then fails and the file that is not whole is gone.
 TEST(HeldWrites, AFullDiskShortensTheSameWriteAsTheHostDoes) {
-  for (std::string kind : {"tmpfs", "ext4"}) {
+  void (*was)(int) = signal(SIGXFSZ, SIG_IGN);  // a write past the limit comes back short
+  for (std::string kind : {"tmpfs", "ext4", "file size limit"}) {
     SCOPED_TRACE(kind);
     TempDir dir, image_dir;
-    if (!mount_small(kind, dir, image_dir)) {
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    if (kind == "file size limit") {
+      struct rlimit limit = saved;
+      limit.rlim_cur = 700001;
+      setrlimit(RLIMIT_FSIZE, &limit);
+    } else if (!mount_small(kind, dir, image_dir)) {
       std::printf("no %s may be mounted here: not tried on it\n", kind.c_str());
       continue;
     }
@@ -146,10 +155,12 @@ TEST(HeldWrites, AFullDiskShortensTheSameWriteAsTheHostDoes) {
       }
     }
     std::vector<std::string> left = host_names(dir.path);
-    umount2(dir.path.c_str(), MNT_DETACH);
+    if (kind == "file size limit") setrlimit(RLIMIT_FSIZE, &saved);
+    else umount2(dir.path.c_str(), MNT_DETACH);
     EXPECT_GT(host_moved.size(), 3u);
     EXPECT_LT(host_moved.back(), 50688);
     EXPECT_EQ(moved, host_moved);
     EXPECT_TRUE(left.empty());
   }
+  signal(SIGXFSZ, was);
 }
