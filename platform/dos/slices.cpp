@@ -10,7 +10,7 @@
 namespace {
 
 constexpr size_t kEntriesPerThread = 256;  // fewer are looked at sooner than a thread starts
-constexpr size_t kMostThreads = 4;
+constexpr size_t kMostThreads = 8;
 
 struct Slice {
   const std::function<void(size_t, size_t)>* work;
