@@ -1,7 +1,7 @@
 // Random keys over a scratch tree, the program started again after each Q: no
 // key may crash it or damage its pool, and no run may leave a block or a host
 // descriptor behind. The draw is repeatable:
-//   BRIMSTAVE_RANDOM_SEED=S  the seed (default 1; a failure names the one it ran)
+//   BRIMSTAVE_RANDOM_DRAW=D  the draw's number (default 1; a failure names the one it ran)
 //   BRIMSTAVE_RANDOM_KEYS=N  the keys in all (default 10,000)
 //   BRIMSTAVE_RANDOM_POOL=B  a pool of B bytes, for runs short of memory
 //                            (default as start-up decides; about 12,000 is the least that starts)
@@ -103,17 +103,17 @@ std::string key_names(const std::deque<int>& keys) {
 }  // namespace
 
 TEST(RandomKeys, NoKeyDamagesThePoolOrLeavesABlockOrDescriptor) {
-  const uint64_t seed = number_from_environment("BRIMSTAVE_RANDOM_SEED", 1);
+  const uint64_t draw_number = number_from_environment("BRIMSTAVE_RANDOM_DRAW", 1);
   const uint64_t total = number_from_environment("BRIMSTAVE_RANDOM_KEYS", 10000);
   MemoryOptions memory;
   if (uint64_t pool = number_from_environment("BRIMSTAVE_RANDOM_POOL", 0); pool != 0)
     memory.pool_bytes = static_cast<uint32_t>(pool);
   // Printed before the first key, so that a crash or a sanitizer's report names it too.
-  std::printf("random keys: BRIMSTAVE_RANDOM_SEED=%llu BRIMSTAVE_RANDOM_KEYS=%llu\n",
-              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(total));
+  std::printf("random keys: BRIMSTAVE_RANDOM_DRAW=%llu BRIMSTAVE_RANDOM_KEYS=%llu\n",
+              static_cast<unsigned long long>(draw_number), static_cast<unsigned long long>(total));
   std::fflush(stdout);
-  SCOPED_TRACE("BRIMSTAVE_RANDOM_SEED=" + std::to_string(seed));
-  std::mt19937_64 draw(seed);
+  SCOPED_TRACE("BRIMSTAVE_RANDOM_DRAW=" + std::to_string(draw_number));
+  std::mt19937_64 draw(draw_number);
   const KeyChoices choices;
   HostTree tree, shell_dir;
   RunSetup setup{.start = "WORK", .second = (tree.root / "SAVE").string()};

@@ -45,8 +45,8 @@ std::string tree_files(const HostTree& tree);
 std::map<std::string, std::string> tree_entries(const HostTree& tree);
 /// Creates a file (its parent directories as needed) holding `content`.
 void write_file(const HostTree& tree, const std::string& name, const std::string& content);
-/// Bytes that differ from place to place, the same for the same size and seed.
-std::string byte_pattern(size_t size, int seed = 1);
+/// Bytes that differ from place to place, the same for the same size and variant.
+std::string byte_pattern(size_t size, int variant = 1);
 /// The bytes of a host file; empty when it cannot be read.
 std::string file_bytes(const std::filesystem::path& path);
 /// The names a host directory holds, sorted.

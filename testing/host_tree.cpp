@@ -60,10 +60,10 @@ void make_fifo(const HostTree& tree, const std::string& name) {
   ASSERT_TRUE(make_host_fifo((tree.root / name).string())) << name;
 }
 
-std::string byte_pattern(size_t size, int seed) {
+std::string byte_pattern(size_t size, int variant) {
   std::string bytes(size, '\0');
   char* at = bytes.data();  // not operator[], which is a call of its own in the sanitizer build
-  for (size_t i = 0; i < size; ++i) at[i] = static_cast<char>((i * 131 + seed * 7 + i / 509) & 0xFF);
+  for (size_t i = 0; i < size; ++i) at[i] = static_cast<char>((i * 131 + variant * 7 + i / 509) & 0xFF);
   return bytes;
 }
 
