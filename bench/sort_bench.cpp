@@ -32,7 +32,7 @@ void fill_table(Table& t) {
     PoolRef ref = pool_new<DirEntry>(program.pool);
     DirEntry& entry = pool_record<DirEntry>(program.pool, ref);
     for (int k = 0; k < 8; ++k) entry.name[k] = static_cast<char>('A' + random() % 26);
-    std::strcpy(entry.extension, extensions[random() % 8]);
+    copy_text(entry.extension, sizeof entry.extension, extensions[random() % 8]);
     entry.attribute = random() % 10 == 0 ? kAttrDirectory : kAttrArchive;
     entry.size.set(entry.attribute == kAttrDirectory ? 0 : random() % 200000);
     entry.date = static_cast<uint16_t>(random() % 400);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/bounded_text.h"
 #include "core/program.h"
 #include "screen/dialogue.h"
 #include "windows/scan.h"
@@ -29,7 +30,7 @@ bool validate_path(Program& program, char* buffer, int window) {
     return false;
   }
   if (drive != 0 && buffer[2] == '\0') {
-    std::strcpy(buffer, saved);
+    copy_text(buffer, kPathBlock, saved);  // the same size: it always fits
   } else {
     if (!dos_change_directory(program.dos, buffer)) {
       show_message(program, "Invalid path");

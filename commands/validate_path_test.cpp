@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "testing/harness.h"
 
 namespace {
@@ -63,7 +61,7 @@ TEST(ValidatePath, ResolvesThroughDosAndRestoresTheDirectory) {
   };
   for (const Case& c : cases) {
     char buffer[kPathBlock];
-    std::strcpy(buffer, c.typed);
+    copy_text(buffer, sizeof buffer, c.typed);
     if (!c.accepted) push_key(v.machine->console, 'x');
     bool result = validate_path(program, buffer, c.window);
     EXPECT_EQ(result, c.accepted) << c.typed;
@@ -99,7 +97,7 @@ TEST(ValidatePath, AResolvedPathThatCannotBeReadIsInvalid) {
     Validation v;
     Program& program = v.machine->program;
     char buffer[kPathBlock];
-    std::strcpy(buffer, c.typed);
+    copy_text(buffer, sizeof buffer, c.typed);
     push_key(v.machine->console, 'x');
     dos_inject_fault(program.dos, {.call = c.failing, .nth = 2});
     EXPECT_FALSE(validate_path(program, buffer, 2)) << c.typed;

@@ -32,3 +32,19 @@ bool append_text(BoundedText<Capacity>& text, const Parts*... parts) {
   };
   return (append_one(parts) && ...);
 }
+
+/// Copies `from` into a plain buffer of `capacity` bytes (the NUL included),
+/// such as a path block or an entry's name field; keeps what fits and returns
+/// false when it had to cut.
+inline bool copy_text(char* to, int capacity, const char* from) {
+  int end = 0;
+  for (; from[end] != '\0'; ++end) {
+    if (end == capacity - 1) {
+      to[end] = '\0';
+      return false;
+    }
+    to[end] = from[end];
+  }
+  to[end] = '\0';
+  return true;
+}

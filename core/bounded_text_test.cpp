@@ -73,3 +73,19 @@ TEST(BoundedText, AFullEditWithoutANulIsNotOverrun) {
   EXPECT_TRUE(g.text.cut);
   for (int i = 0; i < 8; ++i) EXPECT_TRUE(g.before[i] == 0x5A && g.after[i] == 0x5A) << "byte " << i;
 }
+
+// A copy into a plain buffer keeps what fits, NUL included, and writes no byte past it.
+TEST(CopyText, KeepsWhatFitsInAPlainBuffer) {
+  struct Case {
+    const char* from;
+    bool whole;
+    const char* kept;
+  } cases[] = {{"", true, ""}, {"ABCDEFG", true, "ABCDEFG"}, {"ABCDEFGH", false, "ABCDEFG"}, {"ABCDEFGHIJK", false, "ABCDEFG"}};
+  for (const Case& c : cases) {
+    char buffer[10];
+    std::memset(buffer, 0x5A, sizeof buffer);
+    EXPECT_EQ(copy_text(buffer, 8, c.from), c.whole) << c.from;
+    EXPECT_STREQ(buffer, c.kept) << c.from;
+    EXPECT_TRUE(buffer[8] == 0x5A && buffer[9] == 0x5A) << c.from;
+  }
+}

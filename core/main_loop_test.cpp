@@ -1,4 +1,3 @@
-#include <cstring>
 #include <filesystem>
 
 #include "core/main_loop.h"
@@ -169,7 +168,7 @@ TEST(EnterWindowDirectory, SelectsTheDriveAndDirectoryOfTheWindow) {
     ASSERT_EQ(run_keys(*machine, {'Q'}), 0);
     Program& program = machine->program;
     DirWindow& left = window_record(program, 1);
-    std::strcpy(path_block(program.pool, left.path), c.path);
+    copy_text(path_block(program.pool, left.path), kPathBlock, c.path);
     enter_window_directory(program, 1);
     EXPECT_EQ(dos_current_path(*machine), c.dos_path) << c.path;
   }

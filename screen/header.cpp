@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/bounded_text.h"
 #include "core/program.h"
 #include "windows/sizes.h"
 
@@ -77,7 +78,7 @@ void refresh_window_header(Program& program) {
   uint64_t dir_size_k = compute_totals(program);
   window.dir_size.set(dir_size_k);
   if (label[0] == '\0') {
-    std::strcpy(label, "drive  ");
+    copy_text(label, sizeof label, "drive  ");
     label[6] = static_cast<char>(window.drive);
   }
   put_title(program, program.windows.current_window, label, kBright, 0);

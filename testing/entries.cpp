@@ -1,4 +1,3 @@
-#include <cstring>
 #include <string>
 
 #include "testing/harness.h"
@@ -6,8 +5,8 @@
 DirEntry make_entry(const char* name, const char* extension, uint8_t attribute, uint64_t size, uint16_t date,
                     uint16_t time) {
   DirEntry entry;
-  std::strcpy(entry.name, name);
-  std::strcpy(entry.extension, extension);
+  copy_text(entry.name, sizeof entry.name, name);
+  copy_text(entry.extension, sizeof entry.extension, extension);
   entry.attribute = attribute;
   entry.size.set(size);
   entry.date = date;

@@ -1,8 +1,7 @@
 #include "windows/loading.h"
 
-#include <cstring>
-
 #include "commands/validate_path.h"
+#include "core/bounded_text.h"
 #include "core/program.h"
 #include "screen/dialogue.h"
 #include "screen/header.h"
@@ -110,12 +109,11 @@ void load_new_path(Program& program, KeyCode key) {
 }
 
 void load_start_path(Program& program, int target, const char* path) {
-  if (std::strlen(path) >= kPathBlock) return;  // a full DOS path always fits; a cut one would name another
   Load load;
   if (!take_load_blocks(program, load)) return;
   char* block = path_block(program.pool, load.path);
-  std::memcpy(block, path, std::strlen(path) + 1);
-  if (!validate_path(program, block, target)) {
+  // A full DOS path always fits; a cut one would name another directory.
+  if (!copy_text(block, kPathBlock, path) || !validate_path(program, block, target)) {
     release_load_blocks(program, load);
     return;
   }
@@ -136,12 +134,11 @@ void open_subdirectory(Program& program, KeyCode key) {
   BoundedText<kFullName> wanted;
   append_text(wanted, path_text(program.pool, window.path), entry->name);
   if (entry->extension[0] != '\0') append_text(wanted, ".", entry->extension);
-  if (!validate_subdirectory(program, wanted, target)) {
+  if (!validate_subdirectory(program, wanted, target) || !copy_text(path_block(program.pool, load.path), kPathBlock, wanted.bytes)) {
     paint_cursor_entry(program, *entry, kUnmarked);
     release_load_blocks(program, load);
     return;
   }
-  std::strcpy(path_block(program.pool, load.path), wanted.bytes);
   bool found = read_load(program, load);
   paint_cursor_entry(program, *entry, kUnmarked);
   if (!found) {
