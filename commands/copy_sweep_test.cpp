@@ -93,7 +93,8 @@ TEST(CopySweep, TheEngineOverEveryFailingCall) {
 }
 
 // A copy past 128 KiB, whose writes the DOS layer holds for larger host
-// writes, over its old file: the old file whole or the complete copy, and nothing else.
+// writes (on a drive of the host's free space), over its old file: the old
+// file whole or the complete copy, and nothing else.
 TEST(CopySweep, ALargeCopyOverEveryFailingCall) {
   const std::string big = byte_pattern(700000, 4);
   FiredRuns fired;
@@ -102,7 +103,7 @@ TEST(CopySweep, ALargeCopyOverEveryFailingCall) {
     write_file(tree, "WORK/BIG.DAT", big);
     write_file(tree, "SAVE/BIG.DAT", kOldA);
   };
-  sweep.setup = {.start = "WORK"};
+  sweep.setup = {.start = "WORK", .host_free = true};
   sweep.command = [](Machine& machine) {
     copy_file(machine.program, "C:\\WORK\\", "BIG.DAT", dos_date(1990, 1, 2), dos_time(3, 4), "C:\\SAVE\\");
   };
@@ -115,6 +116,7 @@ TEST(CopySweep, ALargeCopyOverEveryFailingCall) {
   };
   sweep_every_fault(sweep);
   EXPECT_GE(fired.at(static_cast<int>(DosCall::write)), 13);
+  EXPECT_GE(fired.at(static_cast<int>(DosCall::held_write)), 5);  // four whole blocks and the rest
   EXPECT_GE(fired.at(static_cast<int>(DosCall::set_file_time)), 1);
 }
 

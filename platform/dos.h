@@ -91,6 +91,7 @@ enum class DosCall : uint8_t {
   rename,             ///< 56h (within a drive whose directories lie on two host file systems it copies, see dos_rename)
   set_file_time,      ///< 5701h
   standard_handle,    ///< 3Fh and 40h on the standard handles 0 to 4 (the console's, not files)
+  held_write,         ///< no DOS function: one host write of bytes 40h held (see hold_write); a fault fails it as an I/O error does
   kinds               ///< the number of kinds; not a call
 };
 constexpr int kDosCallKinds = static_cast<int>(DosCall::kinds);

@@ -80,12 +80,13 @@ struct RunSetup {
   std::string second = "";         ///< host directory for the right window at start ("" for none)
   uint32_t memory_bytes = 589824;  ///< DOS memory left after loading
   uint32_t cluster = 2048;         ///< bytes per cluster of drive C
-  uint64_t free_bytes = 4 * 1024 * 1024;
+  uint64_t free_bytes = 4 * 1024 * 1024;  ///< free space of drive C, which its writes use up
   std::string label = "";          ///< volume label of drive C, "" for none
   std::string command_tail = "";   ///< as DOS builds it, e.g. " m"
   bool monochrome_adapter = false; ///< the equipment word reports a monochrome adapter
   bool readonly = false;           ///< drive C refuses every change, as a write-protected disk
   std::vector<std::string> host_environment = {};  ///< NAME=value strings the program finds on the host
+  bool host_free = false;  ///< drive C has the host's free space, not `free_bytes`, as drives have by default
 };
 
 /// No drives; the pool (of `pool_bytes`), the transfer area and the keyboard are

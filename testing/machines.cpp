@@ -54,7 +54,7 @@ std::unique_ptr<Machine> program_machine(const HostTree& tree, const RunSetup& s
   drive.host_dir = tree.root.string();
   drive.label = setup.label;
   drive.cluster = setup.cluster;
-  drive.fixed_free = true;
+  drive.fixed_free = !setup.host_free;
   drive.free_bytes = setup.free_bytes;
   drive.readonly = setup.readonly;
   DosConfig config;

@@ -26,7 +26,7 @@ bool dos_break_pending(DosServices& dos) {
 void dos_break(DosServices& dos) {
   for (OpenFile& file : dos.host->files) {
     if (file.fd < 0) continue;
-    if (!file.created) write_held(file);
+    if (!file.created) write_held(dos, file);
     close(file.fd);
     std::string written = file.temp_path;
     char real[PATH_MAX];

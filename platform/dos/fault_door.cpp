@@ -25,7 +25,7 @@ uint32_t dos_faults_fired(const DosServices& dos, DosCall call) { return slot(do
 FaultEffect dos_enter(DosServices& dos, DosCall call) {
   dos_check_break(dos);
   // Bytes a write held reach the host before any other call can look at the file.
-  if (call != DosCall::read && call != DosCall::write && call != DosCall::standard_handle) write_all_held(*dos.host);
+  if (call != DosCall::read && call != DosCall::write && call != DosCall::standard_handle) write_all_held(dos);
   return dos_fault(dos, call);
 }
 

@@ -134,6 +134,19 @@ std::vector<CallCase> call_cases() {
          uint16_t moved = 1;
          return dos_write(dos, 2, "", 0, moved) && moved == 0;
        }},
+      // 256 KiB written: the second 128 KiB are held, and go to the host as the last write ends.
+      {DosCall::held_write,
+       [](DosServices& dos) {
+         uint16_t handle = 0;
+         if (!dos_create(dos, "C:\\BIG", 0x20, handle)) return false;
+         const std::string block(32768, 'b');
+         bool whole = true;
+         for (int i = 0; i < 8 && whole; ++i) {
+           uint16_t moved = 0;
+           whole = dos_write(dos, handle, block.data(), 32768, moved) && moved == 32768;
+         }
+         return dos_close(dos, handle) && whole;
+       }},
   };
 }
 

@@ -250,7 +250,7 @@ bool dos_close(DosServices& dos, uint16_t handle) {
   DosHost& host = *dos.host;
   OpenFile* file = open_file(host, handle);
   if (file == nullptr) return false;
-  bool written = write_held(*file);
+  bool written = write_held(dos, *file);
   bool closed = close(file->fd) == 0 && !fault && written;
   if (!file->temp_path.empty()) {
     closed = finish_replacement(host, *file, closed);
@@ -275,8 +275,8 @@ bool dos_read(DosServices& dos, uint16_t handle, void* buffer, uint16_t count, u
   OpenFile* file = open_file(*dos.host, handle);
   if (file != nullptr) fd = file->can_read ? file->fd : -1;
   if (file != nullptr) {
-    write_held(*file);
-    write_held_of_same_file(*dos.host, *file);
+    write_held(dos, *file);
+    write_held_of_same_file(dos, *file);
   }
   ssize_t n = -1;
   if (fd >= 0 && fault != kFaultFail) {
@@ -319,8 +319,8 @@ bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t c
   }
   if (fd < 0 || fault == kFaultFail) return false;
   if (file != nullptr && !counted) {
-    write_held_of_same_file(host, *file);
-    int64_t taken = hold_write(host, *file, buffer, wanted);
+    write_held_of_same_file(dos, *file);
+    int64_t taken = hold_write(dos, *file, buffer, wanted);
     if (taken >= 0) {
       moved = static_cast<uint16_t>(taken);
       if (moved != count) file->spoiled = true;

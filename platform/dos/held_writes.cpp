@@ -26,9 +26,10 @@ bool write_fully(int fd, const uint8_t* bytes, size_t count) {
   return true;
 }
 
-// Writes the held bytes alone, leaving the blocks allocated past the end.
-bool send_held(OpenFile& file) {
-  bool sent = write_fully(file.fd, file.held.data(), file.held.size());
+// Writes the held bytes alone, leaving the blocks allocated past the end; the
+// fault door may fail the host write, as an I/O error at the disk would.
+bool send_held(DosServices& dos, OpenFile& file) {
+  bool sent = dos_fault(dos, DosCall::held_write) == kNoFault && write_fully(file.fd, file.held.data(), file.held.size());
   file.held.clear();
   if (!sent) file.spoiled = file.held_lost = true;
   return sent;
@@ -57,7 +58,7 @@ bool reserve_to(OpenFile& file, int64_t from, int64_t end) {
 
 }  // namespace
 
-int64_t hold_write(DosHost& host, OpenFile& file, const void* buffer, size_t count) {
+int64_t hold_write(DosServices& dos, OpenFile& file, const void* buffer, size_t count) {
   if (file.write_through) return -1;
   // Held bytes go to the host's file position, which they all follow.
   if (file.held.empty()) file.held_at = lseek(file.fd, 0, SEEK_CUR);
@@ -65,10 +66,10 @@ int64_t hold_write(DosHost& host, OpenFile& file, const void* buffer, size_t cou
   if (position < kHeldBlock) return -1;  // small files are written as they come
   if (!reserve_to(file, position, position + static_cast<int64_t>(count))) {
     file.write_through = true;
-    return write_held(file) ? -1 : 0;
+    return write_held(dos, file) ? -1 : 0;
   }
   if (file.held.capacity() == 0) {
-    file.held.swap(host.spare_held);
+    file.held.swap(dos.host->spare_held);
     file.held.reserve(kHeldBlock);
   }
   const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
@@ -81,13 +82,13 @@ int64_t hold_write(DosHost& host, OpenFile& file, const void* buffer, size_t cou
     bytes += take;
     left -= take;
     position += static_cast<int64_t>(take);
-    if (position % kHeldBlock == 0 && !send_held(file)) return 0;
+    if (position % kHeldBlock == 0 && !send_held(dos, file)) return 0;
   }
   return static_cast<int64_t>(count);
 }
 
-bool write_held(OpenFile& file) {
-  bool sent = file.held.empty() || send_held(file);
+bool write_held(DosServices& dos, OpenFile& file) {
+  bool sent = file.held.empty() || send_held(dos, file);
   struct stat st;
   if (file.reserved > 0 && fstat(file.fd, &st) == 0) {
     // A file cut shorter gives back every block past its new end on every file
@@ -100,15 +101,15 @@ bool write_held(OpenFile& file) {
   return sent;
 }
 
-void write_held_of_same_file(DosHost& host, const OpenFile& file) {
-  for (OpenFile& other : host.files)
+void write_held_of_same_file(DosServices& dos, const OpenFile& file) {
+  for (OpenFile& other : dos.host->files)
     if (&other != &file && other.fd >= 0 && other.device == file.device && other.inode == file.inode)
-      write_held(other);
+      write_held(dos, other);
 }
 
-void write_all_held(DosHost& host) {
-  for (OpenFile& file : host.files)
-    if (file.fd >= 0) write_held(file);
+void write_all_held(DosServices& dos) {
+  for (OpenFile& file : dos.host->files)
+    if (file.fd >= 0) write_held(dos, file);
 }
 
 void keep_held_buffer(DosHost& host, OpenFile& file) {

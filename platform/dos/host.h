@@ -124,15 +124,15 @@ struct DosHost {
 /// spoiled); -1 when the call must write its bytes itself, held bytes already
 /// written: below 128 KiB, or no blocks could be allocated (a full disk, where
 /// the host's own write reports the bytes that fit).
-int64_t hold_write(DosHost& host, OpenFile& file, const void* buffer, size_t count);
+int64_t hold_write(DosServices& dos, OpenFile& file, const void* buffer, size_t count);
 /// Writes a file's held bytes and gives back the blocks allocated past its end.
 /// False when held bytes could not be written (the file is spoiled).
-bool write_held(OpenFile& file);
+bool write_held(DosServices& dos, OpenFile& file);
 /// write_held for every other handle of the file `file` holds open, so that
 /// a read or write of it meets the bytes already taken.
-void write_held_of_same_file(DosHost& host, const OpenFile& file);
+void write_held_of_same_file(DosServices& dos, const OpenFile& file);
 /// write_held for every handle: at each call that is not a read or write.
-void write_all_held(DosHost& host);
+void write_all_held(DosServices& dos);
 /// At a close: the buffer of the held bytes serves the next file, so that
 /// copying many files takes and touches no new memory for each.
 void keep_held_buffer(DosHost& host, OpenFile& file);
