@@ -91,8 +91,6 @@ void leave_one_free_block(MemoryPool& pool, uint32_t left) {
   ASSERT_EQ(pool_largest_free(pool), left);
 }
 
-const char kPressAnyKey[] = "  Press any key to continue";
-
 }  // namespace
 
 // Sizes are rounded up to whole clusters and compared in the header's unit:
@@ -121,7 +119,7 @@ TEST(CheckSpace, RoundsToClustersAndComparesInTheHeadersUnit) {
     e.keys("x");
     EXPECT_EQ(check_space(e.program(), "D:\\SAVE\\", 1), c.fits);
     std::vector<std::string> shown;
-    if (!c.fits) shown.push_back(std::string("insufficient disk space to continue") + kPressAnyKey);
+    if (!c.fits) shown.push_back(waiting("insufficient disk space to continue"));
     EXPECT_EQ(e.dialogue(), shown);
   }
 }
@@ -136,11 +134,11 @@ TEST(CheckSpace, AFullFloppyAsksForAnotherDisk) {
     bool result;
     std::vector<std::string> shown;
   } cases[] = {
-      {"B:\\", "yx", true, {question, std::string("change disk now ") + kPressAnyKey}},
-      {"B:\\", "Y ", true, {question, std::string("change disk now ") + kPressAnyKey}},
+      {"B:\\", "yx", true, {question, waiting("change disk now ")}},
+      {"B:\\", "Y ", true, {question, waiting("change disk now ")}},
       {"B:\\", "n", false, {question}},
       {"B:\\", "\r", false, {question}},
-      {"E:\\", "x", false, {std::string("destination drive invalid") + kPressAnyKey}},
+      {"E:\\", "x", false, {waiting("destination drive invalid")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.destination << " " << c.keys);
@@ -209,7 +207,7 @@ TEST(CopyFile, TheBufferIsTheLargestBlockInWhole512ByteUnits) {
       EXPECT_EQ(dos_calls(e.program().dos, DosCall::read) - reads, uint32_t(c.reads));
       EXPECT_EQ(file_bytes(e.save("data.bin")), byte_pattern(c.size));
     } else {
-      EXPECT_EQ(e.dialogue(), std::vector<std::string>{std::string("No memory left for copy buffer") + kPressAnyKey});
+      EXPECT_EQ(e.dialogue(), std::vector<std::string>{waiting("No memory left for copy buffer")});
       EXPECT_FALSE(fs::exists(e.save("data.bin")));
     }
     e.expect_all_given_back();
@@ -288,7 +286,7 @@ TEST(CopyFile, ASourceThatCannotBeOpenedOrADestinationThatCannotBeCreatedIsNamed
     e.start();
     e.keys("x");
     EXPECT_FALSE(e.copy(c.name));
-    EXPECT_EQ(e.dialogue(), std::vector<std::string>{std::string(c.shown) + kPressAnyKey});
+    EXPECT_EQ(e.dialogue(), std::vector<std::string>{waiting(c.shown)});
     e.expect_all_given_back();
   }
 }
@@ -317,7 +315,7 @@ TEST(CopyFile, ADiskThatFillsKeepsTheOldDestinationWhole) {
         e.start(2048, -1, 55768, {tree_mount('T', small)});
         e.keys("x");
         EXPECT_FALSE(e.copy("BIG.DAT", "T:\\"));
-        EXPECT_EQ(e.dialogue(), std::vector<std::string>{std::string("Error writing T:\\BIG.DAT") + kPressAnyKey});
+        EXPECT_EQ(e.dialogue(), std::vector<std::string>{waiting("Error writing T:\\BIG.DAT")});
         EXPECT_EQ(host_names_in(small.root), old ? std::vector<std::string>{"big.dat"} : std::vector<std::string>{});
         EXPECT_TRUE(!old || file_bytes(small.root / "big.dat") == byte_pattern(5000, 4));
         e.expect_all_given_back();
@@ -332,7 +330,7 @@ TEST(CopyFile, ADiskThatFillsKeepsTheOldDestinationWhole) {
       bool copied = e.copy("BIG.DAT");
       set_host_file_size_limit(saved);
       EXPECT_FALSE(copied);
-      EXPECT_EQ(e.dialogue(), std::vector<std::string>{std::string("Error writing D:\\SAVE\\BIG.DAT") + kPressAnyKey});
+      EXPECT_EQ(e.dialogue(), std::vector<std::string>{waiting("Error writing D:\\SAVE\\BIG.DAT")});
       EXPECT_EQ(host_names_in(e.d_tree.root / "save"), old ? std::vector<std::string>{"big.dat"} : std::vector<std::string>{});
       EXPECT_TRUE(!old || file_bytes(e.save("big.dat")) == byte_pattern(5000, 4));
       e.expect_all_given_back();
@@ -352,7 +350,7 @@ TEST(CopyFile, AReadThatFailsIsAFailedCopy) {
     e.keys("x");
     dos_inject_fault(e.program().dos, {.call = DosCall::read, .nth = uint32_t(failing_read)});
     EXPECT_FALSE(e.copy("DATA.BIN"));
-    EXPECT_EQ(e.dialogue(), std::vector<std::string>{std::string("Error reading C:\\WORK\\DATA.BIN") + kPressAnyKey});
+    EXPECT_EQ(e.dialogue(), std::vector<std::string>{waiting("Error reading C:\\WORK\\DATA.BIN")});
     EXPECT_EQ(file_bytes(e.save("data.bin")), "old contents");
     EXPECT_EQ(host_names_in(e.d_tree.root / "save"), std::vector<std::string>{"data.bin"});
     e.expect_all_given_back();
@@ -452,8 +450,8 @@ TEST(CopyFile, ACopyOntoItsOwnSourceFailsAndKeepsTheSource) {
     const char* keys;
     std::vector<std::string> shown;
   } cases[] = {
-      {"E:\\", false, "x", {std::string("Cannot create E:\\A.TXT") + kPressAnyKey}},
-      {"C:\\LINKS\\", false, "x", {std::string("Cannot create C:\\LINKS\\A.TXT") + kPressAnyKey}},
+      {"E:\\", false, "x", {waiting("Cannot create E:\\A.TXT")}},
+      {"C:\\LINKS\\", false, "x", {waiting("Cannot create C:\\LINKS\\A.TXT")}},
       {"E:\\", true, "yyn", {protected_e, protected_e, protected_e}},
       {"C:\\LINKS\\", true, "yn", {protected_link, protected_link}},
   };

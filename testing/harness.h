@@ -211,5 +211,5 @@ struct ViewRun {
 /// Lines of text of many lengths (up to 76 characters), each ended by CR LF,
 /// `bytes` bytes in all (the last line cut there).
 std::string text_lines(size_t bytes);
-/// "  Press any key to continue" after a message, as DumpSeen's message shows it.
+/// A message followed by "  Press any key to continue", as the message row shows it (trailing blanks cut).
 std::string waiting(const std::string& message);
