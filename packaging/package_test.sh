@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The manual page formats without a warning; an install puts exactly the
-# program and its manual into DESTDIR; the Debian package holds exactly those
+# program, stripped, and its manual into DESTDIR; the Debian package holds exactly those
 # and Debian's copyright and changelog, with dependencies taken from the
 # shared libraries.
 #   package_test.sh SOURCE_DIR BUILD_DIR
@@ -27,6 +27,11 @@ installed=$(cd "$scratch/root" && find . -type f | sort | tr '\n' ' ')
 [ "$installed" = "./usr/local/bin/brimstave ./usr/local/share/man/man1/brimstave.1.gz " ] \
   || fail "installed files: $installed"
 [ -x "$scratch/root/usr/local/bin/brimstave" ] || fail "the installed program is not executable"
+kind=$(file -b "$scratch/root/usr/local/bin/brimstave")
+case "$kind" in
+  *", stripped"*) ;;
+  *) fail "the installed program is not stripped: $kind" ;;
+esac
 gzip -dc "$scratch/root/usr/local/share/man/man1/brimstave.1.gz" | cmp -s - "$source_dir/doc/brimstave.1" \
   || fail "the installed manual is not doc/brimstave.1"
 

@@ -15,6 +15,9 @@ add_custom_command(OUTPUT ${BRIMSTAVE_CHANGELOG}
 add_custom_target(brimstave_manual ALL DEPENDS ${BRIMSTAVE_MANUAL} ${BRIMSTAVE_CHANGELOG})
 add_dependencies(brimstave brimstave_manual)
 
+# The program is installed stripped, as `cmake --install --strip` would install it:
+# its debugging symbols are ten times the program itself.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)" COMPONENT program)
 install(TARGETS brimstave RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(FILES ${BRIMSTAVE_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 # Only the package carries Debian's own files; a plain install leaves them out.
