@@ -63,6 +63,28 @@ TEST(StartDirectoriesEndToEnd, TheSameDirectoryTwiceIsRefused) {
   EXPECT_EQ(result.status, 2);
 }
 
+// An argument written as a path that names no directory is refused before
+// the screen opens, named escaped on standard error alone, with the status of
+// a usage error.
+TEST(StartDirectoriesEndToEnd, APathNamingNoDirectoryIsRefused) {
+  HostTree tree;
+  make_directory_at(tree, "src");
+  struct Case {
+    const char* argument;  // as the shell is given it
+    const char* shown;
+  };
+  for (const Case& c : {Case{"'~/lefft'", "~/lefft"}, Case{"\"$(printf 'src/mis\\ttyped')\"", "src/mis\\x09typed"},
+                        Case{"./m", "./m"}}) {
+    SCOPED_TRACE(c.argument);
+    HostTree out;
+    CommandResult result = run_command("cd " + shell_quoted(tree.root.string()) + " && " + BRIMSTAVE_BINARY + " src " +
+                                       c.argument + " < /dev/null 2>" + shell_quoted((out.root / "err").string()));
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(read_text_file(out.root / "err"), std::string("brimstave: no such directory: ") + c.shown + "\n");
+    EXPECT_EQ(result.status, 2);
+  }
+}
+
 // A start directory the program may not read or search, named first or
 // second or the current one, is refused before the screen opens, with its
 // name escaped; nothing reaches the terminal. An empty drive keeps its message.

@@ -36,6 +36,12 @@ bool is_directory(const std::string& arg, struct stat& st) {
   return !arg.empty() && stat(arg.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// An argument written as a path (a slash in it, or a leading ~ or .) is meant
+// as a directory: a mistyped one must not pass silently into the tail.
+bool looks_like_path(const std::string& arg) {
+  return arg.find('/') != std::string::npos || arg[0] == '~' || arg[0] == '.';
+}
+
 // The arguments after the options: the first that names a directory is the
 // start directory, a second one the right window's; the rest is the tail.
 bool sort_arguments(int first, int argc, const char* const* argv, HostOptions& options, std::string& error) {
@@ -44,7 +50,12 @@ bool sort_arguments(int first, int argc, const char* const* argv, HostOptions& o
   for (int i = first; i < argc; ++i) {
     std::string arg = argv[i];
     struct stat st;
-    if (is_monochrome_switch(arg) || !options.second_dir.empty() || !is_directory(arg, st)) {
+    bool directory = is_directory(arg, st);
+    if (!is_monochrome_switch(arg) && !directory && looks_like_path(arg)) {
+      error = "no such directory: " + arg;
+      return false;
+    }
+    if (is_monochrome_switch(arg) || !options.second_dir.empty() || !directory) {
       tail.push_back(arg);
     } else if (options.start_dir.empty()) {
       options.start_dir = arg;
@@ -140,9 +151,11 @@ const char* host_usage() {
          "\n"
          "A two-window file manager with DOS semantics for an 80x25 text screen.\n"
          "The first argument that names a directory is where the program starts, a\n"
-         "second one is shown in the right window; every other argument is the DOS\n"
-         "command tail. A letter M or m anywhere in the tail (a lone m or /m always\n"
-         "counts) selects monochrome attributes, as NO_COLOR does.\n"
+         "second one is shown in the right window; an argument written as a path\n"
+         "(a slash in it, or a leading ~ or .) that names no directory is refused.\n"
+         "Every other argument is the DOS command tail. A letter M or m anywhere in\n"
+         "the tail (a lone m or /m always counts) selects monochrome attributes, as\n"
+         "NO_COLOR does.\n"
          "\n"
          "Host options:\n"
          "  --memory=BYTES   DOS memory left after loading, 0 to 1048576 (default 589824)\n"

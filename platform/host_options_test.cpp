@@ -32,7 +32,7 @@ TEST(HostOptions, TheTailIsBuiltAsDosBuildsIt) {
       {{}, ""},
       {{"m"}, " m"},
       {{"/M", "x"}, " /M x"},
-      {{"--memory=98320", "a:/s"}, " a:/s"},
+      {{"--memory=98320", "a:", "-s"}, " a: -s"},
       {{"--", "--memory=5"}, " --memory=5"},  // "--" ends the host options
       {{"--pool=20000", "--", "--", "x"}, " -- x"},
       {{"plain", "--keys"}, " plain --keys"},  // options end at the first argument that is not one
@@ -121,6 +121,15 @@ TEST(HostOptions, DirectoryArgumentsAreTheStartDirectories) {
     EXPECT_EQ(parsed.options.start_dir, c.start) << c.tail;
     EXPECT_EQ(parsed.options.second_dir, c.second) << c.tail;
     EXPECT_EQ(parsed.options.command_tail, c.tail);
+  }
+  // An argument written as a path must name a directory; a mistyped one is
+  // refused, not taken into the tail (where an m in it would mean monochrome).
+  for (const char* path : {"~/lefft", "./nowhere", ".config", "src/nowhere", "/no/such", "./notes.txt", "~"}) {
+    for (std::vector<const char*> args : {std::vector<const char*>{path}, std::vector<const char*>{"src", "backup", path}}) {
+      Parsed parsed = parse(args);
+      EXPECT_FALSE(parsed.ok) << path;
+      EXPECT_EQ(parsed.error, std::string("no such directory: ") + path);
+    }
   }
   // The two windows never show one directory, however it is spelt.
   Parsed same = parse({"src", "./src/../src"});
