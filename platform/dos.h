@@ -96,6 +96,32 @@ enum class DosCall : uint8_t {
 };
 constexpr int kDosCallKinds = static_cast<int>(DosCall::kinds);
 
+/// The kinds of host call that the layer's table of host calls counts (see
+/// platform/dos/host_calls.h): the calls that open, make, change or remove
+/// host entries, and close. Calls that only look (stat, reading a link or an
+/// attribute, listing a directory) are not counted.
+enum class HostCall : uint8_t {
+  open,              ///< openat of an existing file or directory
+  create,            ///< openat with O_CREAT, or a named temporary
+  unnamed_create,    ///< openat with O_TMPFILE
+  link,              ///< linkat
+  rename,            ///< renameat2
+  unlink,            ///< unlinkat of a file or link
+  remove_directory,  ///< unlinkat with AT_REMOVEDIR
+  make_directory,    ///< mkdirat
+  symlink,           ///< symlinkat
+  set_mode,          ///< fchmod, fchmodat
+  set_owner,         ///< fchown, fchownat
+  set_times,         ///< futimens, utimensat
+  xattr,             ///< the extended attribute calls that set, remove or copy
+  allocate,          ///< fallocate
+  truncate,          ///< ftruncate
+  sync,              ///< fsync, fdatasync
+  close,             ///< close
+  kinds              ///< the number of kinds; not a call
+};
+constexpr int kHostCallKinds = static_cast<int>(HostCall::kinds);
+
 /// What the door makes of one call; 0 (false) when the call runs.
 enum FaultEffect : uint8_t {
   kNoFault = 0,

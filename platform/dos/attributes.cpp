@@ -1,8 +1,7 @@
 #include "platform/dos/attributes.h"
 
-#include <sys/syscall.h>
-#include <sys/xattr.h>
-#include <unistd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -10,11 +9,8 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/dos/host.h"
 #include "platform/dos/paths.h"
-
-#ifndef SYS_getxattrat
-#define SYS_getxattrat 464  // Linux 6.13's number, the same on every architecture but alpha
-#endif
 
 namespace {
 
@@ -25,9 +21,9 @@ constexpr const char* kArchiveRecord = "user.brimstave.archived";
 
 constexpr uint8_t kStoredBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 
-bool read_xattr(const std::string& path, const char* name, std::string& value) {
+bool read_xattr(const HostCalls& calls, const std::string& path, const char* name, std::string& value) {
   char buffer[256];
-  ssize_t n = getxattr(path.c_str(), name, buffer, sizeof buffer);
+  ssize_t n = calls.getxattr(path.c_str(), name, buffer, sizeof buffer);
   if (n < 0) return false;
   value.assign(buffer, static_cast<size_t>(n));
   return true;
@@ -64,19 +60,19 @@ bool owner_may_write(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0
 
 // Linux refuses user extended attributes on a file its owner may not write:
 // the owner's write permission is lifted for the moment of the change.
-bool change_xattr(const std::string& path, const char* name, const std::string* value) {
+bool change_xattr(DosHost& host, const std::string& path, const char* name, const std::string* value) {
   auto apply = [&] {
-    return value != nullptr ? setxattr(path.c_str(), name, value->data(), value->size(), 0) == 0
-                            : removexattr(path.c_str(), name) == 0 || errno == ENODATA;
+    return value != nullptr ? host_setxattr(host, path.c_str(), name, value->data(), value->size(), 0) == 0
+                            : host_removexattr(host, path.c_str(), name) == 0 || errno == ENODATA;
   };
   if (apply()) return true;
   if (errno != EACCES && errno != EPERM) return false;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 || owner_may_write(st)) return false;
-  if (chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) return false;
+  if (host.calls.fstatat(AT_FDCWD, path.c_str(), &st, 0) != 0 || owner_may_write(st)) return false;
+  if (host_fchmodat(host, AT_FDCWD, path.c_str(), (st.st_mode & 07777) | S_IWUSR, 0) != 0) return false;
   bool done = apply();
   int saved = errno;
-  chmod(path.c_str(), st.st_mode & 07777);
+  host_fchmodat(host, AT_FDCWD, path.c_str(), st.st_mode & 07777, 0);
   errno = saved;
   return done;
 }
@@ -110,13 +106,6 @@ uint8_t attributes_from(const struct stat& st, bool dot_name, Read read) {
   if (!directory && !owner_may_write(st)) attributes |= kAttrReadOnly;
   return attributes;
 }
-
-// The kernel's argument record of getxattrat (Linux 6.13).
-struct XattrArgs {
-  uint64_t value;
-  uint32_t size;
-  uint32_t flags;
-};
 
 }  // namespace
 
@@ -154,13 +143,13 @@ std::string encode_dos_attrib(const std::string& existing, uint32_t attributes) 
 
 bool is_device(const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode); }
 
-bool is_read_only(const std::string& path, const struct stat& st) {
-  return (read_attributes(path, st, false) & kAttrReadOnly) != 0;
+bool is_read_only(const HostCalls& calls, const std::string& path, const struct stat& st) {
+  return (read_attributes(calls, path, st, false) & kAttrReadOnly) != 0;
 }
 
-uint8_t read_attributes(const std::string& path, const struct stat& st, bool dot_name) {
+uint8_t read_attributes(const HostCalls& calls, const std::string& path, const struct stat& st, bool dot_name) {
   return attributes_from(st, dot_name,
-                         [&](const char* name, std::string& value) { return read_xattr(path, name, value); });
+                         [&](const char* name, std::string& value) { return read_xattr(calls, path, name, value); });
 }
 
 uint8_t read_entry_attributes(EntryAttributeReader& reader, const std::string& entry, const struct stat& st,
@@ -171,12 +160,12 @@ uint8_t read_entry_attributes(EntryAttributeReader& reader, const std::string& e
     ssize_t n = -1;
     ++reader.reads;
     if (reader.relative && reader.dir_fd >= 0) {
-      XattrArgs args = {reinterpret_cast<uintptr_t>(buffer), sizeof buffer, 0};
-      n = syscall(SYS_getxattrat, reader.dir_fd, entry.c_str(), 0, name, &args, sizeof args);
+      n = reader.calls->getxattrat(reader.dir_fd, entry.c_str(), name, buffer, sizeof buffer);
       // An older kernel, or a filter that refuses calls it does not know: by path from here on.
       if (n < 0 && (errno == ENOSYS || errno == EPERM)) reader.relative = false;
     }
-    if (!reader.relative || reader.dir_fd < 0) n = getxattr(host_join(reader.dir, entry).c_str(), name, buffer, sizeof buffer);
+    if (!reader.relative || reader.dir_fd < 0)
+      n = reader.calls->getxattr(host_join(reader.dir, entry).c_str(), name, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == ENOTSUP) {
         reader.none_kept = true;
@@ -189,10 +178,11 @@ uint8_t read_entry_attributes(EntryAttributeReader& reader, const std::string& e
   });
 }
 
-bool write_attributes(const std::string& path, uint8_t attributes, bool dot_name) {
+bool write_attributes(DosHost& host, const std::string& path, uint8_t attributes, bool dot_name) {
+  const HostCalls& calls = host.calls;
   attributes &= kStoredBits;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
+  if (calls.fstatat(AT_FDCWD, path.c_str(), &st, 0) != 0) return false;
   bool directory = S_ISDIR(st.st_mode);
   if (!directory) {
     mode_t mode = st.st_mode & 07777;
@@ -201,31 +191,31 @@ bool write_attributes(const std::string& path, uint8_t attributes, bool dot_name
     } else if (!owner_may_write(st)) {
       mode |= (0222 & ~process_umask()) | S_IWUSR;
     }
-    if (mode != (st.st_mode & 07777) && chmod(path.c_str(), mode) != 0) return false;
-    if (stat(path.c_str(), &st) != 0) return false;
+    if (mode != (st.st_mode & 07777) && host_fchmodat(host, AT_FDCWD, path.c_str(), mode, 0) != 0) return false;
+    if (calls.fstatat(AT_FDCWD, path.c_str(), &st, 0) != 0) return false;
   }
   std::string existing;
   uint32_t others = 0;  // Samba's bits beyond DOS's (sparse, offline, ...) stay as they are
-  if (!read_xattr(path, kDosAttrib, existing) || !decode_dos_attrib(existing, others)) existing.clear();
+  if (!read_xattr(calls, path, kDosAttrib, existing) || !decode_dos_attrib(existing, others)) existing.clear();
   others &= ~uint32_t{0x3F};
   std::string value = encode_dos_attrib(existing, others | attributes | (directory ? kAttrDirectory : 0));
-  bool stored = change_xattr(path, kDosAttrib, &value);
+  bool stored = change_xattr(host, path, kDosAttrib, &value);
   if (stored && !directory) {
     std::string record = archive_record(st);
-    change_xattr(path, kArchiveRecord, (attributes & kAttrArchive) != 0 ? nullptr : &record);
+    change_xattr(host, path, kArchiveRecord, (attributes & kAttrArchive) != 0 ? nullptr : &record);
   }
-  uint8_t now = read_attributes(path, st, dot_name) & kStoredBits;
+  uint8_t now = read_attributes(calls, path, st, dot_name) & kStoredBits;
   return now == attributes;
 }
 
-void set_archive(int fd) {
+void set_archive(DosHost& host, int fd) {
   char buffer[256];
-  ssize_t n = fgetxattr(fd, kDosAttrib, buffer, sizeof buffer);
+  ssize_t n = host.calls.fgetxattr(fd, kDosAttrib, buffer, sizeof buffer);
   if (n < 0) return;  // nothing stored: the file shows archive
   uint32_t stored = 0;
   std::string existing(buffer, static_cast<size_t>(n));
   if (!decode_dos_attrib(existing, stored) || (stored & kAttrArchive) != 0) return;
   std::string value = encode_dos_attrib(existing, stored | kAttrArchive);
-  fsetxattr(fd, kDosAttrib, value.data(), value.size(), 0);
-  fremovexattr(fd, kArchiveRecord);
+  host_fsetxattr(host, fd, kDosAttrib, value.data(), value.size(), 0);
+  host_fremovexattr(host, fd, kArchiveRecord);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos/host_calls.h"
+
 /// The attribute value stored in a user.DOSATTRIB value: Samba's bare hex string
 /// (with or without its NUL) or its versioned form. False when it is neither.
 bool decode_dos_attrib(const std::string& value, uint32_t& attributes);
@@ -15,11 +17,12 @@ std::string encode_dos_attrib(const std::string& existing, uint32_t attributes);
 
 /// The DOS attributes of the host entry at `path` whose stat (links followed) is `st`.
 /// Reading never writes anything.
-uint8_t read_attributes(const std::string& path, const struct stat& st, bool dot_name);
+uint8_t read_attributes(const HostCalls& calls, const std::string& path, const struct stat& st, bool dot_name);
 /// Reads the stored attributes of the entries of one directory: relative to the
 /// directory's descriptor where the kernel offers that, by path where not, and
 /// not at all on a file system that has answered that it keeps no user attributes.
 struct EntryAttributeReader {
+  const HostCalls* calls = &system_host_calls();
   int dir_fd = -1;  ///< the directory open (O_PATH is enough); -1: by path only
   std::string dir;  ///< the directory's host path
   bool relative = true;  ///< false once the kernel refused the relative read
@@ -33,11 +36,11 @@ uint8_t read_entry_attributes(EntryAttributeReader& reader, const std::string& e
 /// 4301h: sets the read-only, hidden, system and archive bits of `attributes`.
 /// False when the entry keeps other attributes than asked (a file system without
 /// extended attributes cannot store hidden, system or a cleared archive bit).
-bool write_attributes(const std::string& path, uint8_t attributes, bool dot_name);
+bool write_attributes(DosHost& host, const std::string& path, uint8_t attributes, bool dot_name);
 /// A file created or written through the layer shows the archive bit again.
-void set_archive(int fd);
+void set_archive(DosHost& host, int fd);
 /// True for a device node: it is the machine's, as DOS devices are, and no call
 /// deletes, renames or changes it (C: over "/" lists /dev).
 bool is_device(const struct stat& st);
 /// True when the file is read-only for DOS (owner write permission off or the stored bit).
-bool is_read_only(const std::string& path, const struct stat& st);
+bool is_read_only(const HostCalls& calls, const std::string& path, const struct stat& st);

@@ -251,7 +251,7 @@ TEST(DosAttributes, AListingReadsWhatAPathReadReads) {
     bool dot = name[0] == '.';
     EXPECT_EQ(read_entry_attributes(relative, name, st, dot), want) << name;
     EXPECT_EQ(read_entry_attributes(by_path, name, st, dot), want) << name;
-    EXPECT_EQ(read_attributes(dir.path + "/" + name, st, dot), want) << name;
+    EXPECT_EQ(read_attributes(system_host_calls(), dir.path + "/" + name, st, dot), want) << name;
   };
   for (const Case& c : cases) all_agree(c.name, c.want);
   all_agree("sub", 0x12);

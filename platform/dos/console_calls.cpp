@@ -1,5 +1,5 @@
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -27,13 +27,15 @@ void dos_break(DosServices& dos) {
   for (OpenFile& file : dos.host->files) {
     if (file.fd < 0) continue;
     if (!file.created) write_held(dos, file);
-    close(file.fd);
+    DosHost& host = *dos.host;
+    host_close(host, file.fd);
     std::string written = file.temp_path;
     char real[PATH_MAX];
-    if (written.empty() && file.created && realpath(file.host_path.c_str(), real) != nullptr) written = real;
+    if (written.empty() && file.created && host.calls.realpath(file.host_path.c_str(), real) != nullptr) written = real;
     struct stat st;
-    if (!written.empty() && lstat(written.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode)
-      unlink(written.c_str());
+    if (!written.empty() && host.calls.fstatat(AT_FDCWD, written.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        st.st_dev == file.device && st.st_ino == file.inode)
+      host_unlinkat(host, AT_FDCWD, written.c_str(), 0);
     file = OpenFile{};
   }
   dos.console->end_program(130);

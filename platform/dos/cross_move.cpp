@@ -17,26 +17,28 @@ constexpr size_t kBlock = 64 * 1024;
 
 // Removes the entry at `path` if it is still the one made as `made`: another
 // program may have put another there meanwhile.
-void remove_made(const std::string& path, const struct stat& made) {
+void remove_made(DosHost& host, const std::string& path, const struct stat& made) {
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && st.st_dev == made.st_dev && st.st_ino == made.st_ino) unlink(path.c_str());
+  if (host.calls.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == made.st_dev &&
+      st.st_ino == made.st_ino)
+    host_unlinkat(host, AT_FDCWD, path.c_str(), 0);
 }
 
 // Every extended attribute of the source, where the target's file system takes
 // it. The user's own (user.*, which hold the DOS attributes and the archive
 // stamp) must all arrive; the system's (security labels and the like) are the
 // target file system's business.
-bool copy_extended_attributes(int in, int out) {
-  ssize_t size = flistxattr(in, nullptr, 0);
+bool copy_extended_attributes(DosHost& host, int in, int out) {
+  ssize_t size = host_flistxattr(host, in, nullptr, 0);
   if (size < 0) return errno == ENOTSUP;
   std::vector<char> names(static_cast<size_t>(size));
-  size = flistxattr(in, names.data(), names.size());
+  size = host_flistxattr(host, in, names.data(), names.size());
   if (size < 0) return false;
   for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
-    ssize_t length = fgetxattr(in, name, nullptr, 0);
+    ssize_t length = host_fgetxattr(host, in, name, nullptr, 0);
     std::vector<char> value(length > 0 ? static_cast<size_t>(length) : 0);
-    if (length > 0) length = fgetxattr(in, name, value.data(), value.size());
-    bool copied = length >= 0 && fsetxattr(out, name, value.data(), static_cast<size_t>(length), 0) == 0;
+    if (length > 0) length = host_fgetxattr(host, in, name, value.data(), value.size());
+    bool copied = length >= 0 && host_fsetxattr(host, out, name, value.data(), static_cast<size_t>(length), 0) == 0;
     if (!copied && std::strncmp(name, "user.", 5) == 0) return false;
   }
   return true;
@@ -45,7 +47,7 @@ bool copy_extended_attributes(int in, int out) {
 bool write_all(DosServices& dos, int fd, const char* bytes, size_t count) {
   if (dos_fault(dos, DosCall::write)) return false;
   while (count > 0) {
-    ssize_t n = write(fd, bytes, count);
+    ssize_t n = dos.host->calls.write(fd, bytes, count);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;  // a full file system
     bytes += n;
@@ -64,7 +66,7 @@ Copied copy_bytes(DosServices& dos, int in, int out, uint64_t size) {
   for (;;) {
     if (dos_break_pending(dos)) return Copied::kBreak;
     if (dos_fault(dos, DosCall::read)) return Copied::kFailed;
-    ssize_t n = read(in, buffer.data(), buffer.size());
+    ssize_t n = dos.host->calls.read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Copied::kFailed;
     if (n == 0) return Copied::kWhole;
@@ -77,55 +79,58 @@ Copied copy_bytes(DosServices& dos, int in, int out, uint64_t size) {
 // What the copy takes from its source beside the bytes. The owner goes first,
 // since a change of owner clears the set-user and set-group bits and file
 // capabilities; the times last, since every other change would touch them.
-bool copy_details(int in, int out, const struct stat& st) {
-  if (fchown(out, st.st_uid, st.st_gid) != 0 && fchown(out, static_cast<uid_t>(-1), st.st_gid) != 0) {
+bool copy_details(DosHost& host, int in, int out, const struct stat& st) {
+  if (host_fchown(host, out, st.st_uid, st.st_gid) != 0 && host_fchown(host, out, static_cast<uid_t>(-1), st.st_gid) != 0) {
     // not permitted: the copy stays this user's, as any file it creates
   }
   struct timespec times[2] = {st.st_atim, st.st_mtim};
-  return copy_extended_attributes(in, out) && fchmod(out, st.st_mode & 07777) == 0 && futimens(out, times) == 0;
+  return copy_extended_attributes(host, in, out) && host_fchmod(host, out, st.st_mode & 07777) == 0 &&
+         host_futimens(host, out, times) == 0;
 }
 
 bool move_regular_file(DosServices& dos, const std::string& from, const struct stat& st, const std::string& to) {
-  int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  DosHost& host = *dos.host;
+  int in = host_openat(host, AT_FDCWD, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (in < 0) return false;
   struct stat opened, made;
   int out = -1;
-  if (fstat(in, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+  if (host.calls.fstat(in, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
       !dos_fault(dos, DosCall::create))
-    out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (out < 0 || fstat(out, &made) != 0) {
-    if (out >= 0) close(out);
-    close(in);
+    out = host_openat(host, AT_FDCWD, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (out < 0 || host.calls.fstat(out, &made) != 0) {
+    if (out >= 0) host_close(host, out);
+    host_close(host, in);
     return false;
   }
   Copied end = copy_bytes(dos, in, out, static_cast<uint64_t>(st.st_size));
-  bool whole = end == Copied::kWhole && copy_details(in, out, st);
-  close(in);
-  whole = close(out) == 0 && !dos_fault(dos, DosCall::close) && whole;
-  if (whole && !dos_fault(dos, DosCall::delete_file) && unlink(from.c_str()) == 0) return true;
-  remove_made(to, made);
+  bool whole = end == Copied::kWhole && copy_details(host, in, out, st);
+  host_close(host, in);
+  whole = host_close(host, out) == 0 && !dos_fault(dos, DosCall::close) && whole;
+  if (whole && !dos_fault(dos, DosCall::delete_file) && host_unlinkat(host, AT_FDCWD, from.c_str(), 0) == 0) return true;
+  remove_made(host, to, made);
   if (end == Copied::kBreak) dos_break(dos);
   return false;
 }
 
 bool move_link(DosServices& dos, const std::string& from, const struct stat& st, const std::string& to) {
+  DosHost& host = *dos.host;
   char text[PATH_MAX];
-  ssize_t length = readlink(from.c_str(), text, sizeof text - 1);
+  ssize_t length = host.calls.readlinkat(AT_FDCWD, from.c_str(), text, sizeof text - 1);
   if (length < 0 || dos_fault(dos, DosCall::create)) return false;
   text[length] = '\0';
   struct stat made;
-  if (symlink(text, to.c_str()) != 0) return false;
-  if (lstat(to.c_str(), &made) != 0) {
-    unlink(to.c_str());
+  if (host_symlinkat(host, text, AT_FDCWD, to.c_str()) != 0) return false;
+  if (host.calls.fstatat(AT_FDCWD, to.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0) {
+    host_unlinkat(host, AT_FDCWD, to.c_str(), 0);
     return false;
   }
-  if (lchown(to.c_str(), st.st_uid, st.st_gid) != 0) {
+  if (host_fchownat(host, AT_FDCWD, to.c_str(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0) {
     // not permitted: the link stays this user's
   }
   struct timespec times[2] = {st.st_atim, st.st_mtim};
-  utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
-  if (!dos_fault(dos, DosCall::delete_file) && unlink(from.c_str()) == 0) return true;
-  remove_made(to, made);
+  host_utimensat(host, AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  if (!dos_fault(dos, DosCall::delete_file) && host_unlinkat(host, AT_FDCWD, from.c_str(), 0) == 0) return true;
+  remove_made(host, to, made);
   return false;
 }
 

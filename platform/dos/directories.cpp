@@ -17,11 +17,12 @@ bool starts_with(const std::vector<std::string>& names, const std::vector<std::s
 }
 
 // Renames without ever replacing an existing entry.
-bool rename_no_replace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+bool rename_no_replace(DosHost& host, const std::string& from, const std::string& to) {
+  if (host_renameat2(host, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   struct stat st;
-  return lstat(to.c_str(), &st) != 0 && errno == ENOENT && rename(from.c_str(), to.c_str()) == 0;
+  return host.calls.fstatat(AT_FDCWD, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+         host_renameat2(host, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0;
 }
 
 }  // namespace
@@ -29,7 +30,8 @@ bool rename_no_replace(const std::string& from, const std::string& to) {
 bool dos_make_directory(DosServices& dos, const char* path) {
   if (dos_enter(dos, DosCall::make_directory)) return false;
   DosPath target;
-  if (!resolve_changeable(*dos.host, path, target) || target.found || mkdir(target.host.c_str(), 0777) != 0)
+  if (!resolve_changeable(*dos.host, path, target) || target.found ||
+      host_mkdirat(*dos.host, AT_FDCWD, target.host.c_str(), 0777) != 0)
     return false;
   release_dos_name(dos.host->names, target.host_dir, target.names.back());
   return true;
@@ -42,8 +44,9 @@ bool dos_remove_directory(DosServices& dos, const char* path) {
   if (!resolve_changeable(host, path, target) || !target.found) return false;
   if (starts_with(host.drives[target.drive].cwd, target.names)) return false;  // DOS keeps the current directory
   struct stat st;
-  if (lstat(target.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  return rmdir(target.host.c_str()) == 0;
+  if (host.calls.fstatat(AT_FDCWD, target.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+    return false;
+  return host_unlinkat(host, AT_FDCWD, target.host.c_str(), AT_REMOVEDIR) == 0;
 }
 
 bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
@@ -53,7 +56,7 @@ bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
   if (!resolve_changeable(host, old_path, from) || !from.found || !resolve_changeable(host, new_path, to) || from.drive != to.drive)
     return false;
   struct stat st, followed;
-  if (lstat(from.host.c_str(), &st) != 0 || is_device(st) ||
+  if (host.calls.fstatat(AT_FDCWD, from.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || is_device(st) ||
       (stat_on_drive(host, from.drive, from.host, followed) && is_device(followed)))
     return false;
   bool moved = to.host_dir != from.host_dir;
@@ -65,7 +68,7 @@ bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
   if (moved && to.names.back() == from.names.back()) target = host_join(to.host_dir, from.host_name);  // Move keeps the user's long name
   // Two host file systems: the layer moves the file itself (cross_move.h).
   bool split = moved && dos.faults.split_file_systems;
-  if (split || !rename_no_replace(from.host, target)) {
+  if (split || !rename_no_replace(host, from.host, target)) {
     if (!split && errno != EXDEV) return false;
     if (!move_between_file_systems(dos, from.host, st, target)) return false;
   }

@@ -1,7 +1,6 @@
 // Drives and directories of the machine: 19h, 0Eh, 3Bh, 47h, 36h and the volume label of 11h.
 #include <fcntl.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -66,7 +65,7 @@ bool dos_change_directory(DosServices& dos, const char* path, bool even_if_gone)
   if (path[0] != '\0' && resolve_dos_path(*dos.host, path, target, LastName::existing) && target.found &&
       dos_path_text(target.names).size() <= kMaxDosPath &&
       host_directory(*dos.host, target.drive, target.names, dir) &&
-      faccessat(AT_FDCWD, dir.c_str(), R_OK | X_OK, AT_EACCESS) == 0) {
+      dos.host->calls.faccessat(AT_FDCWD, dir.c_str(), R_OK | X_OK, AT_EACCESS) == 0) {
     Drive& drive = dos.host->drives[target.drive];
     drive.cwd = target.names;
     drive.recent_dir = dir;
@@ -96,9 +95,9 @@ bool dos_disk_free(DosServices& dos, uint8_t drive, DiskFree& result) {
   Drive& mounted = host.drives[d];
   std::string dir = mounted.recent_dir;
   struct statvfs fs;
-  if (dir.empty() || statvfs(dir.c_str(), &fs) != 0) {
+  if (dir.empty() || host.calls.statvfs(dir.c_str(), &fs) != 0) {
     if (!host_directory(host, d, mounted.cwd, dir)) dir = mounted.mount.host_dir;
-    if (statvfs(dir.c_str(), &fs) != 0) return false;
+    if (host.calls.statvfs(dir.c_str(), &fs) != 0) return false;
   }
   uint32_t cluster = mounted.mount.cluster != 0 ? mounted.mount.cluster : cluster_size(fs.f_frsize);
   uint64_t total = static_cast<uint64_t>(fs.f_blocks) * fs.f_frsize;

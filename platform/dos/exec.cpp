@@ -81,7 +81,7 @@ bool program_file(DosHost& host, const std::string& program, std::string& file, 
       return false;
     file = path.host;
   }
-  if (access(file.c_str(), X_OK) == 0) return true;
+  if (host.calls.faccessat(AT_FDCWD, file.c_str(), X_OK, 0) == 0) return true;
   failure = errno;
   return false;
 }
@@ -152,7 +152,7 @@ bool dos_is_host_program(DosServices& dos, const char* path) {
   struct stat st;
   return resolve_dos_path(host, path, resolved) && resolved.found && !resolved.names.empty() &&
          stat_on_drive(host, resolved.drive, resolved.host, st) && S_ISREG(st.st_mode) &&
-         access(resolved.host.c_str(), X_OK) == 0;
+         host.calls.faccessat(AT_FDCWD, resolved.host.c_str(), X_OK, 0) == 0;
 }
 
 bool dos_execute(DosServices& dos, const char* program, const ExecBlock& block) {

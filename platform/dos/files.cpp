@@ -42,14 +42,15 @@ bool held_open(const DosHost& host, const struct stat& st) {
 // opened at all: opening a device can act by itself (a tape rewinds, a watchdog
 // arms), and opening a FIFO releases a program that waits for the other end. A
 // create makes a file only where no entry is, not through a link off the drive.
-int open_regular(const DosHost& host, int drive, const std::string& path, int flags, mode_t mode, struct stat& st) {
-  if (stat_on_drive(host, drive, path, st) ? !S_ISREG(st.st_mode)
-                                           : (flags & O_CREAT) == 0 || lstat(path.c_str(), &st) == 0)
+int open_regular(DosHost& host, int drive, const std::string& path, int flags, mode_t mode, struct stat& st) {
+  if (stat_on_drive(host, drive, path, st)
+          ? !S_ISREG(st.st_mode)
+          : (flags & O_CREAT) == 0 || host.calls.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     return -1;
-  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  int fd = host_openat(host, AT_FDCWD, path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
   if (fd < 0) return -1;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+  if (host.calls.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    host_close(host, fd);
     return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -69,7 +70,7 @@ void create_target(const DosHost& host, const DosPath& path, std::string& target
     if (file.fd < 0 || !file.can_read || file.can_write || file.dos_name != path.names.back()) continue;
     target = host_join(path.host_dir, file.host_path.substr(file.host_path.rfind('/') + 1));
     struct stat st;
-    replace = lstat(target.c_str(), &st) == 0;
+    replace = host.calls.fstatat(AT_FDCWD, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     source = static_cast<uint16_t>(h);
     return;
   }
@@ -84,17 +85,17 @@ void create_target(const DosHost& host, const DosPath& path, std::string& target
 // may set them. -1 when no temporary can be made there (a directory this user
 // cannot write) or the file has other hard links, which must go on sharing its
 // contents: the create then truncates it in place.
-int open_replacement(const std::string& host_path, const struct stat& old, OpenFile& file) {
+int open_replacement(DosHost& host, const std::string& host_path, const struct stat& old, OpenFile& file) {
   char real[PATH_MAX];
-  if (old.st_nlink > 1 || realpath(host_path.c_str(), real) == nullptr) return -1;
+  if (old.st_nlink > 1 || host.calls.realpath(host_path.c_str(), real) == nullptr) return -1;
   std::string replaced = real;
   std::string temp = replaced.substr(0, replaced.rfind('/') + 1) + ".brimstave-XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  int fd = host_mkostemp(host, temp.data(), O_CLOEXEC);
   if (fd < 0) return -1;
-  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+  if (host_fchown(host, fd, old.st_uid, old.st_gid) != 0 && host_fchown(host, fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
     // the file stays this user's, as any file it creates
   }
-  fchmod(fd, old.st_mode & 07777);
+  host_fchmod(host, fd, old.st_mode & 07777);
   file.temp_path = temp;
   file.replaced_path = replaced;
   return fd;
@@ -105,15 +106,15 @@ void charge_free_space(DosHost& host, int drive, int64_t bytes) {
   if (d.mount.fixed_free) d.free_left -= bytes;
 }
 
-bool is_file(const std::string& path, const OpenFile& file, struct stat& st) {
-  return lstat(path.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode;
+bool is_file(const DosHost& host, const std::string& path, const OpenFile& file, struct stat& st) {
+  return host.calls.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == file.device && st.st_ino == file.inode;
 }
 
 // A copy that is not whole is gone: the name stands for it, discarded, until
 // the next listing or create.
 void discard_copy(DosHost& host, const OpenFile& file, const std::string& written) {
   struct stat st;
-  if (is_file(written, file, st) && unlink(written.c_str()) == 0) charge_free_space(host, file.drive, -st.st_size);
+  if (is_file(host, written, file, st) && host_unlinkat(host, AT_FDCWD, written.c_str(), 0) == 0) charge_free_space(host, file.drive, -st.st_size);
   host.created_name = CreatedName{};
   host.created_name.drive = file.drive;
   host.created_name.host_dir = file.dos_dir;
@@ -126,10 +127,11 @@ void discard_copy(DosHost& host, const OpenFile& file, const std::string& writte
 // when the copy is whole and the close went through; otherwise it is discarded.
 bool finish_replacement(DosHost& host, const OpenFile& file, bool closed) {
   struct stat st;
-  if (closed && !file.spoiled && is_file(file.temp_path, file, st)) {
+  if (closed && !file.spoiled && is_file(host, file.temp_path, file, st)) {
     struct stat old;
-    int64_t old_size = lstat(file.replaced_path.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? old.st_size : 0;
-    if (rename(file.temp_path.c_str(), file.replaced_path.c_str()) == 0) {
+    bool old_there = host.calls.fstatat(AT_FDCWD, file.replaced_path.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    int64_t old_size = old_there && S_ISREG(old.st_mode) ? old.st_size : 0;
+    if (host_renameat2(host, AT_FDCWD, file.temp_path.c_str(), AT_FDCWD, file.replaced_path.c_str(), 0) == 0) {
       charge_free_space(host, file.drive, -old_size);
       CreatedName& created = host.created_name;
       if (created.drive == file.drive && created.host_dir == file.dos_dir && created.dos_name == file.dos_name) {
@@ -164,7 +166,7 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   remember_created_name(host, target, host_path, false);
   struct stat st;
   mode_t mode = 0666;
-  if (file.source != 0 && fstat(host.files[file.source].fd, &st) == 0) {
+  if (file.source != 0 && host.calls.fstat(host.files[file.source].fd, &st) == 0) {
     mode |= st.st_mode & 0111;  // a copied program or script still runs
     file.has_source_time = true;
     file.source_time = st.st_mtim;
@@ -172,14 +174,14 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   }
   int fd = -1;
   if (replace) {
-    if (!stat_on_drive(host, target.drive, host_path, st) || !S_ISREG(st.st_mode) || is_read_only(host_path, st) ||
-        held_open(host, st))
+    if (!stat_on_drive(host, target.drive, host_path, st) || !S_ISREG(st.st_mode) ||
+        is_read_only(host.calls, host_path, st) || held_open(host, st))
       return false;
     int64_t old_size = st.st_size;
-    fd = open_replacement(host_path, st, file);
-    if (fd >= 0 && fstat(fd, &st) != 0) {
-      close(fd);
-      unlink(file.temp_path.c_str());
+    fd = open_replacement(host, host_path, st, file);
+    if (fd >= 0 && host.calls.fstat(fd, &st) != 0) {
+      host_close(host, fd);
+      host_unlinkat(host, AT_FDCWD, file.temp_path.c_str(), 0);
       return false;
     }
     if (fd < 0) {
@@ -207,7 +209,7 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   // file's hidden and system bits do not stay.
   const std::string& written = file.temp_path.empty() ? host_path : file.temp_path;
   if (replace || (attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem)) != 0)
-    write_attributes(written, attributes | kAttrArchive, false);
+    write_attributes(host, written, attributes | kAttrArchive, false);
   return true;
 }
 
@@ -221,7 +223,7 @@ bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle
   struct stat st;
   if (writing) {
     if (!drive_writable(host, target.drive) || !stat_on_drive(host, target.drive, target.host, st) ||
-        is_read_only(target.host, st))
+        is_read_only(host.calls, target.host, st))
       return false;
   }
   int fd = open_regular(host, target.drive, target.host, access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR, 0, st);
@@ -251,7 +253,7 @@ bool dos_close(DosServices& dos, uint16_t handle) {
   OpenFile* file = open_file(host, handle);
   if (file == nullptr) return false;
   bool written = write_held(dos, *file);
-  bool closed = close(file->fd) == 0 && !fault && written;
+  bool closed = host_close(host, file->fd) == 0 && !fault && written;
   if (!file->temp_path.empty()) {
     closed = finish_replacement(host, *file, closed);
   } else if (file->fresh && (!closed || file->spoiled)) {
@@ -280,7 +282,7 @@ bool dos_read(DosServices& dos, uint16_t handle, void* buffer, uint16_t count, u
   }
   ssize_t n = -1;
   if (fd >= 0 && fault != kFaultFail) {
-    do n = read(fd, buffer, count);
+    do n = dos.host->calls.read(fd, buffer, count);
     while (n < 0 && errno == EINTR && !dos.console->break_requested());
   }
   if (n < 0) {
@@ -302,7 +304,7 @@ bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t c
   // Only a disk of fixed free space counts what writes add (two more host calls a write).
   bool counted = file != nullptr && host.drives[file->drive].mount.fixed_free;
   if (file != nullptr) {
-    if (fault == kFaultFail || !file->can_write || (counted && fstat(file->fd, &before) != 0)) {
+    if (fault == kFaultFail || !file->can_write || (counted && host.calls.fstat(file->fd, &before) != 0)) {
       file->spoiled = true;
       return false;
     }
@@ -310,11 +312,11 @@ bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t c
     const Drive& drive = host.drives[file->drive];
     if (counted) {
       // A disk of fixed free space: only so many bytes may grow the file.
-      off_t position = lseek(fd, 0, SEEK_CUR);
+      off_t position = host.calls.lseek(fd, 0, SEEK_CUR);
       int64_t in_place = std::max<int64_t>(0, std::min<int64_t>(wanted, before.st_size - position));
       wanted = static_cast<size_t>(std::min<int64_t>(wanted, in_place + std::max<int64_t>(drive.free_left, 0)));
     }
-    if (!file->written) set_archive(fd);
+    if (!file->written) set_archive(host, fd);
     file->written = true;
   }
   if (fd < 0 || fault == kFaultFail) return false;
@@ -329,7 +331,7 @@ bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t c
   }
   size_t done = 0;
   while (done < wanted) {
-    ssize_t n = write(fd, static_cast<const char*>(buffer) + done, wanted - done);
+    ssize_t n = host.calls.write(fd, static_cast<const char*>(buffer) + done, wanted - done);
     if (n < 0 && errno == EINTR && !dos.console->break_requested()) continue;
     if (n <= 0) break;  // a full disk: DOS reports the bytes that were moved
     done += static_cast<size_t>(n);
@@ -338,7 +340,7 @@ bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t c
   if (file == nullptr) return true;
   if (done != count) file->spoiled = true;
   struct stat after;
-  if (counted && fstat(fd, &after) == 0) charge_free_space(host, file->drive, after.st_size - before.st_size);
+  if (counted && host.calls.fstat(fd, &after) == 0) charge_free_space(host, file->drive, after.st_size - before.st_size);
   return true;
 }
 
@@ -356,12 +358,13 @@ bool dos_delete(DosServices& dos, const char* path) {
   host.created_name = CreatedName{};
   struct stat link, st;
   // A file the layer holds open (the source of a copy) is not deleted, as under DOS's file sharing.
-  if (lstat(target.host.c_str(), &link) != 0 || S_ISDIR(link.st_mode) || is_device(link) || held_open(host, link))
+  if (host.calls.fstatat(AT_FDCWD, target.host.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(link.st_mode) ||
+      is_device(link) || held_open(host, link))
     return false;
   if (stat_on_drive(host, target.drive, target.host, st)) {
-    if (S_ISDIR(st.st_mode) || is_device(st) || is_read_only(target.host, st)) return false;
+    if (S_ISDIR(st.st_mode) || is_device(st) || is_read_only(host.calls, target.host, st)) return false;
   }
-  if (unlink(target.host.c_str()) != 0) return false;
+  if (host_unlinkat(host, AT_FDCWD, target.host.c_str(), 0) != 0) return false;
   if (S_ISREG(link.st_mode)) charge_free_space(host, target.drive, -link.st_size);
   return true;
 }
@@ -375,7 +378,7 @@ bool dos_get_attributes(DosServices& dos, const char* path, uint8_t& attributes)
   if (!target.found || target.names.empty() || names_dots(target) ||
       !stat_on_drive(*dos.host, target.drive, target.host, st))
     return false;
-  attributes = read_attributes(target.host, st, target.host_name[0] == '.');
+  attributes = read_attributes(dos.host->calls, target.host, st, target.host_name[0] == '.');
   return true;
 }
 
@@ -389,7 +392,7 @@ bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes) 
   if (!target.found || !stat_on_drive(host, target.drive, target.host, st) || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
     return false;  // DOS gives devices, FIFOs and sockets no attributes
   if (held_open(host, st)) return false;  // the source of a copy keeps its attributes while it is read
-  return write_attributes(target.host, attributes & 0x27, target.host_name[0] == '.');
+  return write_attributes(host, target.host, attributes & 0x27, target.host_name[0] == '.');
 }
 
 bool dos_set_file_time(DosServices& dos, uint16_t handle, uint16_t time, uint16_t date) {
@@ -403,5 +406,5 @@ bool dos_set_file_time(DosServices& dos, uint16_t handle, uint16_t time, uint16_
   if (file->has_source_time) dos_stamp(file->source_time.tv_sec, source_date, source_time);
   if (file->has_source_time && source_date == date && source_time == time) times[1] = file->source_time;
   else if (!host_time(date, time, times[1].tv_sec)) return false;
-  return futimens(file->fd, times) == 0;
+  return host_futimens(*dos.host, file->fd, times) == 0;
 }

@@ -61,8 +61,8 @@ void look_at_dots(const DosHost& host, const FindState& find, FoundName& found) 
   struct stat st;
   if (stat_on_drive(host, find.drive, path, st)) {
     found.facts = facts_of(st);
-    found.attributes = read_attributes(path, st, false);
-  } else if (lstat(path.c_str(), &st) == 0) {
+    found.attributes = read_attributes(host.calls, path, st, false);
+  } else if (host.calls.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     found.facts = facts_of(st);
     found.facts.mode = S_IFLNK;
     found.attributes = kAttrSystem;
@@ -84,8 +84,8 @@ void look_at_entry_of(const DosHost& host, const FindState& find, EntryAttribute
   bool looked = found.looked;
   if (!looked) {
     std::string where = reader.dir_fd >= 0 ? found.host : host_join(find.host_dir, found.host);
-    looked = look_at_entry(reader.dir_fd >= 0 ? reader.dir_fd : AT_FDCWD, where.c_str(), found.facts, birth_sec,
-                           birth_nsec);
+    looked = look_at_entry(host.calls, reader.dir_fd >= 0 ? reader.dir_fd : AT_FDCWD, where.c_str(), found.facts,
+                           birth_sec, birth_nsec);
   }
   if (!looked) {
     if (errno == ENOENT) {
@@ -106,7 +106,7 @@ void look_at_entry_of(const DosHost& host, const FindState& find, EntryAttribute
   struct stat target;
   if (follow_link_on_drive(host, find.drive, path, target)) {
     found.facts = facts_of(target);
-    found.attributes = read_attributes(path, target, dot_name);
+    found.attributes = read_attributes(host.calls, path, target, dot_name);
   } else {
     found.attributes = special;  // a dangling link, a loop or a way off the drive
   }
@@ -114,9 +114,10 @@ void look_at_entry_of(const DosHost& host, const FindState& find, EntryAttribute
 
 // Looks at every candidate while the searched directory is held open.
 void look_at_candidates(const DosHost& host, FindState& find) {
-  int dir_fd = open(find.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int dir_fd = host.calls.openat(AT_FDCWD, find.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
   in_slices(find.names.size(), [&](size_t begin, size_t end) {
     EntryAttributeReader reader;
+    reader.calls = &host.calls;
     reader.dir = find.host_dir;
     reader.dir_fd = dir_fd;
     for (size_t i = begin; i < end; ++i) {
@@ -125,7 +126,7 @@ void look_at_candidates(const DosHost& host, FindState& find) {
       else look_at_entry_of(host, find, reader, found);
     }
   });
-  if (dir_fd >= 0) close(dir_fd);
+  if (dir_fd >= 0) host.calls.close(dir_fd);
 }
 
 // The next candidate that the mask lets through, into the transfer area.

@@ -15,10 +15,10 @@ namespace {
 constexpr int64_t kHeldBlock = 128 * 1024;    // one host write, at an offset that is a multiple of it
 constexpr int64_t kReserveStep = 1024 * 1024;  // blocks are allocated this far ahead at a time
 
-bool write_fully(int fd, const uint8_t* bytes, size_t count) {
+bool write_fully(const DosHost& host, int fd, const uint8_t* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
-    ssize_t n = write(fd, bytes + done, count - done);
+    ssize_t n = host.calls.write(fd, bytes + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -29,7 +29,7 @@ bool write_fully(int fd, const uint8_t* bytes, size_t count) {
 // Writes the held bytes alone, leaving the blocks allocated past the end; the
 // fault door may fail the host write, as an I/O error at the disk would.
 bool send_held(DosServices& dos, OpenFile& file) {
-  bool sent = dos_fault(dos, DosCall::held_write) == kNoFault && write_fully(file.fd, file.held.data(), file.held.size());
+  bool sent = dos_fault(dos, DosCall::held_write) == kNoFault && write_fully(*dos.host, file.fd, file.held.data(), file.held.size());
   file.held.clear();
   if (!sent) file.spoiled = file.held_lost = true;
   return sent;
@@ -37,7 +37,7 @@ bool send_held(DosServices& dos, OpenFile& file) {
 
 // Blocks for the bytes up to `end`; false when the file system has none to
 // give or the bytes pass the file size limit.
-bool reserve_to(OpenFile& file, int64_t from, int64_t end) {
+bool reserve_to(DosHost& host, OpenFile& file, int64_t from, int64_t end) {
   if (end <= file.reserved) return true;
   int64_t start = std::max(from, file.reserved);
   int64_t to = (end + kReserveStep - 1) / kReserveStep * kReserveStep;
@@ -53,7 +53,7 @@ bool reserve_to(OpenFile& file, int64_t from, int64_t end) {
   // Set even when the allocation fails, which may have allocated part of the
   // range: the close then gives back whatever was allocated past the end.
   file.reserved = to;
-  return fallocate(file.fd, FALLOC_FL_KEEP_SIZE, start, to - start) == 0;
+  return host_fallocate(host, file.fd, FALLOC_FL_KEEP_SIZE, start, to - start) == 0;
 }
 
 }  // namespace
@@ -61,10 +61,10 @@ bool reserve_to(OpenFile& file, int64_t from, int64_t end) {
 int64_t hold_write(DosServices& dos, OpenFile& file, const void* buffer, size_t count) {
   if (file.write_through) return -1;
   // Held bytes go to the host's file position, which they all follow.
-  if (file.held.empty()) file.held_at = lseek(file.fd, 0, SEEK_CUR);
+  if (file.held.empty()) file.held_at = dos.host->calls.lseek(file.fd, 0, SEEK_CUR);
   int64_t position = file.held_at + static_cast<int64_t>(file.held.size());
   if (position < kHeldBlock) return -1;  // small files are written as they come
-  if (!reserve_to(file, position, position + static_cast<int64_t>(count))) {
+  if (!reserve_to(*dos.host, file, position, position + static_cast<int64_t>(count))) {
     file.write_through = true;
     return write_held(dos, file) ? -1 : 0;
   }
@@ -90,12 +90,13 @@ int64_t hold_write(DosServices& dos, OpenFile& file, const void* buffer, size_t 
 bool write_held(DosServices& dos, OpenFile& file) {
   bool sent = file.held.empty() || send_held(dos, file);
   struct stat st;
-  if (file.reserved > 0 && fstat(file.fd, &st) == 0) {
+  DosHost& host = *dos.host;
+  if (file.reserved > 0 && host.calls.fstat(file.fd, &st) == 0) {
     // A file cut shorter gives back every block past its new end on every file
     // system, where a truncate to its own size may change nothing: one byte
     // longer, then its own size again.
     if (file.reserved <= st.st_size ||
-        (ftruncate(file.fd, st.st_size + 1) == 0 && ftruncate(file.fd, st.st_size) == 0))
+        (host_ftruncate(host, file.fd, st.st_size + 1) == 0 && host_ftruncate(host, file.fd, st.st_size) == 0))
       file.reserved = 0;
   }
   return sent;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos/host_calls.h"
 #include "platform/dos/name_table.h"
 #include "platform/dos/names.h"
 
@@ -97,6 +98,11 @@ struct CreatedName {
 constexpr int kFirstFileHandle = 5;  ///< 0 to 4 are the standard handles
 
 struct DosHost {
+  HostCalls calls = system_host_calls();  ///< every host call of the layer goes through this table
+  uint32_t host_call_counts[kHostCallKinds] = {};  ///< the counted calls so far, by kind
+  DosHost() { names.calls = &calls; }
+  DosHost(const DosHost&) = delete;  // the name tables point at `calls`
+  DosHost& operator=(const DosHost&) = delete;
   uint8_t pending_scan = 0;   ///< scan code owed by 08h after it returned 0
   bool scan_pending = false;
   Drive drives[26];

@@ -21,8 +21,8 @@ std::string table_key(const struct stat& st) {
 }
 
 // False when the entry is not there (or cannot be looked at).
-bool read_birth(int dir_fd, NameEntry& entry, uint32_t reading) {
-  if (!look_at_entry(dir_fd, entry.host.c_str(), entry.facts, entry.birth_sec, entry.birth_nsec)) return false;
+bool read_birth(const HostCalls& calls, int dir_fd, NameEntry& entry, uint32_t reading) {
+  if (!look_at_entry(calls, dir_fd, entry.host.c_str(), entry.facts, entry.birth_sec, entry.birth_nsec)) return false;
   entry.facts_reading = reading;
   return true;
 }
@@ -102,7 +102,7 @@ void name_new_entries(NameTable& table, std::vector<NameEntry>& fresh) {
 
 // Brings a table up to date with the host names now in its directory, given
 // in the order the directory gave them.
-void merge_host_names(NameTable& table, const std::string& dir, std::vector<std::string> names) {
+void merge_host_names(const HostCalls& calls, NameTable& table, const std::string& dir, std::vector<std::string> names) {
   // An entry keeps its DOS name while its host name is there, also when another
   // program replaced the file under that name (an editor saving through a rename).
   if (!table.entries.empty()) {
@@ -124,15 +124,15 @@ void merge_host_names(NameTable& table, const std::string& dir, std::vector<std:
   for (const NameEntry& entry : table.entries) table.by_dos[entry.dos] = 0;
   if (!names.empty()) {
     // Looked at in the directory's own order, which keeps the file system's reads together.
-    int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir_fd = calls.openat(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     std::vector<NameEntry> fresh(names.size());
     in_slices(names.size(), [&](size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i) {
         fresh[i].host = std::move(names[i]);
-        if (dir_fd >= 0) read_birth(dir_fd, fresh[i], table.readings);
+        if (dir_fd >= 0) read_birth(calls, dir_fd, fresh[i], table.readings);
       }
     });
-    if (dir_fd >= 0) close(dir_fd);
+    if (dir_fd >= 0) calls.close(dir_fd);
     name_new_entries(table, fresh);
     for (NameEntry& entry : fresh) table.entries.push_back(std::move(entry));
   }
@@ -160,26 +160,27 @@ std::vector<std::string> case_variants(const std::string& folded) {
 // fix it. Empty when this cannot tell: an alias, whose tail depends on every
 // name; a name taken already; an entry of such a spelling (on a file system
 // that ignores case the look-up finds the entry itself, so it never tells).
-std::string name_without_listing(NameTable& table, const std::string& dir, const std::string& host) {
+std::string name_without_listing(const HostCalls& calls, NameTable& table, const std::string& dir,
+                                 const std::string& host) {
   std::string folded;
   if (!own_form(host, folded) || table.by_dos.count(folded) != 0) return "";
-  int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // as a listing, only a readable directory
+  int dir_fd = calls.openat(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);  // as a listing, only a readable directory
   if (dir_fd < 0) return "";
   NameEntry entry;
   entry.host = host;
   entry.dos = folded;
-  bool told = read_birth(dir_fd, entry, 0);
+  bool told = read_birth(calls, dir_fd, entry, 0);
   if (told && host != folded) {
     for (const std::string& variant : case_variants(folded)) {
       if (variant == host || (variant != folded && variant > host)) continue;
       struct stat st;
-      if (fstatat(dir_fd, variant.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+      if (calls.fstatat(dir_fd, variant.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
         told = false;
         break;
       }
     }
   }
-  close(dir_fd);
+  calls.close(dir_fd);
   if (!told) return "";
   table.entries.push_back(std::move(entry));
   index_table(table);
@@ -190,16 +191,17 @@ std::string name_without_listing(NameTable& table, const std::string& dir, const
 // the names found without a listing. Null when it was read or is no directory.
 NameTable* unread_table(NameTables& tables, const std::string& dir) {
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  if (tables.calls->fstatat(AT_FDCWD, dir.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   NameTable& table = tables.by_directory[table_key(st)];
   return table.mtime_sec < 0 ? &table : nullptr;
 }
 
 }  // namespace
 
-bool look_at_entry(int dir_fd, const char* name, HostFacts& facts, int64_t& birth_sec, uint32_t& birth_nsec) {
+bool look_at_entry(const HostCalls& calls, int dir_fd, const char* name, HostFacts& facts, int64_t& birth_sec,
+                   uint32_t& birth_nsec) {
   struct statx sx;
-  if (statx(dir_fd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  if (calls.statx(dir_fd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
   facts.mode = sx.stx_mode;
   facts.size = sx.stx_size;
   facts.mtime_sec = sx.stx_mtime.tv_sec;
@@ -211,20 +213,25 @@ bool look_at_entry(int dir_fd, const char* name, HostFacts& facts, int64_t& birt
 }
 
 NameTable* directory_names(NameTables& tables, const std::string& dir, bool fresh) {
+  const HostCalls& calls = *tables.calls;
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  if (calls.fstatat(AT_FDCWD, dir.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   NameTable& table = tables.by_directory[table_key(st)];
   if (!fresh && table.mtime_sec == st.st_mtim.tv_sec && table.mtime_nsec == st.st_mtim.tv_nsec) return &table;
-  DIR* handle = opendir(dir.c_str());
-  if (handle == nullptr) return nullptr;
+  int dir_fd = calls.openat(AT_FDCWD, dir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC, 0);
+  DIR* handle = dir_fd >= 0 ? calls.fdopendir(dir_fd) : nullptr;
+  if (handle == nullptr) {
+    if (dir_fd >= 0) calls.close(dir_fd);
+    return nullptr;
+  }
   std::vector<std::string> names;
-  while (struct dirent* d = readdir(handle)) {
+  while (struct dirent* d = calls.readdir(handle)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
     names.emplace_back(d->d_name);
   }
-  closedir(handle);
+  calls.closedir(handle);
   ++table.readings;
-  merge_host_names(table, dir, std::move(names));
+  merge_host_names(calls, table, dir, std::move(names));
   table.mtime_sec = st.st_mtim.tv_sec;
   table.mtime_nsec = st.st_mtim.tv_nsec;
   return &table;
@@ -248,7 +255,7 @@ std::string dos_name_of(NameTables& tables, const std::string& dir, const std::s
   if (NameTable* unread = unread_table(tables, dir)) {
     auto found = unread->by_host.find(host);
     if (found != unread->by_host.end()) return unread->entries[found->second].dos;
-    std::string name = name_without_listing(*unread, dir, host);
+    std::string name = name_without_listing(*tables.calls, *unread, dir, host);
     if (!name.empty()) return name;
   }
   for (bool fresh : {false, true}) {
@@ -275,7 +282,7 @@ std::string dos_name_of_typed_host_name(NameTables& tables, const std::string& d
 
 void release_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name) {
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0) return;
+  if (tables.calls->fstatat(AT_FDCWD, dir.c_str(), &st, 0) != 0) return;
   auto table = tables.by_directory.find(table_key(st));
   if (table != tables.by_directory.end()) table->second.reserved.erase(dos_name);
 }

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dos/host_calls.h"
+
 /// What one look at a host entry (its links not followed) tells a listing.
 struct HostFacts {
   uint32_t mode = 0;
@@ -44,12 +46,13 @@ struct NameTable {
 /// two paths to one directory share its aliases.
 struct NameTables {
   std::unordered_map<std::string, NameTable> by_directory;
+  const HostCalls* calls = &system_host_calls();  ///< the machine's table of host calls
 };
 
 /// Looks at entry `name` of the directory open as `dir_fd` (links not followed)
 /// with one statx: its facts and, where the file system keeps it, its creation
 /// time (else 0). False when it cannot be looked at; errno says why.
-bool look_at_entry(int dir_fd, const char* name, HostFacts& facts, int64_t& birth_sec, uint32_t& birth_nsec);
+bool look_at_entry(const HostCalls& calls, int dir_fd, const char* name, HostFacts& facts, int64_t& birth_sec, uint32_t& birth_nsec);
 /// The table of host directory `dir`, read again when `fresh` is set or the
 /// directory changed since the last reading; null when it cannot be read.
 NameTable* directory_names(NameTables& tables, const std::string& dir, bool fresh);

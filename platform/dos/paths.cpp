@@ -1,5 +1,6 @@
 #include "platform/dos/paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -18,9 +19,9 @@ std::string drop_final_dot(const std::string& name) {
 
 }  // namespace
 
-std::string canonical(const std::string& path) {
+std::string canonical(const DosHost& host, const std::string& path) {
   char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return "";
+  if (host.calls.realpath(path.c_str(), resolved) == nullptr) return "";
   return resolved;
 }
 
@@ -30,7 +31,7 @@ bool holds(const std::string& root, const std::string& path) {
 }
 
 bool stat_on_drive(const DosHost& host, int drive, const std::string& path, struct stat& st) {
-  if (lstat(path.c_str(), &st) != 0) return false;
+  if (host.calls.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   return !S_ISLNK(st.st_mode) || follow_link_on_drive(host, drive, path, st);
 }
 
@@ -38,8 +39,8 @@ bool follow_link_on_drive(const DosHost& host, int drive, const std::string& pat
   // The directories on the way were checked as they were entered, so only the
   // entry's own links can lead off the drive.
   const std::string& root = host.drives[drive].mount.host_dir;
-  if (root != "/" && !holds(root, canonical(path))) return false;
-  return stat(path.c_str(), &st) == 0;
+  if (root != "/" && !holds(root, canonical(host, path))) return false;
+  return host.calls.fstatat(AT_FDCWD, path.c_str(), &st, 0) == 0;
 }
 
 std::string host_join(const std::string& dir, const std::string& name) {
@@ -67,21 +68,20 @@ bool host_directory(DosHost& host, int drive, const std::vector<std::string>& na
   return true;
 }
 
-bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, LastName last_name) {
+bool fold_dos_path(const DosHost& host, const char* path, FoldedPath& out, LastName last_name) {
   std::string text = dos_upper(path);
   for (char& c : text)
     if (c == '/') c = '\\';
-  out = DosPath{};
+  out = FoldedPath{};
   out.drive = host.default_drive;
   if (text.size() >= 2 && text[1] == ':') {
     if (text[0] < 'A' || text[0] > 'Z') return false;
     out.drive = text[0] - 'A';
     text = text.substr(2);
   }
-  Drive& drive = host.drives[out.drive];
+  const Drive& drive = host.drives[out.drive];
   if (!drive.mounted) return false;
-  std::vector<std::string> names;
-  if (text.empty() || text[0] != '\\') names = drive.cwd;
+  if (text.empty() || text[0] != '\\') out.start = drive.cwd;
   std::vector<std::string> elements;
   size_t start = 0;
   while (start <= text.size()) {
@@ -90,6 +90,7 @@ bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, LastName la
     elements.push_back(text.substr(start, end - start));
     start = end + 1;
   }
+  size_t depth = out.start.size();
   for (size_t i = 0; i < elements.size(); ++i) {
     const std::string& element = elements[i];
     bool last = i + 1 == elements.size();
@@ -101,8 +102,9 @@ bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, LastName la
     out.last_named = element;
     if (element == ".") continue;
     if (element == "..") {
-      if (names.empty()) return false;
-      names.pop_back();
+      if (depth == 0) return false;
+      --depth;
+      out.steps.push_back({FoldedPath::Step::up, ""});
       continue;
     }
     std::string name = drop_final_dot(element);
@@ -111,9 +113,33 @@ bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, LastName la
       if (!make_pattern(name, pattern)) return false;
     } else if (!is_valid_dos_name(name)) {
       if (last && last_name == LastName::dos) return false;  // a name to be made must be a DOS name
+      out.steps.push_back({FoldedPath::Step::host_name, element});
+      ++depth;
+      continue;
+    }
+    out.steps.push_back({FoldedPath::Step::dos_name, name});
+    ++depth;
+  }
+  return true;
+}
+
+bool look_up_dos_path(DosHost& host, const FoldedPath& folded, DosPath& out, LastName last_name) {
+  out = DosPath{};
+  out.drive = folded.drive;
+  out.last_typed = folded.last_typed;
+  out.last_named = folded.last_named;
+  Drive& drive = host.drives[out.drive];
+  std::vector<std::string> names = folded.start;
+  for (const auto& [step, text] : folded.steps) {
+    if (step == FoldedPath::Step::up) {
+      names.pop_back();
+      continue;
+    }
+    std::string name = text;
+    if (step == FoldedPath::Step::host_name) {
       std::string dir;
       if (!host_directory(host, out.drive, names, dir)) return false;
-      name = dos_name_of_typed_host_name(host.names, dir, element);
+      name = dos_name_of_typed_host_name(host.names, dir, text);
       if (name.empty()) return false;
     }
     names.push_back(name);
@@ -136,15 +162,24 @@ bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, LastName la
   return true;
 }
 
+bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, LastName last_name) {
+  FoldedPath folded;
+  if (!fold_dos_path(host, path, folded, last_name)) {
+    out = DosPath{};
+    return false;
+  }
+  return look_up_dos_path(host, folded, out, last_name);
+}
+
 void remember_created_name(DosHost& host, const DosPath& path, const std::string& host_path, bool written) {
   std::string real = host_path;  // before the write: the entry in the way itself, never what a link leads to
   char resolved[PATH_MAX];
   if (written) {
-    if (realpath(host_path.c_str(), resolved) == nullptr) return;
+    if (host.calls.realpath(host_path.c_str(), resolved) == nullptr) return;
     real = resolved;
   }
   struct stat st;
-  if (real == path.host || lstat(real.c_str(), &st) != 0) return;
+  if (real == path.host || host.calls.fstatat(AT_FDCWD, real.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
   host.created_name = CreatedName{path.drive, path.host_dir, path.names.back(), host_path.substr(host_path.rfind('/') + 1),
                                   real, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
@@ -163,7 +198,7 @@ void apply_created_name(DosHost& host, DosPath& path) {
     return;
   }
   struct stat st;
-  if (lstat(created.real_path.c_str(), &st) != 0 || st.st_dev != created.device || st.st_ino != created.inode) return;
+  if (host.calls.fstatat(AT_FDCWD, created.real_path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != created.device || st.st_ino != created.inode) return;
   path.host_name = created.host_name;
   path.host = created.real_path;
   path.found = true;
@@ -206,7 +241,10 @@ bool cursor_host_entry(DosServices& dos, HostEntry& entry) {
   if (!dos.cursor_focus || !dos.cursor_focus(name) || !dos_host_path(dos, name.c_str(), entry.path)) return false;
   // A link shows what it leads to; a dangling one itself.
   struct stat st;
-  if (stat(entry.path.c_str(), &st) != 0 && lstat(entry.path.c_str(), &st) != 0) return false;
+  const HostCalls& calls = dos.host->calls;
+  if (calls.fstatat(AT_FDCWD, entry.path.c_str(), &st, 0) != 0 &&
+      calls.fstatat(AT_FDCWD, entry.path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
   entry.directory = S_ISDIR(st.st_mode);
   entry.size = static_cast<uint64_t>(st.st_size);
   entry.modified = st.st_mtime;

@@ -27,12 +27,32 @@ enum class LastName {
   existing,  ///< an existing entry's DOS name or host name
 };
 
-/// Resolves `path`; false when the drive is not mounted, a directory on the way
-/// does not exist, ".." passes the root, or a name is not a valid DOS name.
-/// A directory on the way (and an existing last element) may be typed as its
-/// host name when that is no valid DOS name ("My Projects", "x86_64-linux-gnu"):
-/// it stands for the one entry whose host name it is, without case; several or
-/// none fail as an unknown name does. The path's `names` are DOS names throughout.
+/// A DOS path taken apart on its DOS names alone, before the host is asked:
+/// the drive, the names it starts from and its steps from there. A name typed
+/// as the host spells it (no valid DOS name) is looked up in its directory by
+/// look_up_dos_path, which takes the steps in their order, so that "..", after
+/// such a name still needs that name to be there.
+struct FoldedPath {
+  enum class Step { dos_name, host_name, up };
+  int drive = 0;
+  std::vector<std::string> start;  ///< the current directory's DOS names, or none from the root
+  std::vector<std::pair<Step, std::string>> steps;
+  std::string last_typed;  ///< as in DosPath
+  std::string last_named;
+};
+
+/// Folds `path` (upper case, "/" as "\", drive, "." and "..", a final dot):
+/// false when the drive is not mounted, ".." passes the root, or a name that
+/// must be a DOS name or pattern is none.
+bool fold_dos_path(const DosHost& host, const char* path, FoldedPath& out, LastName last_name);
+/// Finds a folded path on the host: false when a directory on the way does not
+/// exist or a typed host name names no entry, or several.
+bool look_up_dos_path(DosHost& host, const FoldedPath& folded, DosPath& out, LastName last_name);
+/// Resolves `path`: fold_dos_path, then look_up_dos_path. A directory on the
+/// way (and an existing last element) may be typed as its host name when that
+/// is no valid DOS name ("My Projects", "x86_64-linux-gnu"): it stands for the
+/// one entry whose host name it is, without case; several or none fail as an
+/// unknown name does. The path's `names` are DOS names throughout.
 bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, LastName last_name = LastName::dos);
 /// Resolves a path that a call may change: not a root, not a name of dots, on a
 /// drive that is not read-only.
@@ -54,7 +74,7 @@ void apply_created_name(DosHost& host, DosPath& path);
 /// The DOS form of a path's names from the root backslash: "\" or "\DOS\UTIL".
 std::string dos_path_text(const std::vector<std::string>& names);
 /// The host path with every link resolved; empty when it does not resolve.
-std::string canonical(const std::string& path);
+std::string canonical(const DosHost& host, const std::string& path);
 /// True when canonical host path `path` is canonical directory `root` or lies below it.
 bool holds(const std::string& root, const std::string& path);
 /// stat of host entry `path` on `drive`, following its links only while they stay

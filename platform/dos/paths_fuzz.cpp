@@ -44,8 +44,8 @@ struct Trees {
         symlink("..", (c.root / "up").c_str()) != 0 || symlink("loop", (c.root / "loop").c_str()) != 0)
       std::abort();
     machine = machine_with_drives({{'C', &c}, {'D', &d}}, c.root);
-    c_root = canonical(c.root.string());
-    d_root = canonical(d.root.string());
+    c_root = canonical(*machine->program.dos.host, c.root.string());
+    d_root = canonical(*machine->program.dos.host, d.root.string());
   }
 };
 
@@ -64,12 +64,12 @@ const std::string& root_of(Trees& t, int drive) { return drive == 2 ? t.c_root :
 void check_resolved(Trees& t, const char* path, const DosPath& out, LastName mode) {
   if (out.drive != 2 && out.drive != 3) fail("an unmounted drive", path, std::to_string(out.drive));
   const std::string& root = root_of(t, out.drive);
-  std::string dir = canonical(out.host_dir);
+  const DosHost& host = *t.machine->program.dos.host;
+  std::string dir = canonical(host, out.host_dir);
   if (!holds(root, out.host_dir) || dir.empty() || !holds(root, dir)) fail("off the drive", path, out.host_dir);
   if (out.host != host_join(out.host_dir, out.host_name) && !out.names.empty()) fail("host path", path, out.host);
   struct stat st;
-  if (out.found && stat_on_drive(*t.machine->program.dos.host, out.drive, out.host, st) &&
-      !holds(root, canonical(out.host)))
+  if (out.found && stat_on_drive(host, out.drive, out.host, st) && !holds(root, canonical(host, out.host)))
     fail("a target off the drive", path, out.host);
   for (size_t i = 0; i < out.names.size(); ++i) {
     bool pattern = mode == LastName::pattern && i + 1 == out.names.size();
@@ -98,7 +98,7 @@ void check_change_directory(Trees& t, const char* path) {
   DosPath again;
   std::string dir;
   if (!resolve_dos_path(*dos.host, full.c_str(), again, LastName::existing) || again.names != target.names ||
-      !host_directory(*dos.host, target.drive, again.names, dir) || !holds(root_of(t, target.drive), canonical(dir)))
+      !host_directory(*dos.host, target.drive, again.names, dir) || !holds(root_of(t, target.drive), canonical(*dos.host, dir)))
     fail("47h's directory is not where 3Bh went", path, full);
   dos_change_directory(dos, "C:\\");
   dos_change_directory(dos, "D:\\");

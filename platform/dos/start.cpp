@@ -30,12 +30,12 @@ bool mount_drives(DosHost& host, const DosConfig& config, std::string& error) {
       return false;
     }
     Drive& drive = host.drives[mount.letter - 'A'];
-    std::string dir = canonical(mount.host_dir);
+    std::string dir = canonical(host, mount.host_dir);
     if (drive.mounted) {
       error = std::string("drive ") + mount.letter + ": is given twice";
       return false;
     }
-    if (dir.empty() || access(dir.c_str(), R_OK | X_OK) != 0) {
+    if (dir.empty() || host.calls.faccessat(AT_FDCWD, dir.c_str(), R_OK | X_OK, 0) != 0) {
       error = std::string("drive ") + mount.letter + ": " + mount.host_dir + " is no directory that can be read";
       return false;
     }
@@ -82,16 +82,18 @@ int place_directory(DosHost& host, const std::string& dir, std::vector<std::stri
 
 // A directory the program could not list, one it may not read or may not
 // search, is no place to start: the screen would show it empty.
-bool can_list(const std::string& dir) { return faccessat(AT_FDCWD, dir.c_str(), R_OK | X_OK, AT_EACCESS) == 0; }
+bool can_list(const DosHost& host, const std::string& dir) {
+  return host.calls.faccessat(AT_FDCWD, dir.c_str(), R_OK | X_OK, AT_EACCESS) == 0;
+}
 
 // The start: the start directory where place_directory puts it, else the root
 // of the lowest drive. False with a message for a start directory on a drive
 // that cannot be listed.
 bool choose_start(DosHost& host, const std::string& given, std::string& error) {
   std::vector<std::string> names;
-  std::string start_dir = canonical(given);
+  std::string start_dir = canonical(host, given);
   int drive = place_directory(host, start_dir, names);
-  if (drive >= 0 && !can_list(start_dir)) {
+  if (drive >= 0 && !can_list(host, start_dir)) {
     error = "cannot read the start directory " + given;
     return false;
   }
@@ -203,16 +205,18 @@ DosServices& DosServices::operator=(DosServices&&) noexcept = default;
 
 bool dos_start(DosServices& dos, const DosConfig& config, Console& console, const Video& video, std::string& error) {
   dos_connect(dos, console, video);
-  *dos.host = DosHost{};
+  HostCalls calls = dos.host->calls;  // a table a test set up stays
+  dos.host = std::make_unique<DosHost>();
+  dos.host->calls = calls;
   DosHost& host = *dos.host;
   host.host_environment = config.host_environment;
   if (!mount_drives(host, config, error)) return false;
   if (!choose_start(host, config.host_start_dir, error)) return false;
-  if (!config.host_second_dir.empty() && !can_list(config.host_second_dir)) {
+  if (!config.host_second_dir.empty() && !can_list(host, config.host_second_dir)) {
     error = "cannot read the directory " + config.host_second_dir + " for the right window";
     return false;
   }
-  host.second_directory = place_second_directory(host, canonical(config.host_second_dir));
+  host.second_directory = place_second_directory(host, canonical(host, config.host_second_dir));
   choose_shell(host);
   build_environment(host);
   build_prefix(host, config.memory_bytes);
