@@ -2,18 +2,17 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
+#include <algorithm>
 #include <cstdio>
 
+#include "platform/byte_figure.h"
 #include "platform/utf8.h"
 
 namespace {
 
 bool parse_bytes(const std::string& text, uint32_t limit, uint32_t& value) {
   uint64_t parsed = 0;
-  const char* end = text.data() + text.size();
-  auto [rest, failure] = std::from_chars(text.data(), end, parsed);
-  if (failure != std::errc() || rest != end || text.empty() || parsed > limit) return false;
+  if (!parse_byte_figure(text, limit, parsed)) return false;
   value = static_cast<uint32_t>(parsed);
   return true;
 }
@@ -97,6 +96,7 @@ bool take_value(const std::string& arg, const std::string& name, int& i, int arg
 
 bool parse_host_options(int argc, const char* const* argv, HostOptions& options, std::string& error) {
   int i = 1;
+  std::vector<std::string> given;
   for (; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -105,6 +105,14 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions& options,
       break;
     }
     if (arg.rfind("--", 0) != 0) break;
+    // Each option once (--drive once per drive): which of two would count is
+    // nothing the user should have to guess.
+    std::string name = arg.substr(0, arg.find('='));
+    if (name != "--drive" && std::find(given.begin(), given.end(), name) != given.end()) {
+      error = name + " is given twice";
+      return false;
+    }
+    given.push_back(name);
     if (arg == "--help") {
       options.show_help = true;
     } else if (arg == "--version") {
@@ -114,13 +122,13 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions& options,
     } else if (option_text(arg, "--memory", value)) {
       options.memory_given = true;
       if (!parse_bytes(value, kMemoryLimit, options.memory_bytes)) {
-        error = "--memory takes a number of bytes from 0 to 1048576";
+        error = "--memory takes a number of bytes (with K or M) from 0 to 1048576";
         return false;
       }
     } else if (option_text(arg, "--pool", value)) {
       uint32_t pool_bytes = 0;
       if (!parse_bytes(value, kPoolLimit, pool_bytes)) {
-        error = "--pool takes a number of bytes up to 67108864";
+        error = "--pool takes a number of bytes (with K or M) up to 67108864";
         return false;
       }
       options.pool_bytes = pool_bytes;
@@ -161,6 +169,7 @@ const char* host_usage() {
          "  --memory=BYTES   DOS memory left after loading, 0 to 1048576 (default 589824)\n"
          "  --pool=BYTES     memory pool size, up to 67108864; without --memory or\n"
          "                   --pool the pool grows as large directories need, to 64 MiB\n"
+         "                   (BYTES here and below: a number, or one with K or M: 64K)\n"
          "  --drive=L=DIR[,label=NAME][,cluster=BYTES][,free=BYTES][,readonly]\n"
          "                   show host directory DIR as drive L (repeatable; a comma\n"
          "                   in DIR is written \\,);\n"
@@ -169,6 +178,8 @@ const char* host_usage() {
          "                   directory into FILE (for a shell function that goes there)\n"
          "  --keys           show the code of each key pressed (Q twice ends)\n"
          "  --help, --version\n"
+         "Each option is given at most once (--drive once for each drive letter),\n"
+         "and so is each setting of a --drive.\n"
          "\n"
          "Keys: cursor keys move, Left/Right switch windows, F1/F2 help, F3/F4 open\n"
          "a directory, F5/F6 type a path, F7/F8 and Shift-F7/F8 sort, F9 mark, F10 make\n"

@@ -71,7 +71,9 @@ TEST(HostOptions, RefusesWhatItCannotUse) {
     const char* error_start;
   };
   for (const Case& c : {Case{"--memory=1048577", "--memory takes"}, Case{"--memory=", "--memory takes"},
-                        Case{"--memory=12k", "--memory takes"}, Case{"--memory=-1", "--memory takes"},
+                        Case{"--memory=1025K", "--memory takes"}, Case{"--memory=-1", "--memory takes"},
+                        Case{"--memory=12KB", "--memory takes"}, Case{"--pool=65M", "--pool takes"},
+                        Case{"--pool=K", "--pool takes"},
                         Case{"--memory", "--memory takes"}, Case{"--pool=67108865", "--pool takes"},
                         Case{"--pool=x", "--pool takes"}, Case{"--pool", "--pool takes"},
                         Case{"--colour", "unknown option --colour"}, Case{"--memoryx=5", "unknown option"},
@@ -79,6 +81,43 @@ TEST(HostOptions, RefusesWhatItCannotUse) {
     Parsed parsed = parse({c.arg});
     EXPECT_FALSE(parsed.ok) << c.arg;
     EXPECT_EQ(parsed.error.rfind(c.error_start, 0), 0u) << c.arg << ": " << parsed.error;
+  }
+}
+
+// Byte figures take K and M as --drive's free= and cluster= do.
+TEST(HostOptions, ByteFiguresTakeKAndM) {
+  struct Case {
+    const char* arg;
+    uint32_t memory;
+    uint32_t pool;
+  };
+  for (const Case& c : {Case{"--pool=64K", 589824, 65536}, Case{"--pool=64M", 589824, 67108864},
+                        Case{"--memory=12k", 12288, 0}, Case{"--memory=1M", 1048576, 0}}) {
+    Parsed parsed = parse({c.arg});
+    ASSERT_TRUE(parsed.ok) << c.arg << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.memory_bytes, c.memory) << c.arg;
+    EXPECT_EQ(parsed.options.pool_bytes.value_or(0), c.pool) << c.arg;
+  }
+}
+
+// An option given twice is refused, whatever its values: none of them wins silently.
+TEST(HostOptions, ARepeatedOptionIsRefused) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--pool=1K", "--pool=2K"}, "--pool is given twice"},
+      {{"--memory=5", "--keys", "--memory=5"}, "--memory is given twice"},
+      {{"--keys", "--keys"}, "--keys is given twice"},
+      {{"--last-dir=a", "--last-dir=b"}, "--last-dir is given twice"},
+      {{"--drive=D=/tmp,free=1K,free=2K"}, "--drive setting free is given twice"},
+      {{"--drive", "D=/tmp,readonly,label=x,readonly"}, "--drive setting readonly is given twice"},
+  };
+  for (const Case& c : cases) {
+    Parsed parsed = parse(c.args);
+    EXPECT_FALSE(parsed.ok) << c.error;
+    EXPECT_EQ(parsed.error, c.error);
   }
 }
 

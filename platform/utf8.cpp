@@ -53,12 +53,17 @@ int utf8_character(const std::string& text, size_t at, char32_t& value) {
   return length;
 }
 
+bool is_control_character(char32_t u) {
+  return u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x061C || u == 0x200E || u == 0x200F ||
+         (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
 std::string escaped_controls(const std::string& text) {
   std::string out;
   for (size_t at = 0; at < text.size();) {
     char32_t value = 0;
     int length = utf8_character(text, at, value);
-    if (length > 0 && value >= 0x20 && (value < 0x7F || value >= 0xA0)) {
+    if (length > 0 && !is_control_character(value)) {
       out.append(text, at, static_cast<size_t>(length));
       at += static_cast<size_t>(length);
       continue;

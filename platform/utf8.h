@@ -17,7 +17,13 @@ void append_utf8(std::string& out, uint32_t code_point);
 /// code point in `value`, or 0 when the byte there begins none.
 int utf8_character(const std::string& text, size_t at, char32_t& value);
 
-/// `text` with every control character (C0, DEL, C1) and every byte that
+/// True for what must never reach a terminal raw: the control characters
+/// (C0, DEL, C1) and the bidirectional formatting characters (U+061C,
+/// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which would reorder
+/// the text around them on the screen.
+bool is_control_character(char32_t u);
+
+/// `text` with every control character (is_control_character) and every byte that
 /// begins no well-formed character written as \xNN, for a message that
 /// echoes what the user or the environment gave.
 std::string escaped_controls(const std::string& text);

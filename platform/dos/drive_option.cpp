@@ -1,24 +1,13 @@
+#include <algorithm>
 #include <cctype>
-#include <charconv>
+#include <cstdint>
+#include <vector>
 
+#include "platform/byte_figure.h"
 #include "platform/dos.h"
 #include "platform/dos/names.h"
 
 namespace {
-
-// A number of bytes, plain or with K or M.
-bool parse_size(const std::string& text, uint64_t& value) {
-  uint64_t scale = 1;
-  std::string digits = text;
-  if (!digits.empty() && (digits.back() == 'K' || digits.back() == 'k')) scale = 1024;
-  if (!digits.empty() && (digits.back() == 'M' || digits.back() == 'm')) scale = 1024 * 1024;
-  if (scale != 1) digits.pop_back();
-  const char* end = digits.data() + digits.size();
-  auto [rest, failure] = std::from_chars(digits.data(), end, value);
-  if (digits.empty() || failure != std::errc() || rest != end || value > (UINT64_MAX / scale)) return false;
-  value *= scale;
-  return true;
-}
 
 bool parse_setting(const std::string& item, DriveMount& mount, std::string& error) {
   size_t equals = item.find('=');
@@ -47,13 +36,13 @@ bool parse_setting(const std::string& item, DriveMount& mount, std::string& erro
     mount.label = label;
   } else if (key == "cluster" && equals != std::string::npos) {
     uint64_t bytes = 0;
-    if (!parse_size(value, bytes) || bytes < 512 || bytes > 32768 || (bytes & (bytes - 1)) != 0) {
+    if (!parse_byte_figure(value, UINT64_MAX, bytes) || bytes < 512 || bytes > 32768 || (bytes & (bytes - 1)) != 0) {
       error = "--drive cluster takes a power of two from 512 to 32768 bytes";
       return false;
     }
     mount.cluster = static_cast<uint32_t>(bytes);
   } else if (key == "free" && equals != std::string::npos) {
-    if (!parse_size(value, mount.free_bytes)) {
+    if (!parse_byte_figure(value, UINT64_MAX, mount.free_bytes)) {
       error = "--drive free takes a number of bytes (with K or M)";
       return false;
     }
@@ -87,9 +76,18 @@ bool parse_drive_option(const std::string& text, DriveMount& mount, std::string&
     error = "--drive needs a directory after " + text.substr(0, 2);
     return false;
   }
+  std::vector<std::string> given;
   while (comma != std::string::npos) {
     size_t next = rest.find(',', comma + 1);
-    if (!parse_setting(rest.substr(comma + 1, next - comma - 1), mount, error)) return false;
+    std::string item = rest.substr(comma + 1, next - comma - 1);
+    // Each setting once: which of two would count is nothing the user should have to guess.
+    std::string key = item.substr(0, item.find('='));
+    if (std::find(given.begin(), given.end(), key) != given.end()) {
+      error = "--drive setting " + key + " is given twice";
+      return false;
+    }
+    given.push_back(key);
+    if (!parse_setting(item, mount, error)) return false;
     comma = next;
   }
   return true;

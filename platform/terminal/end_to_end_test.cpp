@@ -44,6 +44,25 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KeyProbe, testing::Values("tmux-256color", "
                            return name;
                          });
 
+// Ctrl-S is a key, never a freeze: flow control is off while the program has
+// the terminal, and the shell's own again after it.
+TEST(KeyProbeFlowControl, CtrlSAndCtrlQAreKeys) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane("TERM=tmux-256color", "--keys");
+  ASSERT_TRUE(pane.wait_for_text("Press Q twice to end")) << pane.screen();
+  for (const auto& [key, line] : {std::pair{"C-s", "KeyCode 19  Ctrl-S"}, std::pair{"a", "KeyCode 97  a"},
+                                  std::pair{"C-q", "KeyCode 17  Ctrl-Q"}}) {
+    pane.send(key);
+    ASSERT_TRUE(pane.wait_for_text(line)) << key << "\n" << pane.screen();
+  }
+  pane.send("q");
+  pane.send("q");
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  std::string modes = " " + read_text_file(pane.tree.root / "stty.txt");
+  EXPECT_EQ(modes.find("-ixon"), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" ixon"), std::string::npos) << modes;
+}
+
 // What no key stands for is shown as the bytes that came, so that a user can
 // see what the terminal sends.
 TEST(KeyProbeInput, ShowsTheBytesOfASequenceThatIsNoKey) {
@@ -152,6 +171,13 @@ TEST(ProgramStart, MessagesShowControlCharactersEscaped) {
   TmuxPane pane("TERM=\"$(printf 'du\\033mb')\"", "");
   ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
   EXPECT_EQ(pane.screen().rfind("brimstave: cannot use the terminal \"du\\x1Bmb\"\nended\n", 0), 0u) << pane.screen();
+}
+
+// An option given twice is a usage error, as an unknown one is.
+TEST(ProgramStart, ARepeatedOptionIsAUsageError) {
+  CommandResult result = run_command(std::string(BRIMSTAVE_BINARY) + " --pool=64K --pool=128K < /dev/null 2>&1");
+  EXPECT_EQ(result.output, "brimstave: --pool is given twice\n");
+  EXPECT_EQ(result.status, 2);
 }
 
 // What needs no screen needs no terminal either.

@@ -28,7 +28,7 @@ std::vector<Shown> shown_path(const std::string& path, bool unicode) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(path.data()) + at;
     char32_t u = 0;
     size_t length = static_cast<size_t>(utf8_character(path, at, u));
-    bool control = u < 0x20 || (u >= 0x7F && u < 0xA0);
+    bool control = is_control_character(u);
     int width = control || (length > 1 && !unicode) ? -1 : length == 1 ? 1 : wcwidth(static_cast<wchar_t>(u));
     if (length == 0) length = 1;
     if (width < 0) {

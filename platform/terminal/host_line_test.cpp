@@ -74,6 +74,10 @@ TEST_F(HostLine, ControlBytesAndWhatIsNoUtf8AreEscaped) {
       {"/tmp/overlong\xC0\xAF", true, "/tmp/overlong\\xC0\\xAF"},
       {"/tmp/c1\xC2\x9B", true, "/tmp/c1\\xC2\\x9B"},  // the 8-bit CSI
       {"/tmp/caf\xC3\xA9", false, "/tmp/caf\\xC3\\xA9"},
+      // Bidirectional controls would reorder the line: U+202E, U+2066, U+200F, U+061C, the ends of their ranges.
+      {"/tmp/gpj.\xE2\x80\xAE" "exe", true, "/tmp/gpj.\\xE2\\x80\\xAEexe"},
+      {"/tmp/\xE2\x81\xA6" "a\xE2\x80\x8F\xD8\x9C", true, "/tmp/\\xE2\\x81\\xA6a\\xE2\\x80\\x8F\\xD8\\x9C"},
+      {"/tmp/\xE2\x80\xAA" "b\xE2\x81\xA9", true, "/tmp/\\xE2\\x80\\xAAb\\xE2\\x81\\xA9"},  // U+202A, U+2069
   };
   for (const Case& c : cases)
     EXPECT_EQ(host_line_text(file(c.path, 0), 100, c.unicode), std::string(c.shown) + "  0 bytes  2026-05-20 14:03:07");

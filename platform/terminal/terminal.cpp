@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal.h"
 
 #include <langinfo.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -96,6 +97,15 @@ bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* te
   // mode) reaches the key reader whole, which drops it; ncurses would stop
   // after its first bytes.
   keyok(KEY_MOUSE, FALSE);
+  // Ctrl-S and Ctrl-Q are keys: with flow control on, Ctrl-S would freeze the
+  // screen until Ctrl-Q. The modes so set are the ones ncurses puts back at
+  // each resume; the shell's modes, flow control and all, come back at each suspension.
+  struct termios modes;
+  if (tcgetattr(terminal.output_fd, &modes) == 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(terminal.output_fd, TCSANOW, &modes);
+    def_prog_mode();
+  }
   terminal.keyboard.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   set_up_display(terminal.display);
   bind_terminal_keys(terminal.keyboard, termname());

@@ -450,12 +450,21 @@ TEST(TerminalScreen, SuspendedTerminalResumesWithAFullRepaint) {
     tcgetattr(fileno(pty->input), &modes);
     return (modes.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
   };
+  // Flow control is off in full-screen mode, so that Ctrl-S is a key, and the shell's again for the child.
+  auto flow_control = [&] {
+    struct termios modes;
+    tcgetattr(fileno(pty->input), &modes);
+    return (modes.c_iflag & IXON) != 0;
+  };
   EXPECT_FALSE(line_mode());
+  EXPECT_FALSE(flow_control());
   suspend_terminal(pty->terminal);
   EXPECT_NE(drain(pty->master).find("\033[?1049l"), std::string::npos);  // left the alternate screen
   EXPECT_TRUE(line_mode());
+  EXPECT_TRUE(flow_control());
   show_screen(pty->terminal.display, video);
   EXPECT_FALSE(line_mode());
+  EXPECT_FALSE(flow_control());
   std::string again = drain(pty->master);
   EXPECT_NE(again.find("\033[?1049h"), std::string::npos);
   EXPECT_NE(again.find('K'), std::string::npos);
