@@ -113,6 +113,7 @@ void delete_command(Program& program) {
 }
 
 void remove_entry(Program& program, PoolRef table, int index) {
+  forget_entry_totals(program, table, entry_at(program.pool, table, index));
   pool_release(program.pool, table_slot(program.pool, table, index));
   for (int i = index; table_slot(program.pool, table, i) != 0; ++i)
     set_table_slot(program.pool, table, i, table_slot(program.pool, table, i + 1));

@@ -45,7 +45,7 @@ void toggle_mark(Program& program) {
   DirEntry* entry = cursor_entry(program);
   if (entry == nullptr || (entry->attribute & kAttrDirectory) != 0) return;
   entry->display_attribute = entry->display_attribute == kMarked ? kUnmarked : kMarked;
-  update_window_totals(program);
+  update_marked_total(program, *entry);
   draw_entry_line(program, current_window_record(program).cursor_row, *entry);
   move_entry_cursor(program, kKeyDown);
 }

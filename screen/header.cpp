@@ -14,17 +14,41 @@ uint8_t drive_number(uint16_t drive) {
   return static_cast<uint8_t>(drive - 'A' + 1);
 }
 
-// Sum of the entries' allocated sizes in K: in whole K above 512-byte
-// clusters, otherwise in half-K units rounded up once at the end.
-uint64_t total_k(Program& program, PoolRef table, uint32_t cluster, bool marked_only) {
-  uint64_t sum = 0;
-  for (int i = 1; table_slot(program.pool, table, i) != 0; ++i) {
-    const DirEntry& entry = entry_at(program.pool, table, i);
-    if (marked_only && entry.display_attribute != kMarked) continue;
-    uint64_t allocated = allocated_size(entry.size.value(), cluster);
-    sum += cluster > 512 ? allocated / 1024 : allocated / 512;
+// An entry's allocated size in the units of the totals: whole K above 512-byte
+// clusters, otherwise half K.
+uint64_t entry_units(const DirEntry& entry, uint32_t cluster) {
+  uint64_t allocated = allocated_size(entry.size.value(), cluster);
+  return cluster > 512 ? allocated / 1024 : allocated / 512;
+}
+
+// A sum of such units in K: half-K units are rounded up once, at the end.
+uint64_t units_in_k(uint64_t units, uint32_t cluster) { return cluster > 512 ? units : (units + 1) / 2; }
+
+// Both sums of the current window counted over its whole list, and kept.
+KeptTotals& count_totals(Program& program) {
+  DirWindow& window = current_window_record(program);
+  KeptTotals& kept = program.header.kept[program.windows.current_window];
+  kept = KeptTotals{window.entries, disk_space_of(program.pool, window).bytes_per_cluster};
+  for (int i = 1; table_slot(program.pool, window.entries, i) != 0; ++i) {
+    const DirEntry& entry = entry_at(program.pool, window.entries, i);
+    uint64_t units = entry_units(entry, kept.cluster);
+    kept.all_units += units;
+    if (entry.display_attribute == kMarked) kept.marked_units += units;
   }
-  return cluster > 512 ? sum : (sum + 1) / 2;
+  return kept;
+}
+
+// True when the current window's kept sums are those of its list and cluster size.
+bool totals_kept(Program& program) {
+  DirWindow& window = current_window_record(program);
+  const KeptTotals& kept = program.header.kept[program.windows.current_window];
+  return kept.table != 0 && kept.table == window.entries &&
+         kept.cluster == disk_space_of(program.pool, window).bytes_per_cluster;
+}
+
+// The current window's sums, counted first when none are kept.
+KeptTotals& current_totals(Program& program) {
+  return totals_kept(program) ? program.header.kept[program.windows.current_window] : count_totals(program);
 }
 
 uint64_t disk_left_k(const DiskSpace& disk) {
@@ -47,15 +71,13 @@ void write_status_line(Program& program, int w, uint64_t dir_size_k, uint64_t di
   put_title(program, w, line, kReverse, 22);
 }
 
-// The current window's totals: its marked total and the disk left are kept,
-// the directory size is returned.
-uint64_t compute_totals(Program& program) {
+// The current window's totals from its sums: its marked total and the disk
+// left are kept, the directory size is returned.
+uint64_t apply_totals(Program& program, const KeptTotals& kept) {
   int w = program.windows.current_window;
-  DirWindow& window = current_window_record(program);
-  const DiskSpace& disk = disk_space_of(program.pool, window);
-  program.header.disk_left_k = disk_left_k(disk);
-  program.header.marked_k[w] = total_k(program, window.entries, disk.bytes_per_cluster, true);
-  return total_k(program, window.entries, disk.bytes_per_cluster, false);
+  program.header.disk_left_k = disk_left_k(disk_space_of(program.pool, current_window_record(program)));
+  program.header.marked_k[w] = units_in_k(kept.marked_units, kept.cluster);
+  return units_in_k(kept.all_units, kept.cluster);
 }
 
 // The current window's status row, and the other window's when both show the same drive.
@@ -75,7 +97,7 @@ void refresh_window_header(Program& program) {
   read_disk_space(program, window.drive, disk_space_of(program.pool, window));
   char label[12];
   read_volume_label(program, window.drive, label);
-  uint64_t dir_size_k = compute_totals(program);
+  uint64_t dir_size_k = apply_totals(program, current_totals(program));
   window.dir_size.set(dir_size_k);
   if (label[0] == '\0') {
     copy_text(label, sizeof label, "drive  ");
@@ -85,7 +107,33 @@ void refresh_window_header(Program& program) {
   draw_status_rows(program, dir_size_k);
 }
 
-void update_window_totals(Program& program) { draw_status_rows(program, compute_totals(program)); }
+void update_window_totals(Program& program) { draw_status_rows(program, apply_totals(program, count_totals(program))); }
+
+void update_marked_total(Program& program, const DirEntry& entry) {
+  if (!totals_kept(program)) {
+    update_window_totals(program);  // the count sees the entry as it is now
+    return;
+  }
+  KeptTotals& kept = program.header.kept[program.windows.current_window];
+  uint64_t units = entry_units(entry, kept.cluster);
+  if (entry.display_attribute == kMarked) kept.marked_units += units;
+  else kept.marked_units -= units;
+  draw_status_rows(program, apply_totals(program, kept));
+}
+
+void forget_entry_totals(Program& program, PoolRef table, const DirEntry& entry) {
+  for (KeptTotals& kept : program.header.kept) {
+    if (kept.table == 0 || kept.table != table) continue;
+    uint64_t units = entry_units(entry, kept.cluster);
+    kept.all_units -= units;
+    if (entry.display_attribute == kMarked) kept.marked_units -= units;
+  }
+}
+
+void forget_table_totals(Program& program, PoolRef table) {
+  for (KeptTotals& kept : program.header.kept)
+    if (kept.table == table) kept = KeptTotals{};
+}
 
 bool read_disk_space(Program& program, uint16_t drive, DiskSpace& disk_space) {
   DiskFree result;

@@ -35,6 +35,7 @@ bool grow_table(Program& program, PoolRef& table) {
   uint32_t bytes = pool_block_capacity(program.pool, table);
   PoolRef larger = pool_allocate(program.pool, 2 * bytes);
   if (larger == 0) return false;
+  forget_table_totals(program, larger);  // its block may have held another table
   uint8_t* data = program.pool.data.data();
   std::memcpy(data + larger, data + table, bytes);
   pool_release(program.pool, table);
@@ -83,6 +84,7 @@ bool read_directory(Program& program, const char* path, PoolRef& table) {
   BoundedText<85> pattern;
   bool fits = append_text(pattern, path, "????????.???");
   const uint8_t* area = program.dos.transfer_area;
+  forget_table_totals(program, table);  // its entries are read anew
   int count = 0;
   bool grown = false;
   bool found = fits && dos_find_first(program.dos, pattern.bytes, kFindMask);
