@@ -2,8 +2,12 @@
 
 #include "core/program.h"
 
-KeyCode read_key(Program& program) {
+KeyPress read_key_press(Program& program) {
   KeyPress key{dos_read_key(program.dos), 0};
   if (key.ch == 0) key.scan = dos_read_key(program.dos);
-  return static_cast<KeyCode>(key_code_of(key));
+  return key;
 }
+
+KeyCode key_code(const KeyPress& key) { return key.ch >= 0x80 ? kKeyNone : static_cast<KeyCode>(key_code_of(key)); }
+
+KeyCode read_key(Program& program) { return key_code(read_key_press(program)); }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/console.h"
+
 struct Program;
 
 /// What the keyboard reader delivers: the character of a key, or 200 plus the
@@ -30,6 +32,16 @@ constexpr KeyCode kKeyCtrlHome = 319;
 constexpr KeyCode function_key(int n) { return static_cast<KeyCode>(kKeyF1 + n - 1); }
 constexpr KeyCode shift_function_key(int n) { return static_cast<KeyCode>(kKeyShiftF1 + n - 1); }
 
-/// Reads one key through DOS 08h: a non-zero character as itself, a zero and the
-/// following scan code as 200 plus the scan code.
+/// What a character of the code page beyond ASCII (80h to FFh) is where no
+/// line is typed: no key that anything acts on. As a KeyCode, 200 to 255 would
+/// be taken for extended keys (215 for Shift-Tab).
+constexpr KeyCode kKeyNone = 0;
+
+/// Reads one key through DOS 08h: its character, or character 0 and the scan
+/// code that follows it.
+KeyPress read_key_press(Program& program);
+/// The KeyCode of a key: a character below 80h as itself, an extended key as 200
+/// plus its scan code, a character from 80h up as kKeyNone.
+KeyCode key_code(const KeyPress& key);
+/// Reads one key and gives its KeyCode.
 KeyCode read_key(Program& program);

@@ -23,8 +23,10 @@ std::vector<int> with_other_on_the_right(std::vector<int> keys) {
 }
 
 TEST(MainLoop, KeysThatChangeNothingAtStartUp) {
-  // Right while the right window has no directory, Esc without help text, other letters and digits.
-  for (int key : {int{kKeyRight}, int{kKeyEsc}, int{'x'}, int{'Z'}, int{'5'}, int{kKeyEnter} /* Clear_marks */}) {
+  // Right while the right window has no directory, Esc without help text, other
+  // letters and digits, characters beyond ASCII (215, as a KeyCode Shift-Tab).
+  for (int key : {int{kKeyRight}, int{kKeyEsc}, int{'x'}, int{'Z'}, int{'5'}, int{kKeyEnter} /* Clear_marks */,
+                  typed_character(0xD7), typed_character(0x82), typed_character(0xE1)}) {
     HostTree tree;
     auto machine = two_directory_machine(tree);
     ASSERT_EQ(run_keys(*machine, {key, 'Q'}), 0);

@@ -48,7 +48,8 @@ bool HeadlessConsole::break_requested() { return break_pending; }
 void HeadlessConsole::end_program(int status) { throw ProgramEnded{status}; }
 
 void push_key(HeadlessConsole& console, int key_code) {
-  console.keys.push_back(key_press_of(key_code));
+  if (key_code >= typed_character(0)) console.keys.push_back(KeyPress{static_cast<uint8_t>(key_code - typed_character(0)), 0});
+  else console.keys.push_back(key_press_of(key_code));
 }
 
 void push_text(HeadlessConsole& console, const std::string& text) {

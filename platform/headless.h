@@ -45,7 +45,11 @@ struct HeadlessConsole final : Console {
   [[noreturn]] void end_program(int status) override;
 };
 
-/// Queues one KeyCode: a character below 200 as itself, 200 and more as an extended key.
+/// A script's code for typing the code-page character `ch`: below 200 a KeyCode
+/// is that character, but 200 to 255 would be extended keys.
+constexpr int typed_character(uint8_t ch) { return 0x10000 + ch; }
+/// Queues one KeyCode: a character below 200 as itself, 200 and more as an
+/// extended key; a typed_character as that character.
 void push_key(HeadlessConsole& console, int key_code);
 /// Queues each character of a text as a typed key.
 void push_text(HeadlessConsole& console, const std::string& text);

@@ -10,6 +10,7 @@ namespace {
 constexpr int kMessageLine = 160;  // the message and the key prompt together
 constexpr int kMessageText = 130;  // longest message text kept in that line; the rest is cut
 constexpr char kPressAnyKey[] = "  Press any key to continue  ";
+constexpr uint8_t kBell = 7;  // written to the console (DOS 02h), it sounds the bell
 static_assert(kMessageText + sizeof kPressAnyKey <= kMessageLine);
 
 // Clears both bottom rows and writes the text on row 24 from column 1.
@@ -23,27 +24,28 @@ void show_text(Program& program, const char* text) {
 
 bool ask_line(Program& program, const char* prompt, char* buffer) {
   save_cursor(program);
+  show_text(program, prompt);
+  int count = 0;
   for (;;) {
-    show_text(program, prompt);
-    int count = 0;
-    while (count <= kLineLimit) {
-      KeyCode key = read_key(program);
-      if (key == kKeyBackspace) {
-        if (count > 0) {
-          --count;
-          erase_char(program, kMessageWindow);
-        }
-      } else if (key == kKeyEnter) {
-        buffer[count] = '\0';
-        return true;
-      } else if (key == kKeyEsc) {
-        buffer[0] = '\0';
-        restore_cursor(program);
-        return false;
-      } else if (key >= 32 && key <= 127) {
-        buffer[count++] = static_cast<char>(key);
-        put_char(program, kMessageWindow, static_cast<uint8_t>(key));
+    KeyPress key = read_key_press(program);
+    if (key.ch == kKeyBackspace) {
+      if (count > 0) {
+        --count;
+        erase_char(program, kMessageWindow);
       }
+    } else if (key.ch == kKeyEnter) {
+      buffer[count] = '\0';
+      return true;
+    } else if (key.ch == kKeyEsc) {
+      buffer[0] = '\0';
+      restore_cursor(program);
+      return false;
+    } else if (key.ch >= 32 && count == kLineLimit) {
+      dos_write_char(program.dos, kBell);  // the line is full: what is typed stays as it is
+    } else if (key.ch >= 32) {
+      // Any character of the code page, as typed: 127 and the bytes beyond ASCII too.
+      buffer[count++] = static_cast<char>(key.ch);
+      put_char(program, kMessageWindow, key.ch);
     }
   }
 }

@@ -2,11 +2,11 @@
 
 struct Program;
 
-/// Longest line that ask_line takes; the next character starts the line over.
+/// Longest line that ask_line takes; a further character is refused with the bell.
 constexpr int kLineLimit = 65;
 
-/// Shows the prompt on row 24 and reads a line into buffer (room for 66 bytes):
-/// true on Enter, false with an empty buffer on Esc.
+/// Shows the prompt on row 24 and reads a line of code-page characters into
+/// buffer (room for 66 bytes): true on Enter, false with an empty buffer on Esc.
 bool ask_line(Program& program, const char* prompt, char* buffer);
 /// Shows the question and reads one key: true only for Y or y.
 bool ask_yes_no(Program& program, const char* question);

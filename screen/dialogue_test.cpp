@@ -77,11 +77,15 @@ TEST(AskLine, EditingKeys) {
            Case{then(keys("abc"), {kKeyEsc}), {false, ""}},
            Case{then(keys("ab"), {kKeyBackspace, 'x', kKeyEnter}), {true, "ax"}},
            Case{{kKeyBackspace, kKeyBackspace, 'q', kKeyEnter}, {true, "q"}},
-           Case{then(keys("a"), {kKeyTab, kKeyUp, kKeyLeft, kKeyF1, 200, 7, 128, 255, 127, 'b', kKeyEnter}),
+           Case{then(keys("a"), {kKeyTab, kKeyUp, kKeyLeft, kKeyF1, kKeyShiftTab, 200, 255, 7, 127, 'b', kKeyEnter}),
                 {true, "a\x7f" "b"}},
+           // Characters beyond ASCII, 200 to 255 among them, are taken as typed.
+           Case{{typed_character(0x80), typed_character(0x9A), typed_character(0xD7), typed_character(0xFF), kKeyEnter},
+                {true, "\x80\x9A\xD7\xFF"}},
            Case{then(keys(std::string(65, 'x')), {kKeyEnter}), {true, std::string(65, 'x')}},
-           Case{then(keys(std::string(66, 'x') + "yz"), {kKeyEnter}), {true, "yz"}},
-           Case{then(keys(std::string(66, 'x')), {kKeyBackspace, 'k', kKeyEnter}), {true, "k"}},
+           // The line is full at 65: more is refused and what was typed stays.
+           Case{then(keys(std::string(66, 'x') + "yz"), {kKeyEnter}), {true, std::string(65, 'x')}},
+           Case{then(keys(std::string(66, 'x')), {kKeyBackspace, 'k', kKeyEnter}), {true, std::string(64, 'x') + "k"}},
        }) {
     auto machine = dialogue_machine();
     for (int key : c.keys) push_key(machine->console, key);
@@ -92,18 +96,30 @@ TEST(AskLine, EditingKeys) {
   }
 }
 
-TEST(AskLine, TheSixtySixthCharacterStartsTheLineOver) {
+// A full line takes no more: each further character sounds the bell (DOS 02h
+// with 07h) and leaves the row and the cursor as they are.
+TEST(AskLine, ACharacterPastTheSixtyFifthIsRefusedWithTheBell) {
   auto machine = dialogue_machine();
   push_text(machine->console, std::string(65, 'x'));
   push_text(machine->console, "yz");
   push_key(machine->console, kKeyEnter);
-  ask(*machine);
+  LineResult result = ask(*machine);
+  EXPECT_EQ(result.text, std::string(65, 'x'));
   const std::vector<Snapshot>& shown = machine->console.snapshots;
   ASSERT_EQ(shown.size(), 68u);
-  EXPECT_EQ(row_text(shown[65], 24), message_row("Name: " + std::string(65, 'x')));
-  EXPECT_EQ(row_text(shown[66], 24), message_row("Name: "));
-  EXPECT_EQ(shown[66].cursor_column, 7);
-  EXPECT_EQ(row_text(shown[67], 24), message_row("Name: z"));
+  EXPECT_EQ(machine->console.console_output, "\a\a");
+  for (int i = 65; i <= 67; ++i) {
+    EXPECT_EQ(row_text(shown[i], 24), message_row("Name: " + std::string(65, 'x'))) << i;
+    EXPECT_TRUE(same_screen(shown[65], shown[i])) << i;
+  }
+}
+
+TEST(AskLine, CharactersBeyondAsciiShowAsThemselves) {
+  auto machine = dialogue_machine();
+  for (uint8_t ch : {0x9A, 0x8B, 0xD7}) push_key(machine->console, typed_character(ch));
+  push_key(machine->console, kKeyEnter);
+  ask(*machine);
+  EXPECT_TRUE(shows(machine->program.video, 24, 7, "\x9A\x8B\xD7", 0x17));
 }
 
 TEST(AskLine, BackspaceStepsBackThroughCharactersBeyondTheScreen) {

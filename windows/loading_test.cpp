@@ -358,3 +358,20 @@ TEST(LoadNewPath, HostNamesAtThePromptAreHeldInTheirDosForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// Characters beyond ASCII typed at the path prompt are the code page's: an
+// accented alias reaches its directory, and so does a host name with accents,
+// typed in either case.
+TEST(LoadNewPath, AccentedAliasesAndHostNamesCanBeTyped) {
+  Session r;
+  make_directory_at(r.tree, "work/\xC3\xBCn\xC3\xAF" "c\xE2\x82\xAC" "d stuff");  // ünïc€d stuff
+  make_directory_at(r.tree, "work/Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e");       // Crème brûlée
+  run(r, {kF6, "C:\\WORK\\\x9AN\x8B" "C_D~1\r", kF5, "\\work\\cr\x8Ame BR\x96L\x82" "e\r", 'Q'});
+  EXPECT_STREQ(path_text(r.program().pool, window_record(r.program(), 2).path), "C:\\WORK\\\x9AN\x8B" "C_D~1\\");
+  EXPECT_STREQ(path_text(r.program().pool, window_record(r.program(), 1).path), "C:\\WORK\\CR\x8AMEB~1\\");
+  EXPECT_EQ(find_screen(*r.machine, 24, "Invalid path"), -1);
+}
+
+}  // namespace

@@ -110,8 +110,8 @@ struct TerminalConsole final : Console {
   void write_console(uint8_t ch) override {
     while (write(STDOUT_FILENO, &ch, 1) < 0 && errno == EINTR) {
     }
-    // Written over the screen: the next show repaints it whole.
-    terminal.display.shown_valid = false;
+    // Written over the screen: the next show repaints it whole. The bell writes nothing there.
+    if (ch != '\a') terminal.display.shown_valid = false;
   }
 
   void release_terminal(const Video& video) override {
