@@ -4,7 +4,9 @@
 // the terminal as a user expects.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "testing/tmux_pane.h"
 
@@ -49,6 +51,8 @@ TEST(ExecuteEndToEnd, TheChildsOutputStandsAboveTheKeyPromptInLineMode) {
   for (int row = 1; row < 24; ++row) EXPECT_FALSE(row_holds(pane, row, "Clear_marks")) << row;
   EXPECT_EQ(alternate_screen(pane), "0\n");
   expect_line_mode(read_text_file(pane.tree.root / "child_stty.txt"));
+  // The host's PATH first, then the window's directory.
+  EXPECT_EQ(recorded(pane.tree, "path"), std::string(std::getenv("PATH")) + ":" + (pane.tree.root / "work").string());
   pane.send("x");
   ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
   EXPECT_EQ(alternate_screen(pane), "1\n");
@@ -59,6 +63,28 @@ TEST(ExecuteEndToEnd, TheChildsOutputStandsAboveTheKeyPromptInLineMode) {
   ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
   EXPECT_EQ(pane.exit_status(), 0);
   expect_clean_terminal(pane);
+}
+
+// An MZ file with its execute bit (as every file on a default FAT or NTFS
+// mount has) is machine code: its start fails with the reason, and none of
+// the lines of text inside it runs as a command.
+TEST(ExecuteEndToEnd, AnMzFileIsRefusedWithItsReason) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane;
+  std::filesystem::create_directories(pane.tree.root / "work");
+  std::ofstream(pane.tree.root / "work" / "PROG.EXE")
+      << std::string("MZ\x90\x00\x03\x00\x00\x00\x04\x00", 10) << "\ntouch ../ran.txt\n";
+  std::filesystem::permissions(pane.tree.root / "work" / "PROG.EXE", std::filesystem::perms::owner_all);
+  pane.start("TERM=tmux-256color", program_arguments(pane), "work");
+  execute_script(pane);
+  ASSERT_TRUE(pane.wait_for_text("cannot run C:\\WORK\\PROG.EXE: Exec format error")) << pane.screen();
+  ASSERT_TRUE(pane.wait_for_text("Press any key")) << pane.screen();
+  EXPECT_FALSE(std::filesystem::exists(pane.tree.root / "ran.txt"));
+  pane.send("x");
+  ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+  pane.send("q");
+  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  EXPECT_EQ(pane.exit_status(), 0);
 }
 
 // On a terminal taller than the screen, the host line below it is not drawn

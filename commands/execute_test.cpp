@@ -150,15 +150,17 @@ TEST(Execute, KeyWaitOnTheChildsScreenThenTheWindowsAgain) {
   EXPECT_EQ(recorded(tree, "arg"), "x");
 }
 
-TEST(Execute, PathListsTheWindowsDirectories) {
+// The host's PATH comes first: a file in a shown directory never decides
+// which program a command name runs.
+TEST(Execute, PathListsTheWindowsDirectoriesAfterTheHostsPath) {
   HostTree tree;
   make_tree(tree);
   auto notice = started(tree);
   execute(*notice, "RUN", "");
-  EXPECT_EQ(recorded(tree, "path"), host_dir(tree, "work") + ":/usr/bin:/bin");
+  EXPECT_EQ(recorded(tree, "path"), "/usr/bin:/bin:" + host_dir(tree, "work"));
   auto both = started(tree, {function_key(6), "c:\\other\r", kKeyLeft});
   execute(*both, "RUN", "");
-  EXPECT_EQ(recorded(tree, "path"), host_dir(tree, "work") + ":" + host_dir(tree, "other") + ":/usr/bin:/bin");
+  EXPECT_EQ(recorded(tree, "path"), "/usr/bin:/bin:" + host_dir(tree, "work") + ":" + host_dir(tree, "other"));
 }
 
 // PATH= and two directories of 39 characters pass the variable's 80 bytes: it
@@ -173,7 +175,7 @@ TEST(Execute, PathWithoutTheRightDirectoryWhenBothDoNotFit) {
                                            kKeyLeft, 'Q'})),
             0);
   execute(*machine, "RUN", "");
-  EXPECT_EQ(recorded(tree, "path"), host_dir(tree, deep + "DDDDDDDD") + ":/usr/bin:/bin");
+  EXPECT_EQ(recorded(tree, "path"), "/usr/bin:/bin:" + host_dir(tree, deep + "DDDDDDDD"));
 }
 
 // The start-up copy holds the first 1,024 bytes of the environment: a variable
@@ -190,7 +192,7 @@ TEST(Execute, AFullEnvironmentCopy) {
   ASSERT_GT(dos_environment(machine->program.dos).size(), 1024u);
   execute(*machine, "BIG", "");
   EXPECT_EQ(recorded(tree, "big"), "1500");
-  EXPECT_EQ(recorded(tree, "path"), host_dir(tree, "work") + ":/usr/bin:/bin");
+  EXPECT_EQ(recorded(tree, "path"), "/usr/bin:/bin:" + host_dir(tree, "work"));
 }
 
 TEST(Execute, BothWindowsReadAgainWithoutMarks) {

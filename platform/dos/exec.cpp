@@ -10,6 +10,7 @@
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
 #include "platform/signals.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ void set_variable(std::vector<std::string>& environment, const std::string& vari
 }
 
 // The child's environment: the whole host environment with the block's variables
-// set over it; a PATH of the block, in host form, goes in front of the host's.
+// set over it; a PATH of the block, in host form, goes after the host's, so
+// that no file in a shown directory decides which program a command name runs.
 std::vector<std::string> child_environment(DosHost& host, const uint8_t* block) {
   std::vector<std::string> environment = host.host_environment;
   std::string host_path;
@@ -53,7 +55,7 @@ std::vector<std::string> child_environment(DosHost& host, const uint8_t* block) 
     if (variable.find('=') == std::string::npos) continue;
     if (variable.compare(0, 5, "PATH=") == 0) {
       std::string dos_dirs = host_path_list(host, variable.substr(5));
-      variable = "PATH=" + dos_dirs + (dos_dirs.empty() || host_path.empty() ? "" : ":") + host_path;
+      variable = "PATH=" + host_path + (dos_dirs.empty() || host_path.empty() ? "" : ":") + dos_dirs;
     }
     set_variable(environment, variable);
   }
@@ -86,19 +88,64 @@ bool program_file(DosHost& host, const std::string& program, std::string& file, 
   return false;
 }
 
+// How much of a file decides whether it is a script.
+constexpr size_t kScriptProbeBytes = 512;
+
+// A DOS program by its name (COM or EXE): never a script, whatever it holds.
+bool dos_program_name(const std::string& name) {
+  size_t base = name.find_last_of("\\:");
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (base != std::string::npos && dot < base)) return false;
+  std::string extension = dos_upper(name.substr(dot + 1));
+  return extension == "COM" || extension == "EXE";
+}
+
+// Text that sh may run: its first block is UTF-8 (a character cut at the
+// block's end counts) with no control bytes but TAB, LF, FF and CR. Machine
+// code (an MZ header, NUL bytes) never is, so sh never runs the lines of text
+// inside a binary. Only calls that are safe between fork and exec.
+bool starts_as_text(const char* file) {
+  int fd = open(file, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  uint8_t block[kScriptProbeBytes];
+  ssize_t size = read(fd, block, sizeof block);
+  close(fd);
+  if (size < 0) return false;
+  for (ssize_t at = 0; at < size;) {
+    uint8_t lead = block[at];
+    if ((lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\f' && lead != '\r') || lead == 0x7F) return false;
+    int length = utf8_length(lead);
+    if (length == 0) return false;
+    for (int k = 1; k < length && at + k < size; ++k)
+      if (!utf8_continues(lead, k, block[at + k])) return false;
+    at += length;
+  }
+  return true;
+}
+
+// What the child runs, made before the fork: after it, in a process with
+// threads, only calls that are safe in a signal handler may be made.
+struct ChildCall {
+  const char* dir = nullptr;
+  std::vector<char*> args;        ///< the program and its arguments
+  std::vector<char*> shell_args;  ///< /bin/sh, then the same
+  std::vector<char*> vars;
+  bool may_be_script = false;     ///< the program may run through sh (not a COM or EXE)
+};
+
 // The child: default signal handling, the DOS current directory, the program.
-// A file the host cannot execute as it is (a script without its #! line) runs through sh.
-[[noreturn]] void run_child(const std::string& dir, std::vector<std::string>& argv, std::vector<std::string>& env,
-                            int report) {
+// A file the host cannot execute as it is (a script without its #! line) runs
+// through sh when it may be a script and its first block is text; else the
+// start fails with ENOEXEC.
+[[noreturn]] void run_child(const ChildCall& call, int report) {
   prepare_child_signals();
-  std::vector<char*> args = pointers(argv), vars = pointers(env);
-  if (chdir(dir.c_str()) == 0) {
-    execve(args[0], args.data(), vars.data());
+  if (chdir(call.dir) == 0) {
+    execve(call.args[0], call.args.data(), call.vars.data());
     if (errno == ENOEXEC) {
-      std::vector<std::string> shell_argv = {"/bin/sh"};
-      shell_argv.insert(shell_argv.end(), argv.begin(), argv.end());
-      std::vector<char*> shell_args = pointers(shell_argv);
-      execve("/bin/sh", shell_args.data(), vars.data());
+      if (call.may_be_script && starts_as_text(call.args[0]))
+        execve("/bin/sh", call.shell_args.data(), call.vars.data());
+      else
+        errno = ENOEXEC;  // the probe's own calls may have set another
     }
   }
   int failure = errno;
@@ -117,11 +164,14 @@ int start_and_wait(DosHost& host, const std::string& name, const ExecBlock& bloc
   std::vector<std::string> argv = {file};
   for (const std::string& argument : tail_arguments(block.command_tail)) argv.push_back(argument);
   std::vector<std::string> env = child_environment(host, block.environment);
+  std::vector<std::string> shell_argv = {"/bin/sh"};
+  shell_argv.insert(shell_argv.end(), argv.begin(), argv.end());
+  ChildCall call{dir.c_str(), pointers(argv), pointers(shell_argv), pointers(env), !dos_program_name(name)};
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return errno;
   pid_t child = fork();
-  if (child == 0) run_child(dir, argv, env, report[1]);
+  if (child == 0) run_child(call, report[1]);
   failure = child < 0 ? errno : 0;
   close(report[1]);
   if (child > 0) {

@@ -56,7 +56,7 @@ TEST(DosExecute, AScriptGetsItsArgumentsEnvironmentAndDirectory) {
   EXPECT_NE(out.find("dir:" + dir.path + "/work\n"), std::string::npos) << out;
   EXPECT_NE(out.find("home:/root\n"), std::string::npos) << out;  // the host environment stays whole
   EXPECT_NE(out.find("extra:set by the block\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("path:" + dir.path + "/tools:" + dir.path + ":/usr/bin:/bin\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("path:/usr/bin:/bin:" + dir.path + "/tools:" + dir.path + "\n"), std::string::npos) << out;
   EXPECT_EQ(machine->console.terminal_handoffs, 1);
 }
 
@@ -104,6 +104,46 @@ TEST(DosExecute, AProgramThatCannotStartSaysWhy) {
     EXPECT_EQ(machine->console.console_output, c.reason);
   }
   EXPECT_EQ(machine->console.terminal_handoffs, 4);  // the child's screen comes first, whatever follows
+}
+
+// A file the host cannot execute as it is runs through sh only when it is
+// text and no DOS program by its name; machine code never does, so the lines
+// of text inside a binary never run as commands.
+TEST(DosExecute, OnlyTextThatIsNoDosProgramRunsThroughSh) {
+  TempDir dir;
+  auto machine = start_machine(drive_config(dir.path));
+  std::vector<uint8_t> env = environment_block({});
+  std::vector<uint8_t> tail = command_tail("");
+  ExecBlock block{env.data(), tail.data(), nullptr, nullptr};
+  const std::string runs = "echo ran > ran.txt\n";
+  const std::string text = "# caf\xC3\xA9, a tab\t, a page\f and a DOS line end\r\n" + runs;
+  const std::string mz = std::string("MZ\x90\x00\x03\x00\x00\x00\x04\x00", 10) + "\n" + runs;
+  struct Case {
+    const char* name;
+    std::string content;
+    bool ran;
+  };
+  const Case cases[] = {
+      {"TOOL", text, true},
+      {"CUT", "#" + std::string(510, '-') + "\xC3\xA9\n" + runs, true},  // a character across the first block's end
+      {"LATER", runs + "#" + std::string(600, '-') + "\x1B\n", true},     // past the first block nothing counts
+      {"TOOL.COM", text, false},
+      {"TOOL.EXE", text, false},
+      {"PROG", mz, false},
+      {"ESCAPE", "# \x1B[31m\n" + runs, false},
+      {"DELETE", "# \x7F\n" + runs, false},
+      {"LATIN", "# caf\xE9\n" + runs, false},
+      {"OVERLONG", "# \xC0\xAF\n" + runs, false},
+  };
+  for (const Case& c : cases) {
+    make_script(dir.path + "/" + c.name, c.content);
+    unlink((dir.path + "/ran.txt").c_str());
+    machine->console.console_output.clear();
+    std::string program = std::string("C:\\") + c.name;
+    EXPECT_EQ(dos_execute(machine->dos, program.c_str(), block), c.ran) << c.name;
+    EXPECT_EQ(access((dir.path + "/ran.txt").c_str(), F_OK) == 0, c.ran) << c.name;
+    EXPECT_EQ(machine->console.console_output, c.ran ? "" : "cannot run " + program + ": Exec format error\r\n");
+  }
 }
 
 TEST(DosExecute, HostProgramsAreRegularFilesTheUserMayExecute) {
