@@ -194,6 +194,33 @@ TEST(DeleteCommand, CurrentEntryDeletesAFileOrAnEmptyDirectory) {
   EXPECT_EQ(find_screen(*w.machine, 24, "Current entry"), -1);
 }
 
+// A link to a directory lists as a directory: after the directory question it
+// goes as the link, however full its target, which stays whole; Copy and Move
+// refuse it as they refuse a directory.
+TEST(DeleteCommand, ALinkToADirectoryGoesAndItsTargetStaysWhole) {
+  struct Case {
+    std::vector<int> keys;  // on LINK, entry 5 (directories come first)
+    const char* said;       // "" for the directory question
+  };
+  for (const Case& c : {Case{{'D', 'Y'}, ""}, Case{{'C', 'C', 'x'}, "Cannot copy a directory"},
+                        Case{{'M', 'C', 'x'}, "Cannot move a directory"}}) {
+    Work w;
+    fs::create_directory_symlink("sub", w.tree.root / "work/link");
+    std::string before = tree_files(w.tree);
+    w.run(at_entry(5, c.keys));
+    if (c.keys[0] == 'D') {
+      EXPECT_TRUE(w.showed("Delete C:\\WORK\\LINK. Directory ? "));
+      EXPECT_EQ(w.listed(), kWorkListing);
+      EXPECT_FALSE(fs::is_symlink(w.tree.root / "work/link"));
+      EXPECT_EQ(w.on_disk(), kOnDisk);
+      EXPECT_EQ(file_bytes(w.tree.root / "work/sub/in.txt").size(), 10u);
+    } else {
+      EXPECT_TRUE(w.showed(waiting(c.said))) << c.said;
+      EXPECT_EQ(tree_files(w.tree), before) << c.said;
+    }
+  }
+}
+
 // "." and ".." of an empty directory: neither the directory itself nor its
 // parent goes, as root too (the DOS layer refuses names of dots itself).
 TEST(DeleteCommand, DotAndDotDotOfAnEmptyDirectoryStay) {

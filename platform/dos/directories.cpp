@@ -43,9 +43,14 @@ bool dos_remove_directory(DosServices& dos, const char* path) {
   DosPath target;
   if (!resolve_changeable(host, path, target) || !target.found) return false;
   if (starts_with(host.drives[target.drive].cwd, target.names)) return false;  // DOS keeps the current directory
-  struct stat st;
-  if (host.calls.fstatat(AT_FDCWD, target.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
-    return false;
+  struct stat st, followed;
+  if (host.calls.fstatat(AT_FDCWD, target.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  // A link that the listing shows as a directory goes as the link, whatever its
+  // target holds, and the target stays; removed without AT_REMOVEDIR, a real
+  // directory put in its place meanwhile is refused, never removed.
+  if (S_ISLNK(st.st_mode) && stat_on_drive(host, target.drive, target.host, followed) && S_ISDIR(followed.st_mode))
+    return host_unlinkat(host, AT_FDCWD, target.host.c_str(), 0) == 0;
+  if (!S_ISDIR(st.st_mode)) return false;
   return host_unlinkat(host, AT_FDCWD, target.host.c_str(), AT_REMOVEDIR) == 0;
 }
 

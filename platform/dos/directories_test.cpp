@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/dos/dos_fixture.h"
+#include "platform/dos/host.h"
 
 TEST(DosDirectories, MakeAndRemove) {
   TempDir dir;
@@ -23,8 +24,10 @@ TEST(DosDirectories, MakeAndRemove) {
   EXPECT_TRUE(dos_remove_directory(machine->dos, "C:\\NEWDIR"));
   EXPECT_FALSE(host_exists(dir.path + "/NEWDIR"));
   EXPECT_FALSE(dos_remove_directory(machine->dos, "C:\\FULL"));     // not empty
-  EXPECT_FALSE(dos_remove_directory(machine->dos, "C:\\LINK"));     // a link is not followed
-  EXPECT_TRUE(host_exists(dir.path + "/real"));
+  write_host_file(dir.path + "/real/kept", "kept");
+  EXPECT_TRUE(dos_remove_directory(machine->dos, "C:\\LINK"));      // a link goes as the link
+  EXPECT_FALSE(host_exists(dir.path + "/link"));
+  EXPECT_EQ(read_host_file(dir.path + "/real/kept"), "kept");        // and what it leads to stays whole
   // Names of dots never reach the host, also where they would name an empty directory.
   mkdir((dir.path + "/bare").c_str(), 0755);
   for (const char* dots : {"C:\\FULL\\.", "C:\\FULL\\..", "C:\\", "\\", "C:\\REAL\\...", "C:\\BARE\\.", "C:\\BARE\\.\\"}) {
@@ -33,6 +36,34 @@ TEST(DosDirectories, MakeAndRemove) {
   }
   EXPECT_TRUE(host_exists(dir.path + "/full"));
   EXPECT_TRUE(host_exists(dir.path + "/bare"));
+}
+
+namespace {
+
+// The host's unlinkat, after another program has put a real directory where
+// the link to be removed was.
+int unlink_after_swap(int dir, const char* path, int flags) {
+  std::string link = path;
+  unlink(link.c_str());
+  mkdir(link.c_str(), 0755);
+  return system_host_calls().unlinkat(dir, path, flags);
+}
+
+}  // namespace
+
+// A directory swapped in for a link between its look-up and its removal is
+// refused, not removed: the link is removed as a link only.
+TEST(DosDirectories, ADirectorySwappedInForALinkStays) {
+  TempDir dir;
+  mkdir((dir.path + "/real").c_str(), 0755);
+  symlink("real", (dir.path + "/link").c_str());
+  auto machine = start_machine(drive_config(dir.path));
+  machine->dos.host->calls.unlinkat = unlink_after_swap;
+  EXPECT_FALSE(dos_remove_directory(machine->dos, "C:\\LINK"));
+  struct stat st;
+  ASSERT_EQ(lstat((dir.path + "/link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_TRUE(host_exists(dir.path + "/real"));
 }
 
 TEST(DosDirectories, RenameAndMoveWithinADrive) {
