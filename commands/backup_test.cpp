@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "core/keyboard.h"
@@ -40,11 +41,14 @@ struct BackupRun {
     write_file(d_tree, "SAVE/OLD.TXT", "old");
   }
   // Runs the program from the first screen in C:\WORK: the keys, then Q.
-  void run(std::vector<int> keys, std::vector<DriveMount> mounts = {}) {
+  void run(std::vector<int> keys, std::vector<DriveMount> mounts = {}) { run_with(keys, nullptr, mounts); }
+  // As run, with `before_key` called at each key wait.
+  void run_with(std::vector<int> keys, std::function<void()> before_key, std::vector<DriveMount> mounts = {}) {
     keys.push_back('Q');
     mounts.insert(mounts.begin(), {tree_mount('C', c_tree), tree_mount('D', d_tree)});
     machine = machine_with_mounts(mounts, c_tree.root / "WORK");
     ASSERT_NE(machine, nullptr);
+    machine->console.before_key = before_key;
     machine->console.keep_progress_screens = keep_progress;
     for (const DosFault& fault : faults) dos_inject_fault(machine->program.dos, fault);
     ASSERT_EQ(run_keys(*machine, keys), 0);
@@ -151,6 +155,38 @@ TEST(BackupCommand, AFileChangedByAnotherProgramIsBackedUpAgain) {
   EXPECT_EQ(r.statuses(), std::vector<std::string>{padded("Backing up H.TXT")});
   EXPECT_EQ(file_bytes(r.d_tree.root / "SAVE" / "H.TXT"), file_bytes(r.work("H.TXT")));
   EXPECT_FALSE(fs::exists(r.d_tree.root / "SAVE" / "A.TXT"));
+}
+
+// Backup reads each entry's attributes when it comes to it: a file another
+// program changed after the listing is backed up, and a read-only bit another
+// program set meanwhile stays set when the archive bit is cleared. The window
+// is not read again: a file made after the listing is not seen.
+TEST(BackupCommand, TheBitsAreReadWhenTheBackupRuns) {
+  BackupRun r;
+  r.run(with_save({'b', 'y'}));
+  ASSERT_EQ(r.saved().size(), 5u);
+  std::ofstream(r.work("H.TXT"), std::ios::app) << "more";  // flagged again when the next listing is read
+  bool changed = false;
+  auto change_behind_the_listing = [&] {
+    if (changed || row_text(r.machine->program.video, 24).find("Backup C:") == std::string::npos) return;
+    changed = true;
+    fs::permissions(r.work("H.TXT"), fs::perms::owner_read | fs::perms::group_read);
+    std::ofstream(r.work("S.TXT"), std::ios::app) << "more";
+    write_file(r.c_tree, "WORK/NEW.TXT", "new");
+  };
+  r.keep_progress = true;
+  r.run_with(with_save({'b', 'y'}), change_behind_the_listing);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(r.statuses(), (std::vector<std::string>{padded("Backing up H.TXT"), padded("Backing up S.TXT")}));
+  for (const char* name : {"H.TXT", "S.TXT"})
+    EXPECT_TRUE(file_bytes(r.d_tree.root / "SAVE" / name) == file_bytes(r.work(name))) << name;
+  EXPECT_FALSE(fs::exists(r.d_tree.root / "SAVE" / "NEW.TXT"));
+  EXPECT_EQ(r.attributes_of("C:\\WORK\\H.TXT"), "3");  // hidden and now read-only, no longer archive
+  EXPECT_EQ(r.attributes_of("C:\\WORK\\S.TXT"), "4");
+  EXPECT_EQ((fs::status(r.work("H.TXT")).permissions() & fs::perms::owner_write), fs::perms::none);
+  DirWindow& left = window_record(r.program(), 1);
+  EXPECT_EQ(entry_at(r.program().pool, left.entries, 5).attribute, kAttrHidden | kAttrReadOnly);  // H.TXT
+  EXPECT_EQ(entry_names(r.program(), left.entries), ". .. SUB A.TXT H.TXT N.TXT R.TXT S.TXT");
 }
 
 // A directory with the archive bit is taken as a file: its open fails and the
