@@ -14,10 +14,33 @@ constexpr int kMostRepeats = 8;
 
 bool flag(const char* name) { return tigetflag(name) > 0; }
 
-std::string with(const std::string& capability, int first, int second = 0) {
-  if (capability.empty()) return "";
-  const char* s = tiparm(capability.c_str(), first, second);
-  return s != nullptr ? s : "";
+// The parameter strings of TerminalStrings, numbered for the formatted ones' keys.
+enum class Parameterised : uint64_t { cup, hpa, vpa, cuf, cub, setaf, setab };
+
+const std::string& text_of(const TerminalStrings& s, Parameterised which) {
+  switch (which) {
+    case Parameterised::cup: return s.cup;
+    case Parameterised::hpa: return s.hpa;
+    case Parameterised::vpa: return s.vpa;
+    case Parameterised::cuf: return s.cuf;
+    case Parameterised::cub: return s.cub;
+    case Parameterised::setaf: return s.setaf;
+    case Parameterised::setab: return s.setab;
+  }
+  return s.cup;
+}
+
+// A parameter string formatted with `first` and `second`, through terminfo the first time only.
+const std::string& with(TerminalStrings& s, Parameterised which, int first, int second = 0) {
+  uint64_t key = static_cast<uint64_t>(which) << 48 | static_cast<uint64_t>(static_cast<uint16_t>(first)) << 16 |
+                 static_cast<uint16_t>(second);
+  auto [it, fresh] = s.formatted.try_emplace(key);
+  const std::string& capability = text_of(s, which);
+  if (fresh && !capability.empty()) {
+    const char* text = tiparm(capability.c_str(), first, second);
+    if (text != nullptr) it->second = text;
+  }
+  return it->second;
 }
 
 std::string repeated(const std::string& text, int times) {
@@ -31,15 +54,15 @@ void keep_shorter(std::optional<std::string>& best, std::string candidate) {
 }
 
 // A move along one row from column `from` to `to`, when the strings offer one.
-std::optional<std::string> along_row(const TerminalStrings& s, int from, int to) {
+std::optional<std::string> along_row(TerminalStrings& s, int from, int to) {
   if (from == to) return std::string();
   std::optional<std::string> best;
-  if (!s.hpa.empty()) keep_shorter(best, with(s.hpa, to));
+  if (!s.hpa.empty()) keep_shorter(best, with(s, Parameterised::hpa, to));
   int steps = to > from ? to - from : from - to;
   const std::string& one = to > from ? s.cuf1 : s.cub1;
   const std::string& many = to > from ? s.cuf : s.cub;
   if (!one.empty() && steps <= kMostRepeats) keep_shorter(best, repeated(one, steps));
-  if (!many.empty()) keep_shorter(best, with(many, steps));
+  if (!many.empty()) keep_shorter(best, with(s, to > from ? Parameterised::cuf : Parameterised::cub, steps));
   if (to < from && !s.cr.empty()) {
     std::optional<std::string> rest = along_row(s, 0, to);
     if (rest) keep_shorter(best, s.cr + *rest);
@@ -107,17 +130,17 @@ bool writer_can_draw(const TerminalStrings& s, bool colour) {
   return !s.margin_wraps || s.wrap_waits;
 }
 
-void move_pen(std::string& out, const TerminalStrings& s, TerminalPen& pen, int row, int column) {
+void move_pen(std::string& out, TerminalStrings& s, TerminalPen& pen, int row, int column) {
   if (pen.cursor_known && pen.row == row && pen.column == column) return;
   if (!s.moves_with_attributes) reset_pen(out, s, pen);
-  std::optional<std::string> best = with(s.cup, row, column);
+  std::optional<std::string> best = with(s, Parameterised::cup, row, column);
   if (pen.cursor_known) {
     if (pen.row == row) {
       std::optional<std::string> along = along_row(s, pen.column, column);
       if (along) keep_shorter(best, *along);
     } else if (!s.vpa.empty()) {
       std::optional<std::string> along = along_row(s, pen.column, column);
-      if (along) keep_shorter(best, with(s.vpa, row) + *along);
+      if (along) keep_shorter(best, with(s, Parameterised::vpa, row) + *along);
     }
   }
   out += *best;
@@ -126,7 +149,7 @@ void move_pen(std::string& out, const TerminalStrings& s, TerminalPen& pen, int 
   pen.column = column;
 }
 
-void set_pen_look(std::string& out, const TerminalStrings& s, TerminalPen& pen, const CellLook& look, bool colour) {
+void set_pen_look(std::string& out, TerminalStrings& s, TerminalPen& pen, const CellLook& look, bool colour) {
   if ((pen.bold && !look.bold) || (pen.reverse && !look.reverse) || (pen.blink && !look.blink)) {
     // Only the return to plain attributes turns one off; it drops the colours too.
     out += s.sgr0;
@@ -140,8 +163,8 @@ void set_pen_look(std::string& out, const TerminalStrings& s, TerminalPen& pen, 
   turn_on(look.reverse, pen.reverse, s.reverse);
   turn_on(look.blink, pen.blink, s.blink);
   if (!colour) return;
-  if (!pen.coloured || pen.foreground != look.foreground) out += with(s.setaf, look.foreground);
-  if (!pen.coloured || pen.background != look.background) out += with(s.setab, look.background);
+  if (!pen.coloured || pen.foreground != look.foreground) out += with(s, Parameterised::setaf, look.foreground);
+  if (!pen.coloured || pen.background != look.background) out += with(s, Parameterised::setab, look.background);
   pen.coloured = true;
   pen.foreground = look.foreground;
   pen.background = look.background;
@@ -154,7 +177,7 @@ void reset_pen(std::string& out, const TerminalStrings& s, TerminalPen& pen) {
   pen.bold = pen.reverse = pen.blink = pen.coloured = false;
 }
 
-void put_glyph(std::string& out, const TerminalStrings& s, TerminalPen& pen, const std::string& text, bool blank,
+void put_glyph(std::string& out, TerminalStrings& s, TerminalPen& pen, const std::string& text, bool blank,
                const CellLook& look, bool colour, bool exact, int columns) {
   // Without colours a blank is drawn in its own attributes, so that each run
   // of reverse video or bold starts and ends where the screen's does.

@@ -4,7 +4,9 @@
 // in effect and where the cursor is. (An ncurses refresh returns to plain
 // attributes at its end and sets them again at the next one: a quarter of
 // the bytes of a cursor move.)
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "platform/terminal/palette.h"
 
@@ -16,6 +18,9 @@ struct TerminalStrings {
   bool moves_with_attributes = false;  ///< the cursor may move while attributes are on
   bool margin_wraps = false;           ///< a glyph in the last column moves the cursor on
   bool wrap_waits = false;             ///< ... only when the next glyph comes
+  /// The parameter strings as formatted so far, by string and parameters:
+  /// terminfo formats each once, not for every move weighed.
+  std::unordered_map<uint64_t, std::string> formatted;
 };
 
 /// What the terminal was last left with: where its cursor is and which
@@ -46,11 +51,11 @@ void write_all(int fd, const std::string& bytes);
 bool writer_can_draw(const TerminalStrings& strings, bool colour);
 
 /// Appends the shortest string that moves the cursor to `row`, `column`.
-void move_pen(std::string& out, const TerminalStrings& strings, TerminalPen& pen, int row, int column);
+void move_pen(std::string& out, TerminalStrings& strings, TerminalPen& pen, int row, int column);
 
 /// Appends what the glyphs after it need to show in `look` (its colours only
 /// when `colour`), nothing for what is in effect already.
-void set_pen_look(std::string& out, const TerminalStrings& strings, TerminalPen& pen, const CellLook& look,
+void set_pen_look(std::string& out, TerminalStrings& strings, TerminalPen& pen, const CellLook& look,
                   bool colour);
 
 /// Appends what returns to plain attributes in the terminal's own colours.
@@ -60,5 +65,5 @@ void reset_pen(std::string& out, const TerminalStrings& strings, TerminalPen& pe
 /// moves on; the terminal is `columns` wide. In colour a blank keeps the
 /// attributes in effect where they show it alike (the same background and
 /// blinking, no reverse video), unless `exact` asks for its own.
-void put_glyph(std::string& out, const TerminalStrings& strings, TerminalPen& pen, const std::string& text,
+void put_glyph(std::string& out, TerminalStrings& strings, TerminalPen& pen, const std::string& text,
                bool blank, const CellLook& look, bool colour, bool exact, int columns);
