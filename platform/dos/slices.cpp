@@ -9,7 +9,11 @@
 
 namespace {
 
-constexpr size_t kEntriesPerThread = 256;  // fewer are looked at sooner than a thread starts
+// Below this many entries one thread is done sooner than eight: measured on a
+// 15-core machine, whole starts in a pty, eight threads cost 3 to 4 ms more
+// at 500 to 2,000 entries (waiting to be scheduled when the cores are busy),
+// broke even at 5,000 and saved about 6 ms at 10,000.
+constexpr size_t kLeastForThreads = 4096;
 constexpr size_t kMostThreads = 8;
 
 struct Slice {
@@ -26,8 +30,7 @@ void* run_slice(void* argument) {
 }  // namespace
 
 void in_slices(size_t n, const std::function<void(size_t begin, size_t end)>& work) {
-  size_t threads = std::min({kMostThreads, size_t{std::max(1u, std::thread::hardware_concurrency())},
-                             n / kEntriesPerThread + 1});
+  size_t threads = n < kLeastForThreads ? 1 : std::min(kMostThreads, size_t{std::max(1u, std::thread::hardware_concurrency())});
   size_t per = (n + threads - 1) / std::max<size_t>(threads, 1);
   std::vector<Slice> slices;
   for (size_t begin = per; begin < n && threads > 1; begin += per) slices.push_back({&work, begin, std::min(n, begin + per)});
