@@ -1,7 +1,8 @@
 #pragma once
 // Host services that the test helpers need, beside the DOS layer: a shell
 // command run to its end, a FIFO, the stored DOS attributes, another user's access,
-// small and read-only mounts, a whole program's run timed.
+// small and read-only mounts, a whole program's run timed, the processes of a
+// program ended.
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -12,12 +13,16 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 /// Output and exit status of a shell command.
@@ -142,4 +147,56 @@ inline double timed_run_ms(const std::vector<std::string>& argv, bool in_termina
   waitpid(child, &status, 0);
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+/// The processes below `ancestor` (its children, theirs, ...) whose program is
+/// the file `program`.
+inline std::vector<pid_t> descendants_running(pid_t ancestor, const std::filesystem::path& program) {
+  std::multimap<pid_t, pid_t> children;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    pid_t pid = std::atoi(entry.path().filename().c_str());
+    if (pid <= 0) continue;
+    // The parent is the fourth field of stat, after the name in parentheses, which may hold blanks.
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t after_name = line.rfind(')');
+    if (after_name == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + after_name + 1, " %c %d", &state, &parent) == 2) children.emplace(parent, pid);
+  }
+  const std::filesystem::path wanted = std::filesystem::weakly_canonical(program, error);
+  std::vector<pid_t> found;
+  std::vector<pid_t> pending{ancestor};
+  while (!pending.empty()) {
+    pid_t parent = pending.back();
+    pending.pop_back();
+    for (auto [at, end] = children.equal_range(parent); at != end; ++at) {
+      pending.push_back(at->second);
+      std::filesystem::path exe = std::filesystem::read_symlink("/proc/" + std::to_string(at->second) + "/exe", error);
+      if (!error && exe == wanted) found.push_back(at->second);
+    }
+  }
+  return found;
+}
+
+/// Ends a process that is not this one's child: SIGTERM, SIGKILL once `grace`
+/// has passed, then waits until its parent has reaped it. False when it was
+/// still there ten seconds after the SIGKILL.
+inline bool end_process(pid_t pid, std::chrono::milliseconds grace) {
+  auto gone_within = [pid](std::chrono::milliseconds wait) {
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    while (kill(pid, 0) == 0 || errno != ESRCH) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  };
+  if (kill(pid, SIGTERM) != 0 && errno == ESRCH) return true;
+  kill(pid, SIGCONT);  // a stopped process acts on its SIGTERM only once it goes on
+  if (gone_within(grace)) return true;
+  kill(pid, SIGKILL);
+  return gone_within(std::chrono::seconds(10));
 }

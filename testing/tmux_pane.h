@@ -66,7 +66,16 @@ struct TmuxPane {
   TmuxPane(const std::string& environment, const std::string& program_arguments) {
     start(environment, program_arguments);
   }
-  ~TmuxPane() { run_command(tmux + " kill-server 2>/dev/null"); }
+  /// The program goes before its terminal: a hang-up while the sanitizer
+  /// build's leak checker stops the program at its exit sends a SIGCONT that
+  /// cancels the checker's SIGSTOP, and both then wait for ever.
+  ~TmuxPane() {
+    int shell = std::atoi(pane_format("#{pane_pid}").c_str());
+    for (pid_t program : shell > 0 ? descendants_running(shell, BRIMSTAVE_BINARY) : std::vector<pid_t>{}) {
+      EXPECT_TRUE(end_process(program, std::chrono::seconds(5))) << "the program " << program << " did not end";
+    }
+    run_command(tmux + " kill-server 2>/dev/null");
+  }
 
   /// `environment`: variable settings for the program, TERM among them;
   /// `directory`: where it starts, relative to the tree's root.
@@ -97,7 +106,7 @@ struct TmuxPane {
     return rows;
   }
   std::string pane_format(const std::string& format) const {
-    return run_command(tmux + " display-message -p -t e2e " + shell_quoted(format)).output;
+    return run_command(tmux + " display-message -p -t e2e " + shell_quoted(format) + " 2>/dev/null").output;
   }
   void send(const std::string& keys) const { run_command(tmux + " send-keys -t e2e " + keys); }
 
