@@ -62,6 +62,17 @@ void show_second_directory(Program& program) {
   enter_window_directory(program, 1);
 }
 
+// Gives back the records of a run that ends before its first screen.
+void release_start_records(Program& program) {
+  release_screen_windows(program);
+  for (int w : {1, 2, 4}) {
+    PoolRef& record = program.windows.window_table[w];
+    if (record != 0) pool_release(program.pool, window_record(program, w).disk_space);
+    pool_release(program.pool, record);
+    record = 0;
+  }
+}
+
 // Every window and disk record was given its block.
 bool window_records_made(Program& program) {
   for (int w : {1, 2, 4})
@@ -90,15 +101,18 @@ bool run_first_screen(Program& program) {
   init_command_labels(program);
 
   WindowsState& windows = program.windows;
+  // The records of the whole run are taken before the start directory, which
+  // may fill the pool. Start-up's least pool holds them; should one be refused
+  // all the same, the run ends as when the directory cannot be read, touching
+  // no block it lacks and giving back every one it took.
   create_window_records(program);
-
+  bool screen_records = allocate_screen_windows(program);
   PoolRef path = pool_allocate(program.pool, kPathBlock);
   PoolRef table = new_entry_table(program.pool);
-  // Start-up's least pool holds these blocks; should one be refused all the
-  // same, the run ends as when the directory cannot be read, touching no block it lacks.
-  if (!window_records_made(program) || path == 0 || table == 0) {
+  if (!window_records_made(program) || !screen_records || path == 0 || table == 0) {
     pool_release(program.pool, path);
     pool_release(program.pool, table);
+    release_start_records(program);
     report_unreadable_start(program, true);
     return false;
   }
@@ -110,6 +124,7 @@ bool run_first_screen(Program& program) {
   if (count_entries(program.pool, table) == 0) {
     pool_release(program.pool, path);
     pool_release(program.pool, table);
+    release_start_records(program);
     report_unreadable_start(program, !read);
     return false;
   }

@@ -127,10 +127,48 @@ TEST(FirstScreen, EachRefusedPoolRequestEndsOrGoesOnSoundly) {
     if (machine->console.snapshots.empty()) {
       ++ended_early;
       EXPECT_TRUE(machine->console.console_output.ends_with(kStartMessage)) << machine->console.console_output;
+      std::vector<PoolRef> used;
+      EXPECT_TRUE(pool_walk(program.pool, used) && used.empty()) << used.size() << " blocks kept";
     }
     EXPECT_TRUE(check_pool_blocks(program));
   }
-  EXPECT_EQ(ended_early, 9u);  // three window records, two disk records, the path, the table, two entries
+  // Three window records, two disk records, six screen window records, the
+  // path, the table, two entries.
+  EXPECT_EQ(ended_early, 15u);
+}
+
+// With the least pool and a start directory that all but fills it, the screen
+// records are there before the directory takes the rest: the first screen
+// shows whole, and the second start directory that no longer fits says so on
+// it. A directory that does not fit ends the start on the console, every block
+// given back.
+TEST(FirstScreen, AFullStartDirectoryInTheLeastPoolLeavesRoomForTheScreen) {
+  for (int files : {230, 235}) {
+    SCOPED_TRACE(std::to_string(files) + " files");
+    HostTree tree;
+    for (int i = 0; i < files; ++i) make_file(tree, "big/f" + std::to_string(i), 1);
+    make_file(tree, "save/b.txt", 10);
+    auto machine = program_machine(tree, RunSetup{.start = "big", .second = (tree.root / "save").string()});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_keys(*machine, {kKeyEsc, kKeyEsc, kKeyEsc, 'Q'}, MemoryOptions{12000}), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(check_pool_blocks(machine->program));
+    if (files == 235) {
+      EXPECT_TRUE(machine->console.snapshots.empty());
+      EXPECT_EQ(machine->console.console_output, std::string("Out of memory, directory not read. \r\n") + kStartMessage);
+      std::vector<PoolRef> used;
+      EXPECT_TRUE(pool_walk(machine->program.pool, used) && used.empty()) << used.size() << " blocks kept";
+      continue;
+    }
+    ASSERT_FALSE(machine->console.snapshots.empty()) << machine->console.console_output;
+    const Snapshot& first = machine->console.snapshots[0];
+    EXPECT_TRUE(shows(first, 1, 16, "C:\\BIG", 0x70)) << row_text(first, 1);
+    EXPECT_TRUE(shows(first, 2, 3, ".            <DIR>  ", 0x17));
+    EXPECT_TRUE(shows(first, 1, 49, "B.EXE Brimstave vs 3.52", 0x70)) << row_text(first, 1);
+    EXPECT_TRUE(shows(first, 23, 0, std::string(80, ' '), 0x17));
+    EXPECT_GE(find_screen(*machine, 24, "Out of memory"), 0) << row_text(first, 24);
+    for (PoolRef ref : machine->program.screen.windows) EXPECT_NE(ref, 0u);
+  }
 }
 
 TEST(FirstScreen, StartDirectoryBeyondThePoolEndsOnTheConsole) {

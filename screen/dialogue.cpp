@@ -70,7 +70,7 @@ void show_message(Program& program, const char* text) {
 }
 
 void report_message(Program& program, const char* text) {
-  if (program.screen.windows[kMessageWindow] != 0) {
+  if (program.screen.shown) {
     show_message(program, text);
     return;
   }

@@ -98,8 +98,25 @@ void set_text_mode(Program& program) { bios_set_mode(program.video, program.scre
 
 void set_bw_text_mode(Program& program) { bios_set_mode(program.video, 0x02); }
 
-void init_screen(Program& program) {
+bool allocate_screen_windows(Program& program) {
   for (PoolRef& ref : program.screen.windows) ref = pool_new<ScreenWindow>(program.pool);
+  for (PoolRef ref : program.screen.windows)
+    if (ref == 0) {
+      release_screen_windows(program);
+      return false;
+    }
+  return true;
+}
+
+void release_screen_windows(Program& program) {
+  for (PoolRef& ref : program.screen.windows) {
+    pool_release(program.pool, ref);
+    ref = 0;
+  }
+}
+
+void init_screen(Program& program) {
+  program.screen.shown = true;
   ScreenWindow& whole = screen_window(program, 0);
   whole.outer_top = whole.inner_top = 0;
   whole.outer_left = whole.inner_left = 0;

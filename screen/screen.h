@@ -27,6 +27,7 @@ constexpr int kDefaultBackground = -1; ///< put_char: 10h on colour, 00h on mono
 /// The screen layer's state: the window records, the colour choice and the one saved cursor.
 struct ScreenState {
   PoolRef windows[kScreenWindows] = {};
+  bool shown = false;  ///< init_screen has run: messages go to the screen, no longer to the console
   bool colour_flag = true;
   int saved_row = 0;
   int saved_column = 0;
@@ -41,7 +42,12 @@ bool detect_colour_display(Program& program);
 void set_text_mode(Program& program);
 /// Mode 02h, black and white, whatever colour_flag says.
 void set_bw_text_mode(Program& program);
-/// Takes the six window records from the pool, defines window 0 as the whole screen and blanks it.
+/// Takes the six window records from the pool; false, with every one given
+/// back, when the pool refuses one.
+bool allocate_screen_windows(Program& program);
+/// Gives the six window records back to the pool.
+void release_screen_windows(Program& program);
+/// Defines window 0 (its record allocated) as the whole screen and blanks it: the screen is up.
 void init_screen(Program& program);
 /// Defines window w, blanks its outer rectangle, draws the frame and sets the inner rectangle.
 void open_window(Program& program, int w, uint8_t attr, int top, int left, int bottom, int right, bool framed = true);

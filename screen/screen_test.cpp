@@ -20,6 +20,7 @@ TEST(Screen, InitScreenBlanksInTheBackgroundOfTheDisplay) {
     Program& program = machine->program;
     program.video.cells[5][5] = Cell{'X', 0x4E};
     program.screen.colour_flag = colour;
+    ASSERT_TRUE(allocate_screen_windows(program));
     init_screen(program);
     uint8_t fill = colour ? 0x10 : 0x00;
     for (int row = 0; row < kScreenRows; ++row)
@@ -347,7 +348,13 @@ TEST(Screen, SixWindowRecordsLiveInThePool) {
   auto machine = bare_machine();
   Program& program = machine->program;
   uint32_t free_before = pool_free_total(program.pool);
-  init_screen(program);
+  ASSERT_TRUE(allocate_screen_windows(program));
   for (PoolRef ref : program.screen.windows) EXPECT_NE(ref, 0u);
   EXPECT_EQ(free_before - pool_free_total(program.pool), 6 * (sizeof(ScreenWindow) + 2 + 4));
+  // A refused record gives back those taken before it.
+  release_screen_windows(program);
+  pool_inject_fault(program.pool, 4);
+  EXPECT_FALSE(allocate_screen_windows(program));
+  for (PoolRef ref : program.screen.windows) EXPECT_EQ(ref, 0u);
+  EXPECT_EQ(pool_free_total(program.pool), free_before);
 }

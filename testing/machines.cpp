@@ -13,6 +13,7 @@ void set_up_pool(Program& program, uint32_t pool_bytes, uint32_t pool_limit = 0)
 
 void open_screen(Program& program, bool colour) {
   program.screen.colour_flag = colour;
+  allocate_screen_windows(program);
   init_screen(program);
   open_screen_windows(program);
   init_command_labels(program);
