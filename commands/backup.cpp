@@ -1,5 +1,6 @@
 #include "commands/backup.h"
 
+#include "commands/between_files.h"
 #include "commands/copy.h"
 #include "commands/marks.h"
 #include "core/bounded_text.h"
@@ -22,13 +23,20 @@ void take_attribute_from_disk(Program& program, DirEntry& entry) {
 }
 
 // Copies each file with the archive bit, first to last, and clears the bit on
-// each one copied, so that a Backup stopped part way can simply run again.
+// each one copied, so that a Backup stopped part way (by a failure or an Esc)
+// can simply run again.
 void back_up_entries(Program& program, const char* destination) {
   PoolRef table = current_window_record(program).entries;
+  bool first = true;
   for (int i = 1; table_slot(program.pool, table, i) != 0; ++i) {
     DirEntry& entry = entry_at(program.pool, table, i);
     take_attribute_from_disk(program, entry);
     if ((entry.attribute & kAttrArchive) == 0) continue;
+    if (!first && !go_on_between_files(program)) {
+      show_message(program, "Backup operation aborted");
+      return;
+    }
+    first = false;
     EntryCopy copied = copy_entry(program, i, destination, "Backing up ");
     if (copied == EntryCopy::kNoSpace) return;
     if (copied == EntryCopy::kFailed) {
@@ -37,6 +45,7 @@ void back_up_entries(Program& program, const char* destination) {
     }
     store_entry_attribute(program, entry, entry.attribute & ~kAttrArchive);
   }
+  drop_typed_keys(program);
 }
 
 }  // namespace

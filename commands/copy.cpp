@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "commands/between_files.h"
 #include "commands/copy_engine.h"
 #include "commands/scope.h"
 #include "commands/validate_path.h"
@@ -34,13 +35,16 @@ void copy_current_entry(Program& program, const char* destination) {
 }
 
 // Marked entries or all files, first to last, until the space test stops the
-// command or the user declines to go on after a failed copy.
+// command or the user declines to go on after a failed copy or an Esc.
 void copy_entries(Program& program, uint8_t scope, const char* destination) {
-  for (int i = next_file_in_scope(program, scope, 0); i != 0; i = next_file_in_scope(program, scope, i)) {
+  int first = next_file_in_scope(program, scope, 0);
+  for (int i = first; i != 0; i = next_file_in_scope(program, scope, i)) {
+    if (i != first && !go_on_between_files(program)) return;
     EntryCopy copied = copy_entry(program, i, destination, "Copying ");
     if (copied == EntryCopy::kNoSpace) return;
     if (copied == EntryCopy::kFailed && !ask_yes_no(program, "Continue with the next file? ")) return;
   }
+  drop_typed_keys(program);
 }
 
 }  // namespace

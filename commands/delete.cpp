@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "commands/between_files.h"
 #include "commands/scope.h"
 #include "core/bounded_text.h"
 #include "core/program.h"
@@ -23,10 +24,12 @@ bool remove_from_disk(Program& program, const DirEntry& entry) {
   return is_directory(entry) ? dos_remove_directory(program.dos, name.bytes) : dos_delete(program.dos, name.bytes);
 }
 
-// Marked entries or all files, first to last. A deleted entry's place is taken
-// by the next one, so the same index is looked at again.
+// Marked entries or all files, first to last, until the user declines to go
+// on after an Esc. A deleted entry's place is taken by the next one, so the
+// same index is looked at again.
 void delete_entries(Program& program, uint8_t scope) {
   PoolRef table = current_window_record(program).entries;
+  bool first = true;
   for (int i = 1; table_slot(program.pool, table, i) != 0;) {
     const DirEntry& entry = entry_at(program.pool, table, i);
     if (scope == kCmdMarkedEntries && entry.display_attribute != kMarked) {
@@ -38,6 +41,8 @@ void delete_entries(Program& program, uint8_t scope) {
       ++i;
       continue;
     }
+    if (!first && !go_on_between_files(program)) break;
+    first = false;
     BoundedText<16> name = short_entry_name(entry);
     BoundedText<kLine> text;
     append_text(text, "Deleting ", name.bytes);
@@ -51,6 +56,7 @@ void delete_entries(Program& program, uint8_t scope) {
     show_message(program, refusal.bytes);
     ++i;
   }
+  drop_typed_keys(program);
   refresh_window_header(program);
   draw_window(program, table, 1);
 }

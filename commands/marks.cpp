@@ -1,5 +1,6 @@
 #include "commands/marks.h"
 
+#include "commands/between_files.h"
 #include "commands/scope.h"
 #include "core/program.h"
 #include "screen/header.h"
@@ -72,10 +73,14 @@ void change_attribute(Program& program, KeyCode key) {
     draw_entry_line(program, window.cursor_row, *entry);
     return;
   }
+  bool first = true;
   for (int i = 1; table_slot(program.pool, window.entries, i) != 0; ++i) {
     DirEntry& entry = entry_at(program.pool, window.entries, i);
     if (scope == kCmdMarkedEntries && entry.display_attribute != kMarked) continue;
+    if (!first && !go_on_between_files(program)) return;
+    first = false;
     set_entry_attribute(program, entry, key);
     if (visible(window, i)) draw_entry_line(program, row_of(window, i), entry);
   }
+  drop_typed_keys(program);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "commands/between_files.h"
 #include "commands/copy.h"
 #include "commands/copy_engine.h"
 #include "commands/scope.h"
@@ -58,14 +59,17 @@ bool move_entry(Program& program, const DirEntry& entry, const char* destination
 }
 
 // Marked entries or all files, first to last, until the user declines to go on
-// after a refused rename.
+// after a refused rename or an Esc.
 void move_entries(Program& program, uint8_t scope, const char* destination) {
   PoolRef table = current_window_record(program).entries;
-  for (int i = next_file_in_scope(program, scope, 0); i != 0; i = next_file_in_scope(program, scope, i)) {
+  int first = next_file_in_scope(program, scope, 0);
+  for (int i = first; i != 0; i = next_file_in_scope(program, scope, i)) {
+    if (i != first && !go_on_between_files(program)) return;
     if (!move_entry(program, entry_at(program.pool, table, i), destination, true) &&
         !ask_yes_no(program, "Continue with the next file? "))
       return;
   }
+  drop_typed_keys(program);
 }
 
 }  // namespace

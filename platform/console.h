@@ -42,6 +42,16 @@ struct Console {
     not_a_key.clear();
     return wait_key(video, key);
   }
+  /// Takes a key that was typed and is waiting, without waiting for one:
+  /// `got` says whether one was there (never, unless the backend says). False
+  /// instead when Ctrl-C or a terminating signal arrived, or no key can come
+  /// any more (the caller then ends the program).
+  virtual bool poll_key(const Video& video, KeyPress& key, bool& got) {
+    (void)video;
+    (void)key;
+    got = false;
+    return !break_requested();
+  }
   /// Offered the screen at every DOS call once the program has drawn, so that long
   /// work is seen as it goes; the backend shows it at most every tenth of a second.
   virtual void show_progress(const Video& video) = 0;

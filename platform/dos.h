@@ -222,6 +222,7 @@ bool dos_host_path(DosServices& dos, const char* path, std::string& host_path);
 void dos_config_from_host(DosConfig& config);
 
 uint8_t dos_read_key(DosServices& dos);                        ///< 08h: 0 announces a scan code on the next read
+bool dos_key_waiting(DosServices& dos);                        ///< 0Bh: true (AL = FFh) when a typed key waits; 08h then reads it at once
 void dos_write_char(DosServices& dos, uint8_t ch);             ///< 02h
 void dos_select_drive(DosServices& dos, uint8_t drive);        ///< 0Eh: 0 for A
 uint8_t dos_current_drive(DosServices& dos);                   ///< 19h: 0 for A

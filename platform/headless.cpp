@@ -22,11 +22,25 @@ bool HeadlessConsole::wait_key(const Video& video, KeyPress& key) {
   HostEntry entry;
   if (rows > kScreenRows && host_entry && host_entry(entry))
     snapshots.back().host_line = host_line_text(entry, kScreenColumns, false);
+  if (break_pending) return false;
+  bool got = false;
+  poll_key(video, key, got);
+  if (got) return true;
   if (keys.empty()) break_pending = true;
   if (break_pending) return false;
   key = keys.front();
   keys.pop_front();
+  ++keys_read;
   return true;
+}
+
+bool HeadlessConsole::poll_key(const Video&, KeyPress& key, bool& got) {
+  got = !typed_during_work.empty() && typed_during_work.front().after_keys <= keys_read;
+  if (got) {
+    key = typed_during_work.front().key;
+    typed_during_work.pop_front();
+  }
+  return !break_pending;
 }
 
 void HeadlessConsole::show_progress(const Video& video) {
@@ -50,6 +64,10 @@ void HeadlessConsole::end_program(int status) { throw ProgramEnded{status}; }
 void push_key(HeadlessConsole& console, int key_code) {
   if (key_code >= typed_character(0)) console.keys.push_back(KeyPress{static_cast<uint8_t>(key_code - typed_character(0)), 0});
   else console.keys.push_back(key_press_of(key_code));
+}
+
+void type_during_work(HeadlessConsole& console, int key_code, size_t after_keys) {
+  console.typed_during_work.push_back({after_keys, key_press_of(key_code)});
 }
 
 void push_text(HeadlessConsole& console, const std::string& text) {

@@ -34,9 +34,19 @@ struct HeadlessConsole final : Console {
   uint32_t kept_writes = 0;  ///< the video's write count at the last kept progress screen
   int break_at_offer = 0;   ///< Ctrl-C arrives at this offer (counted from 1); 0 for never
   int rows = kScreenRows;   ///< the terminal's rows; more than 25 give each snapshot its host line
+  /// A key typed while the program works, for its look without waiting
+  /// (poll_key): it arrives once the first `after_keys` scripted keys have
+  /// been read, and a key wait takes it before the scripted keys.
+  struct TypedKey {
+    size_t after_keys = 0;
+    KeyPress key;
+  };
+  std::deque<TypedKey> typed_during_work;
+  size_t keys_read = 0;  ///< scripted keys read so far
   std::function<void()> before_key;  ///< called at each key wait before the screen is kept: a test's checks between keys
 
   bool wait_key(const Video& video, KeyPress& key) override;
+  bool poll_key(const Video& video, KeyPress& key, bool& got) override;
   void show_progress(const Video& video) override;
   void write_console(uint8_t ch) override;
   void release_terminal(const Video& video) override;
@@ -51,5 +61,7 @@ constexpr int typed_character(uint8_t ch) { return 0x10000 + ch; }
 /// Queues one KeyCode: a character below 200 as itself, 200 and more as an
 /// extended key; a typed_character as that character.
 void push_key(HeadlessConsole& console, int key_code);
+/// Queues one KeyCode typed once the first `after_keys` scripted keys were read.
+void type_during_work(HeadlessConsole& console, int key_code, size_t after_keys);
 /// Queues each character of a text as a typed key.
 void push_text(HeadlessConsole& console, const std::string& text);

@@ -1,7 +1,8 @@
 #pragma once
 // Host services that the test helpers need, beside the DOS layer: a shell
 // command run to its end, a FIFO, the stored DOS attributes, another user's access,
-// small and read-only mounts, a whole program's run timed, the processes of a
+// small and read-only mounts, a whole program's run timed (and driven key by
+// key in a pseudo-terminal, platform/pty_session.h), the processes of a
 // program ended.
 #include <fcntl.h>
 #include <pty.h>
@@ -24,6 +25,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/pty_session.h"
 
 /// Output and exit status of a shell command.
 struct CommandResult {

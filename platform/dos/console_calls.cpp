@@ -48,13 +48,26 @@ uint8_t dos_read_key(DosServices& dos) {
     host.scan_pending = false;
     return host.pending_scan;
   }
-  KeyPress key;
-  if (!dos.console->wait_key(*dos.video, key)) dos_break(dos);
+  KeyPress key = host.waiting_key;
+  if (host.key_waiting) host.key_waiting = false;
+  else if (!dos.console->wait_key(*dos.video, key)) dos_break(dos);
   if (key.ch == 0) {
     host.scan_pending = true;
     host.pending_scan = key.scan;
   }
   return key.ch;
+}
+
+// Like DOS, 0Bh also looks for Ctrl-C. A key it finds is kept for the next
+// 08h, which then returns at once.
+bool dos_key_waiting(DosServices& dos) {
+  dos_check_break(dos);
+  DosHost& host = *dos.host;
+  if (host.scan_pending || host.key_waiting) return true;
+  bool got = false;
+  if (!dos.console->poll_key(*dos.video, host.waiting_key, got)) dos_break(dos);
+  host.key_waiting = got;
+  return got;
 }
 
 // 02h writes to standard output, as DOS does before the screen exists.

@@ -105,6 +105,8 @@ struct DosHost {
   DosHost& operator=(const DosHost&) = delete;
   uint8_t pending_scan = 0;   ///< scan code owed by 08h after it returned 0
   bool scan_pending = false;
+  KeyPress waiting_key;       ///< a key that 0Bh took from the console, owed by the next 08h
+  bool key_waiting = false;
   Drive drives[26];
   int default_drive = 2;
   std::string second_directory;  ///< DOS path of the second start directory; "" for none

@@ -70,28 +70,57 @@ struct TerminalConsole final : Console {
     progress_shown(progress, now_ms());
     while (break_signal() == 0) {
       KeyPress got;
-      TerminalInput input = wait_terminal_key(terminal.keyboard, got, &not_a_key);
-      if (input == TerminalInput::resized) show(video);
-      // No key can come any more: the program ends as on a hang-up.
-      if (input == TerminalInput::closed) return false;
-      // Keys are not taken while the screen cannot be seen; Q ends the program there.
-      if (terminal.display.fit == ScreenFit::too_small) {
-        if (input == TerminalInput::key && (got.ch == 'q' || got.ch == 'Q')) return false;
-        continue;
+      Taken taken = take_input(video, wait_terminal_key(terminal.keyboard, got, &not_a_key), got, not_a_key);
+      if (taken == Taken::end) return false;
+      if (taken == Taken::not_a_key) return true;
+      if (taken == Taken::key) {
+        key = got;
+        not_a_key.clear();
+        return true;
       }
-      if (input == TerminalInput::ignored && !not_a_key.empty()) return true;
-      if (input != TerminalInput::key) continue;
-      // Ctrl-L repaints the terminal, as terminal programs do; it is no key of the program.
-      if (got.ch == kCtrlL) {
-        terminal.display.shown_valid = false;
-        show(video);
-        continue;
-      }
-      key = got;
-      not_a_key.clear();
-      return true;
     }
     return false;
+  }
+
+  // Reads what was typed until a key or nothing comes; no screen is shown but
+  // on a resize. Before the screen exists, and while a child's screen stands,
+  // nothing typed is the program's.
+  bool poll_key(const Video& video, KeyPress& key, bool& got) override {
+    got = false;
+    if (!started || child_screen(video)) return break_signal() == 0;
+    while (break_signal() == 0) {
+      KeyPress typed;
+      TerminalInput input = read_terminal_key(terminal.keyboard, typed, 0);
+      if (input == TerminalInput::nothing) return true;
+      Taken taken = take_input(video, input, typed, "");
+      if (taken == Taken::end) return false;
+      if (taken == Taken::key) {
+        key = typed;
+        got = true;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // What one read of input comes to while the program's screen shows.
+  enum class Taken { key, none, not_a_key, end };
+  Taken take_input(const Video& video, TerminalInput input, const KeyPress& got, const std::string& not_a_key) {
+    if (input == TerminalInput::resized) show(video);
+    // No key can come any more: the program ends as on a hang-up.
+    if (input == TerminalInput::closed) return Taken::end;
+    // Keys are not taken while the screen cannot be seen; Q ends the program there.
+    if (terminal.display.fit == ScreenFit::too_small)
+      return input == TerminalInput::key && (got.ch == 'q' || got.ch == 'Q') ? Taken::end : Taken::none;
+    if (input == TerminalInput::ignored && !not_a_key.empty()) return Taken::not_a_key;
+    if (input != TerminalInput::key) return Taken::none;
+    // Ctrl-L repaints the terminal, as terminal programs do; it is no key of the program.
+    if (got.ch == kCtrlL) {
+      terminal.display.shown_valid = false;
+      show(video);
+      return Taken::none;
+    }
+    return Taken::key;
   }
 
   // Shows the screen, with the host line of the entry under the cursor where there is room for it.
