@@ -10,6 +10,9 @@ struct CellRun {
   int length = 0;
 };
 
+/// Every cell of the screen, as one run a row.
+std::vector<CellRun> every_cell();
+
 /// The cells of `wanted` that differ from `shown`, as runs in screen order.
 std::vector<CellRun> changed_runs(const Cell (&shown)[kScreenRows][kScreenColumns],
                                   const Cell (&wanted)[kScreenRows][kScreenColumns]);

@@ -15,7 +15,7 @@ constexpr int kMostRepeats = 8;
 bool flag(const char* name) { return tigetflag(name) > 0; }
 
 // The parameter strings of TerminalStrings, numbered for the formatted ones' keys.
-enum class Parameterised : uint64_t { cup, hpa, vpa, cuf, cub, setaf, setab };
+enum class Parameterised : uint64_t { cup, hpa, vpa, cuf, cub, setaf, setab, sgr };
 
 const std::string& text_of(const TerminalStrings& s, Parameterised which) {
   switch (which) {
@@ -26,6 +26,7 @@ const std::string& text_of(const TerminalStrings& s, Parameterised which) {
     case Parameterised::cub: return s.cub;
     case Parameterised::setaf: return s.setaf;
     case Parameterised::setab: return s.setab;
+    case Parameterised::sgr: return s.sgr;
   }
   return s.cup;
 }
@@ -37,7 +38,10 @@ const std::string& with(TerminalStrings& s, Parameterised which, int first, int 
   auto [it, fresh] = s.formatted.try_emplace(key);
   const std::string& capability = text_of(s, which);
   if (fresh && !capability.empty()) {
-    const char* text = tiparm(capability.c_str(), first, second);
+    // sgr takes its nine attributes; `first` holds reverse (1), blink (2) and bold (4).
+    const char* text = which == Parameterised::sgr
+                           ? tiparm(capability.c_str(), 0, 0, first & 1, (first >> 1) & 1, 0, (first >> 2) & 1, 0, 0, 0)
+                           : tiparm(capability.c_str(), first, second);
     if (text != nullptr) it->second = text;
   }
   return it->second;
@@ -115,6 +119,7 @@ TerminalStrings terminal_strings() {
   s.setab = terminal_string("setab");
   s.op = terminal_string("op");
   s.sgr0 = terminal_string("sgr0");
+  s.sgr = terminal_string("sgr");
   s.bold = terminal_string("bold");
   s.reverse = terminal_string("rev");
   s.blink = terminal_string("blink");
@@ -150,10 +155,19 @@ void move_pen(std::string& out, TerminalStrings& s, TerminalPen& pen, int row, i
 }
 
 void set_pen_look(std::string& out, TerminalStrings& s, TerminalPen& pen, const CellLook& look, bool colour) {
-  if ((pen.bold && !look.bold) || (pen.reverse && !look.reverse) || (pen.blink && !look.blink)) {
-    // Only the return to plain attributes turns one off; it drops the colours too.
-    out += s.sgr0;
-    pen.bold = pen.reverse = pen.blink = pen.coloured = false;
+  if (!pen.attributes_known || (pen.bold && !look.bold) || (pen.reverse && !look.reverse) || (pen.blink && !look.blink)) {
+    // Only the return to plain attributes turns one off, or sgr, which sets
+    // them all at once; either drops the colours too.
+    std::string plain_then_on = s.sgr0 + (look.bold ? s.bold : "") + (look.reverse ? s.reverse : "") +
+                                (look.blink ? s.blink : "");
+    const std::string& whole = with(s, Parameterised::sgr, look.reverse | look.blink << 1 | look.bold << 2);
+    bool by_whole = !whole.empty() && whole.size() <= plain_then_on.size();
+    out += by_whole ? whole : s.sgr0;
+    pen.bold = by_whole && look.bold;
+    pen.reverse = by_whole && look.reverse;
+    pen.blink = by_whole && look.blink;
+    pen.coloured = false;
+    pen.attributes_known = true;
   }
   auto turn_on = [&out](bool wanted, bool& on, const std::string& text) {
     if (wanted && !on) out += text;
@@ -171,10 +185,11 @@ void set_pen_look(std::string& out, TerminalStrings& s, TerminalPen& pen, const 
 }
 
 void reset_pen(std::string& out, const TerminalStrings& s, TerminalPen& pen) {
-  bool attributes = pen.bold || pen.reverse || pen.blink;
+  bool attributes = !pen.attributes_known || pen.bold || pen.reverse || pen.blink;
   if (pen.coloured && !s.op.empty()) out += s.op;
   if (attributes || (pen.coloured && s.op.empty())) out += s.sgr0;
   pen.bold = pen.reverse = pen.blink = pen.coloured = false;
+  pen.attributes_known = true;
 }
 
 void put_glyph(std::string& out, TerminalStrings& s, TerminalPen& pen, const std::string& text, bool blank,

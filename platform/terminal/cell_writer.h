@@ -14,7 +14,7 @@
 /// entry has none.
 struct TerminalStrings {
   std::string cup, hpa, vpa, cuf, cub, cuf1, cub1, cr, el;
-  std::string setaf, setab, op, sgr0, bold, reverse, blink;
+  std::string setaf, setab, op, sgr0, sgr, bold, reverse, blink;
   bool moves_with_attributes = false;  ///< the cursor may move while attributes are on
   bool margin_wraps = false;           ///< a glyph in the last column moves the cursor on
   bool wrap_waits = false;             ///< ... only when the next glyph comes
@@ -35,6 +35,7 @@ struct TerminalPen {
   bool bold = false;
   bool reverse = false;
   bool blink = false;
+  bool attributes_known = true;  ///< false: the next look is set whole (what ncurses left is its own)
 };
 
 /// A string capability of the terminal in use, without padding; empty when it has none.

@@ -116,11 +116,11 @@ void put_cell(TerminalScreen& display, const Video& video, std::string& out, Ter
             display.colour, exact, COLS);
 }
 
-// The changed cells through the cell writer. The cells between two changes on
+// The cells of `runs` through the cell writer. The cells between two runs on
 // a row are sent again where that is shorter than moving over them.
-void write_changes(TerminalScreen& display, const Video& video, std::string& out) {
+void write_runs(TerminalScreen& display, const Video& video, const std::vector<CellRun>& runs, std::string& out) {
   TerminalPen& pen = display.pen;
-  for (const CellRun& run : changed_runs(display.shown, video.cells)) {
+  for (const CellRun& run : runs) {
     int shown_row = terminal_row(display.fit, run.row);
     if (shown_row < 0) continue;
     if (pen.cursor_known && pen.row == shown_row && pen.column < run.column) {
@@ -139,6 +139,17 @@ void write_changes(TerminalScreen& display, const Video& video, std::string& out
     for (int column = run.column; column < run.column + run.length; ++column)
       put_cell(display, video, out, pen, run.row, column);
   }
+}
+
+// The terminal in full-screen mode and blank, in plain attributes, for every
+// cell to be sent again.
+void blank_terminal(TerminalScreen& display) {
+  leave_cell_writer(display);
+  clear();
+  refresh();
+  display.pen = TerminalPen{};
+  display.pen.attributes_known = false;
+  display.host_line_shown.clear();
 }
 
 void write_host_line(TerminalScreen& display, std::string& out) {
@@ -208,9 +219,12 @@ void show_screen(TerminalScreen& display, const Video& video) {
     return;
   }
   int cursor_row = cursor_terminal_row(fit, video.cursor_row);
-  if (display.shown_valid && display.writes_cells) {
+  if (display.writes_cells) {
+    // A whole screen is sent as one write, like its changes: ncurses only
+    // takes the terminal into full-screen mode and clears it.
+    if (!display.shown_valid) blank_terminal(display);
     std::string out;
-    write_changes(display, video, out);
+    write_runs(display, video, display.shown_valid ? changed_runs(display.shown, video.cells) : every_cell(), out);
     write_host_line(display, out);
     move_pen(out, display.strings, display.pen, cursor_row, video.cursor_column);
     curs_set(1);
