@@ -43,10 +43,14 @@ uint32_t copy_buffer_size(const MemoryPool& pool) {
 }
 
 // 3Ch, and over a protected file the question whether to delete it, asked
-// again while the file stays protected. False after "Cannot create " or a no.
-// A cut name would name another file: it reaches no DOS call.
-bool create_destination(Program& program, const WorkText& target, uint16_t& handle) {
+// again while the file stays protected. On yes the file only loses its
+// read-only bit: the create then replaces it as any file, once the copy is
+// whole, so a copy that fails keeps it. `protected_attributes` are the ones it
+// had, to be put back then; -1 when none were taken. False after
+// "Cannot create " or a no. A cut name would name another file: it reaches no DOS call.
+bool create_destination(Program& program, const WorkText& target, uint16_t& handle, int& protected_attributes) {
   DosServices& dos = program.dos;
+  protected_attributes = -1;
   while (target.cut || !dos_create(dos, target.bytes, 0, handle)) {
     uint8_t attribute = 0;
     if (!target.cut && dos_find_first(dos, target.bytes, kAttrHidden | kAttrSystem))
@@ -58,8 +62,8 @@ bool create_destination(Program& program, const WorkText& target, uint16_t& hand
     WorkText question;
     append_text(question, target.bytes, " is protected. Delete it? ");
     if (!ask_yes_no(program, question.bytes)) return false;
+    if (protected_attributes < 0) protected_attributes = attribute;
     dos_set_attributes(dos, target.bytes, attribute & ~kAttrReadOnly);
-    dos_delete(dos, target.bytes);
   }
   return true;
 }
@@ -133,7 +137,9 @@ bool copy_file(Program& program, const char* source_dir, const char* file_name, 
     return false;
   }
   uint16_t out = 0;
-  if (!create_destination(program, target, out)) {
+  int protected_attributes = -1;
+  if (!create_destination(program, target, out, protected_attributes)) {
+    if (protected_attributes >= 0) dos_set_attributes(dos, target.bytes, static_cast<uint8_t>(protected_attributes));
     dos_close(dos, in);
     pool_release(program.pool, buffer);
     return false;
@@ -150,6 +156,7 @@ bool copy_file(Program& program, const char* source_dir, const char* file_name, 
     return true;
   }
   dos_delete(dos, target.bytes);
+  if (protected_attributes >= 0) dos_set_attributes(dos, target.bytes, static_cast<uint8_t>(protected_attributes));
   if (end == kReadFailed) show_with_name(program, "Error reading ", source);
   else show_with_name(program, "Error writing ", target);
   pool_release(program.pool, buffer);

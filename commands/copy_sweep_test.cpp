@@ -136,9 +136,10 @@ TEST(CopySweep, AFailedWriteWhoseCleanUpFails) {
   }
 }
 
-// A protected destination the user agrees to delete: clearing its bit, its
-// delete and every later call failing in turn. It is either as it was (its
-// contents whole), gone as the user asked, or the complete copy.
+// A protected destination the user agrees to delete: clearing its bit and
+// every later call failing in turn. It goes only when its successor is whole:
+// it is either the complete copy or as it was, its read-only bit back unless
+// the failing call was the one that puts it back.
 TEST(CopySweep, AProtectedDestinationOverEveryFailingCall) {
   FiredRuns fired;
   Sweep sweep = work_sweep(fired);
@@ -152,14 +153,20 @@ TEST(CopySweep, AProtectedDestinationOverEveryFailingCall) {
   sweep.command = [](Machine& machine) {
     copy_file(machine.program, "C:\\WORK\\", "B.TXT", dos_date(1990, 1, 2), dos_time(3, 4), "C:\\SAVE\\");
   };
-  sweep.check_files = [&fired](const HostTree& tree, Machine&, const SweepRun& run) {
+  sweep.check_files = [&fired](const HostTree& tree, Machine& machine, const SweepRun& run) {
     fs::path b = tree.root / "SAVE" / "B.TXT";
-    EXPECT_TRUE(!fs::exists(b) || file_bytes(b) == "old B" || file_bytes(b) == byte_pattern(70000, 2));
-    EXPECT_EQ(host_names_in(tree.root / "SAVE").size(), fs::exists(b) ? 2u : 1u);
+    EXPECT_TRUE(file_bytes(b) == "old B" || file_bytes(b) == byte_pattern(70000, 2));
+    EXPECT_EQ(host_names_in(tree.root / "SAVE").size(), 2u);
+    uint8_t attributes = 0;
+    dos_clear_faults(machine.program.dos);
+    ASSERT_TRUE(dos_get_attributes(machine.program.dos, "C:\\SAVE\\B.TXT", attributes));
+    if (file_bytes(b) == "old B" && !(run.fired && run.fault.call == DosCall::set_attributes)) {
+      EXPECT_EQ(attributes & kAttrReadOnly, kAttrReadOnly);
+    }
     count_fired(fired, run);
   };
   sweep_every_fault(sweep);
-  for (DosCall call : {DosCall::find_first, DosCall::set_attributes, DosCall::delete_file, DosCall::create})
+  for (DosCall call : {DosCall::find_first, DosCall::set_attributes, DosCall::create})
     EXPECT_GE(fired.count(static_cast<int>(call)), 1u) << "DOS call kind " << static_cast<int>(call);
 }
 
@@ -190,7 +197,7 @@ TEST(CopySweep, CopyOfThreeMarkedFilesOneOverAProtectedFile) {
   sweep.command = [](Machine& machine) { copy_command(machine.program); };
   sweep.check_files = [&fired](const HostTree& tree, Machine&, const SweepRun& run) {
     fs::path c = tree.root / "SAVE" / "C.TXT";
-    EXPECT_TRUE(!fs::exists(c) || file_bytes(c) == "old C" || file_bytes(c) == byte_pattern(9000, 3)) << "C.TXT is partial";
+    EXPECT_TRUE(file_bytes(c) == "old C" || file_bytes(c) == byte_pattern(9000, 3)) << "C.TXT is partial or gone";
     EXPECT_TRUE(file_bytes(tree.root / "WORK" / "C.TXT") == byte_pattern(9000, 3));
     fs::remove(c);
     fs::remove(tree.root / "WORK" / "C.TXT");
@@ -199,7 +206,7 @@ TEST(CopySweep, CopyOfThreeMarkedFilesOneOverAProtectedFile) {
   };
   sweep_every_fault(sweep);
   expect_swept(fired, 6);
-  EXPECT_GE(fired.count(static_cast<int>(DosCall::delete_file)), 1u);
+  EXPECT_GE(fired.count(static_cast<int>(DosCall::set_attributes)), 1u);
 }
 
 // The current entry alone, A.TXT over its old file.

@@ -25,6 +25,10 @@ struct DosConfig {
   std::string host_second_dir;     ///< a directory for the right window at start; "" for none
   uint32_t memory_bytes = 589824;  ///< DOS memory left to the program after loading (the data area counts from its first byte)
   std::vector<std::string> host_environment;  ///< NAME=value strings of the host
+  /// A file's data reaches the disk before the step that would otherwise lose
+  /// it: a replace's rename, a move's removal of its source, Backup's clearing
+  /// of an archive bit. False for scratch space, where speed counts more.
+  bool sync = true;
 };
 
 /// The result of 36h, get free disk space. Counts are full width: host disks pass 16 bits.

@@ -77,12 +77,6 @@ bool change_xattr(DosHost& host, const std::string& path, const char* name, cons
   return done;
 }
 
-mode_t process_umask() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return mask;
-}
-
 // The DOS attributes of an entry whose stat (links followed) is `st`, with
 // `read(name, value)` finding its stored values (false when none is stored).
 // Only files and directories can keep user attributes: other entries are not asked.
@@ -108,6 +102,12 @@ uint8_t attributes_from(const struct stat& st, bool dot_name, Read read) {
 }
 
 }  // namespace
+
+mode_t process_umask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
 
 bool decode_dos_attrib(const std::string& value, uint32_t& attributes) {
   size_t field = versioned_field(value);

@@ -1,10 +1,8 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 
-#include <climits>
 #include <cstdlib>
 
 #include "platform/dos/host.h"
+#include "platform/dos/replace.h"
 
 // Every DOS call also offers the screen to the console, which shows it now and
 // then, so long work (a copy and its status line) is seen as it goes. Before the
@@ -20,22 +18,15 @@ bool dos_break_pending(DosServices& dos) {
 }
 
 // No half-written copy may remain: every file the layer created and still holds
-// open goes (the temporary of a replacing create, which leaves the old file
-// whole; the file a link led to, when the create truncated it through one),
-// unless another program has put another file in its place.
+// open goes (an unnamed one by its close; a named temporary, which leaves the
+// old file whole; a file being written in place), unless another program has
+// put another file in its place.
 void dos_break(DosServices& dos) {
   for (OpenFile& file : dos.host->files) {
     if (file.fd < 0) continue;
     if (!file.created) write_held(dos, file);
-    DosHost& host = *dos.host;
-    host_close(host, file.fd);
-    std::string written = file.temp_path;
-    char real[PATH_MAX];
-    if (written.empty() && file.created && host.calls.realpath(file.host_path.c_str(), real) != nullptr) written = real;
-    struct stat st;
-    if (!written.empty() && host.calls.fstatat(AT_FDCWD, written.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        st.st_dev == file.device && st.st_ino == file.inode)
-      host_unlinkat(host, AT_FDCWD, written.c_str(), 0);
+    host_close(*dos.host, file.fd);
+    if (file.created) drop_created_file(*dos.host, file);
     file = OpenFile{};
   }
   dos.console->end_program(130);

@@ -1,7 +1,6 @@
 #include "platform/dos/cross_move.h"
 
 #include <fcntl.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos/extended_attributes.h"
 #include "platform/dos/host.h"
 
 namespace {
@@ -22,26 +22,6 @@ void remove_made(DosHost& host, const std::string& path, const struct stat& made
   if (host.calls.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == made.st_dev &&
       st.st_ino == made.st_ino)
     host_unlinkat(host, AT_FDCWD, path.c_str(), 0);
-}
-
-// Every extended attribute of the source, where the target's file system takes
-// it. The user's own (user.*, which hold the DOS attributes and the archive
-// stamp) must all arrive; the system's (security labels and the like) are the
-// target file system's business.
-bool copy_extended_attributes(DosHost& host, int in, int out) {
-  ssize_t size = host_flistxattr(host, in, nullptr, 0);
-  if (size < 0) return errno == ENOTSUP;
-  std::vector<char> names(static_cast<size_t>(size));
-  size = host_flistxattr(host, in, names.data(), names.size());
-  if (size < 0) return false;
-  for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
-    ssize_t length = host_fgetxattr(host, in, name, nullptr, 0);
-    std::vector<char> value(length > 0 ? static_cast<size_t>(length) : 0);
-    if (length > 0) length = host_fgetxattr(host, in, name, value.data(), value.size());
-    bool copied = length >= 0 && host_fsetxattr(host, out, name, value.data(), static_cast<size_t>(length), 0) == 0;
-    if (!copied && std::strncmp(name, "user.", 5) == 0) return false;
-  }
-  return true;
 }
 
 bool write_all(DosServices& dos, int fd, const char* bytes, size_t count) {
@@ -84,7 +64,7 @@ bool copy_details(DosHost& host, int in, int out, const struct stat& st) {
     // not permitted: the copy stays this user's, as any file it creates
   }
   struct timespec times[2] = {st.st_atim, st.st_mtim};
-  return copy_extended_attributes(host, in, out) && host_fchmod(host, out, st.st_mode & 07777) == 0 &&
+  return copy_extended_attributes(host, in, out, AttributesTaken::move) && host_fchmod(host, out, st.st_mode & 07777) == 0 &&
          host_futimens(host, out, times) == 0;
 }
 

@@ -11,14 +11,15 @@
 #include "platform/dos/attributes.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/replace.h"
 #include "platform/dos/stamps.h"
-
-namespace {
 
 OpenFile* open_file(DosHost& host, uint16_t handle) {
   if (handle < kFirstFileHandle || handle >= host.files.size() || host.files[handle].fd < 0) return nullptr;
   return &host.files[handle];
 }
+
+namespace {
 
 uint16_t new_handle(DosHost& host, const OpenFile& file) {
   if (host.files.size() < kFirstFileHandle) host.files.resize(kFirstFileHandle);
@@ -78,43 +79,12 @@ void create_target(const DosHost& host, const DosPath& path, std::string& target
   replace = path.found;
 }
 
-// A create over an existing file writes a temporary file beside it (beside the
-// file a link leads to, so the link stays a link), which the close puts in its
-// place once the copy is whole: a copy that fails keeps the old file. The new
-// file takes the old one's owner, group and permission bits where this process
-// may set them. -1 when no temporary can be made there (a directory this user
-// cannot write) or the file has other hard links, which must go on sharing its
-// contents: the create then truncates it in place.
-int open_replacement(DosHost& host, const std::string& host_path, const struct stat& old, OpenFile& file) {
-  char real[PATH_MAX];
-  if (old.st_nlink > 1 || host.calls.realpath(host_path.c_str(), real) == nullptr) return -1;
-  std::string replaced = real;
-  std::string temp = replaced.substr(0, replaced.rfind('/') + 1) + ".brimstave-XXXXXX";
-  int fd = host_mkostemp(host, temp.data(), O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (host_fchown(host, fd, old.st_uid, old.st_gid) != 0 && host_fchown(host, fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    // the file stays this user's, as any file it creates
-  }
-  host_fchmod(host, fd, old.st_mode & 07777);
-  file.temp_path = temp;
-  file.replaced_path = replaced;
-  return fd;
-}
-
-void charge_free_space(DosHost& host, int drive, int64_t bytes) {
-  Drive& d = host.drives[drive];
-  if (d.mount.fixed_free) d.free_left -= bytes;
-}
-
-bool is_file(const DosHost& host, const std::string& path, const OpenFile& file, struct stat& st) {
-  return host.calls.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == file.device && st.st_ino == file.inode;
-}
-
-// A copy that is not whole is gone: the name stands for it, discarded, until
-// the next listing or create.
-void discard_copy(DosHost& host, const OpenFile& file, const std::string& written) {
-  struct stat st;
-  if (is_file(host, written, file, st) && host_unlinkat(host, AT_FDCWD, written.c_str(), 0) == 0) charge_free_space(host, file.drive, -st.st_size);
+// A copy that is not whole is gone, and what it took of a counted disk is free
+// again; its name stands for it, discarded, until the next listing or create.
+void discard_copy(DosHost& host, const OpenFile& file, int64_t size) {
+  charge_free_space(host, file.drive, -size);
+  if (file.placing == Placing::link_new || file.placing == Placing::named_new)
+    release_dos_name(host.names, file.dos_dir, file.dos_name);
   host.created_name = CreatedName{};
   host.created_name.drive = file.drive;
   host.created_name.host_dir = file.dos_dir;
@@ -123,26 +93,38 @@ void discard_copy(DosHost& host, const OpenFile& file, const std::string& writte
   host.created_name.discarded = true;
 }
 
-// The close of a replacing create: the temporary takes the old file's place
-// when the copy is whole and the close went through; otherwise it is discarded.
-bool finish_replacement(DosHost& host, const OpenFile& file, bool closed) {
+// The close of a file 3Ch made, with the accounting of a counted disk: an old
+// file it replaced gives back what it took, and so does a copy that did not
+// get its name.
+bool close_created(DosHost& host, OpenFile& file, bool whole) {
   struct stat st;
-  if (closed && !file.spoiled && is_file(host, file.temp_path, file, st)) {
-    struct stat old;
-    bool old_there = host.calls.fstatat(AT_FDCWD, file.replaced_path.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    int64_t old_size = old_there && S_ISREG(old.st_mode) ? old.st_size : 0;
-    if (host_renameat2(host, AT_FDCWD, file.temp_path.c_str(), AT_FDCWD, file.replaced_path.c_str(), 0) == 0) {
-      charge_free_space(host, file.drive, -old_size);
-      CreatedName& created = host.created_name;
-      if (created.drive == file.drive && created.host_dir == file.dos_dir && created.dos_name == file.dos_name) {
-        created.device = st.st_dev;
-        created.inode = st.st_ino;
-      }
-      return true;
-    }
+  bool replacing = file.placing == Placing::link_replace || file.placing == Placing::named_replace;
+  int64_t old_size = replacing && host.calls.fstatat(AT_FDCWD, file.place_path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISREG(st.st_mode)
+                         ? st.st_size
+                         : 0;
+  if (close_created_file(host, file, whole)) {
+    charge_free_space(host, file.drive, -old_size);
+    return true;
   }
-  discard_copy(host, file, file.temp_path);
+  if (file.placing != Placing::in_place) discard_copy(host, file, file.charged);
   return false;
+}
+
+// The DOS name of the create stands for the file it writes (CreatedName)
+// where that is not simply the entry the name shows: a kept long host name, or
+// a file reached through a link.
+void remember_created_file(DosHost& host, const DosPath& path, const OpenFile& file) {
+  if (file.place_path == path.host) return;
+  host.created_name = CreatedName{path.drive, path.host_dir, path.names.back(),
+                                  file.host_path.substr(file.host_path.rfind('/') + 1), file.place_path, file.device,
+                                  file.inode};
+}
+
+// Whether this user may overwrite the file, by its effective ids as the host
+// checks a write: no one replaces a file they could not write.
+bool may_overwrite(const DosHost& host, const std::string& path) {
+  return host.calls.faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // A copy whose source could not be read is not whole: its close must not put it in place.
@@ -167,34 +149,30 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   struct stat st;
   mode_t mode = 0666;
   if (file.source != 0 && host.calls.fstat(host.files[file.source].fd, &st) == 0) {
-    mode |= st.st_mode & 0111;  // a copied program or script still runs
+    // A copy is no wider than its source: its permission bits, and owner write
+    // as a normal file has it (a copy is made read-only only by its attributes).
+    mode = (st.st_mode & 0777) | S_IWUSR;
     file.has_source_time = true;
     file.source_time = st.st_mtim;
     file.copied_size = st.st_size;
   }
-  int fd = -1;
-  if (replace) {
-    if (!stat_on_drive(host, target.drive, host_path, st) || !S_ISREG(st.st_mode) ||
-        is_read_only(host.calls, host_path, st) || held_open(host, st))
-      return false;
-    int64_t old_size = st.st_size;
-    fd = open_replacement(host, host_path, st, file);
-    if (fd >= 0 && host.calls.fstat(fd, &st) != 0) {
-      host_close(host, fd);
-      host_unlinkat(host, AT_FDCWD, file.temp_path.c_str(), 0);
-      return false;
-    }
-    if (fd < 0) {
-      fd = open_regular(host, target.drive, host_path, O_RDWR | O_TRUNC, 0, st);
-      if (fd >= 0) charge_free_space(host, target.drive, -old_size);
-    }
-  } else {
-    fd = open_regular(host, target.drive, host_path, O_RDWR | O_CREAT | O_EXCL, mode, st);
-    if (fd >= 0) release_dos_name(host.names, target.host_dir, target.names.back());
-    file.fresh = true;
+  struct stat old;
+  if (replace ? !stat_on_drive(host, target.drive, host_path, old) || !S_ISREG(old.st_mode) ||
+                    is_read_only(host.calls, host_path, old) || held_open(host, old) || !may_overwrite(host, host_path)
+              : host.calls.fstatat(AT_FDCWD, host_path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    return false;  // a new file only where no entry is, not even a link
+  MadeFile made = open_created_file(host, host_path, replace ? &old : nullptr, mode, file);
+  if (made == MadeFile::failed) return false;
+  if (made == MadeFile::in_place) {
+    file.fd = open_regular(host, target.drive, host_path, O_RDWR | O_TRUNC, 0, st);
+    if (file.fd < 0) return false;
+    charge_free_space(host, target.drive, -old.st_size);
+  } else if (host.calls.fstat(file.fd, &st) != 0) {
+    host_close(host, file.fd);
+    if (!file.temp_path.empty()) host_unlinkat(host, AT_FDCWD, file.temp_path.c_str(), 0);
+    return false;
   }
-  if (fd < 0) return false;
-  file.fd = fd;
+  if (!replace) reserve_dos_name(host.names, target.host_dir, target.names.back(), host_path.substr(host_path.rfind('/') + 1));
   file.host_path = host_path;
   file.dos_name = target.names.back();
   file.dos_dir = target.host_dir;
@@ -204,12 +182,11 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   file.inode = st.st_ino;
   file.drive = target.drive;
   handle = new_handle(host, file);
-  remember_created_name(host, target, host_path, true);
+  remember_created_file(host, target, file);
   // A replaced file gets the attributes asked for, as a new one: the old
   // file's hidden and system bits do not stay.
-  const std::string& written = file.temp_path.empty() ? host_path : file.temp_path;
   if (replace || (attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem)) != 0)
-    write_attributes(host, written, attributes | kAttrArchive, false);
+    write_attributes(host, created_file_path(file), attributes | kAttrArchive, false);
   return true;
 }
 
@@ -244,24 +221,17 @@ bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle
 }
 
 // A failed close still releases the handle, as DOS does: the program cannot
-// close it again, so a handle kept open would leak.
-// The close of a replacing create that fails puts nothing in place.
+// close it again, so a handle kept open would leak. A created file that is not
+// whole at its close gets no name.
 bool dos_close(DosServices& dos, uint16_t handle) {
   bool fault = dos_enter(dos, DosCall::close) != kNoFault;
   if (handle < kFirstFileHandle) return !fault;
   DosHost& host = *dos.host;
   OpenFile* file = open_file(host, handle);
   if (file == nullptr) return false;
-  bool written = write_held(dos, *file);
-  bool closed = host_close(host, file->fd) == 0 && !fault && written;
-  if (!file->temp_path.empty()) {
-    closed = finish_replacement(host, *file, closed);
-  } else if (file->fresh && (!closed || file->spoiled)) {
-    // A new file that is not whole goes too, so that no partial copy remains
-    // even when the clean-up's delete fails.
-    discard_copy(host, *file, file->host_path);
-    closed = false;
-  }
+  bool written = write_held(dos, *file) && end_holes(host, *file);
+  bool closed = file->created ? close_created(host, *file, written && !fault)
+                              : host_close(host, file->fd) == 0 && !fault && written;
   keep_held_buffer(host, *file);
   *file = OpenFile{};
   for (OpenFile& other : host.files)
@@ -290,57 +260,6 @@ bool dos_read(DosServices& dos, uint16_t handle, void* buffer, uint16_t count, u
     return false;
   }
   moved = static_cast<uint16_t>(n);
-  return true;
-}
-
-bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t count, uint16_t& moved) {
-  FaultEffect fault = dos_enter(dos, handle < kFirstFileHandle ? DosCall::standard_handle : DosCall::write);
-  DosHost& host = *dos.host;
-  moved = 0;
-  size_t wanted = fault == kFaultShort ? count / 2 : count;
-  OpenFile* file = open_file(host, handle);
-  int fd = handle == 1 || handle == 2 ? handle : -1;
-  struct stat before;
-  // Only a disk of fixed free space counts what writes add (two more host calls a write).
-  bool counted = file != nullptr && host.drives[file->drive].mount.fixed_free;
-  if (file != nullptr) {
-    if (fault == kFaultFail || !file->can_write || (counted && host.calls.fstat(file->fd, &before) != 0)) {
-      file->spoiled = true;
-      return false;
-    }
-    fd = file->fd;
-    const Drive& drive = host.drives[file->drive];
-    if (counted) {
-      // A disk of fixed free space: only so many bytes may grow the file.
-      off_t position = host.calls.lseek(fd, 0, SEEK_CUR);
-      int64_t in_place = std::max<int64_t>(0, std::min<int64_t>(wanted, before.st_size - position));
-      wanted = static_cast<size_t>(std::min<int64_t>(wanted, in_place + std::max<int64_t>(drive.free_left, 0)));
-    }
-    if (!file->written) set_archive(host, fd);
-    file->written = true;
-  }
-  if (fd < 0 || fault == kFaultFail) return false;
-  if (file != nullptr && !counted) {
-    write_held_of_same_file(dos, *file);
-    int64_t taken = hold_write(dos, *file, buffer, wanted);
-    if (taken >= 0) {
-      moved = static_cast<uint16_t>(taken);
-      if (moved != count) file->spoiled = true;
-      return true;
-    }
-  }
-  size_t done = 0;
-  while (done < wanted) {
-    ssize_t n = host.calls.write(fd, static_cast<const char*>(buffer) + done, wanted - done);
-    if (n < 0 && errno == EINTR && !dos.console->break_requested()) continue;
-    if (n <= 0) break;  // a full disk: DOS reports the bytes that were moved
-    done += static_cast<size_t>(n);
-  }
-  moved = static_cast<uint16_t>(done);
-  if (file == nullptr) return true;
-  if (done != count) file->spoiled = true;
-  struct stat after;
-  if (counted && host.calls.fstat(fd, &after) == 0) charge_free_space(host, file->drive, after.st_size - before.st_size);
   return true;
 }
 
@@ -392,6 +311,7 @@ bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes) 
   if (!target.found || !stat_on_drive(host, target.drive, target.host, st) || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
     return false;  // DOS gives devices, FIFOs and sockets no attributes
   if (held_open(host, st)) return false;  // the source of a copy keeps its attributes while it is read
+  if ((attributes & kAttrArchive) == 0) sync_unsynced_copy(host);
   return write_attributes(host, target.host, attributes & 0x27, target.host_name[0] == '.');
 }
 

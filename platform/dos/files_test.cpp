@@ -349,8 +349,8 @@ TEST(DosFiles, BreakDeletesTheFilesBeingWrittenOnly) {
   write_text(*machine, through_link, "half");
   uint16_t other = 0;
   ASSERT_TRUE(dos_create(machine->dos, "C:\\OTHER", 0, other));
-  // Another program moves that file away and puts its own in its place.
-  rename((dir.path + "/OTHER").c_str(), (dir.path + "/elsewhere").c_str());
+  // The new files have no name yet: another program makes its own under one of them.
+  EXPECT_FALSE(host_exists(dir.path + "/OTHER"));
   write_host_file(dir.path + "/OTHER", "not ours");
   machine->console.break_pending = true;
   int status = 0;
@@ -368,7 +368,7 @@ TEST(DosFiles, BreakDeletesTheFilesBeingWrittenOnly) {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path)) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"OTHER", "elsewhere", "linked", "source", "target"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"OTHER", "linked", "source", "target"}));
 }
 
 TEST(DosFiles, AReadOnlyDriveRefusesEveryChange) {

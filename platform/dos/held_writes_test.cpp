@@ -50,17 +50,17 @@ std::vector<uint16_t> write_in_blocks(DosMachine& machine, uint16_t handle, cons
 }  // namespace
 
 // Writes past 128 KiB reach the host in larger blocks: whatever the sizes of
-// the calls, any other call sees every byte written so far, the file ends up
-// whole with the date and time it was given, and no blocks stay allocated past
-// its end, also for a copy whose source was larger when it was created.
+// the calls, any other call on a file that has a name (one opened for writing)
+// sees every byte written so far, the file ends up whole with the date and
+// time it was given, and no blocks stay allocated past its end, also for a
+// copy whose source was larger when it was created.
 TEST(HeldWrites, LargeWritesReachTheHostWholeAndKeepNoBlocksPastTheEnd) {
   const std::string bytes = pattern_bytes(1500000);
-  enum Kind { kNew, kReplace, kCopy };
-  for (Kind kind : {kNew, kReplace, kCopy}) {
+  enum Kind { kOpened, kReplace, kCopy };
+  for (Kind kind : {kOpened, kReplace, kCopy}) {
     SCOPED_TRACE(kind);
-    bool replace = kind != kNew;
     TempDir dir;
-    if (kind == kReplace) write_host_file(dir.path + "/BIG.DAT", "old");
+    if (kind != kCopy) write_host_file(dir.path + "/BIG.DAT", kind == kOpened ? "" : "old");
     if (kind == kCopy) {
       mkdir((dir.path + "/SRC").c_str(), 0755);
       write_host_file(dir.path + "/SRC/BIG.DAT", std::string(2000000, 'x'));
@@ -70,13 +70,14 @@ TEST(HeldWrites, LargeWritesReachTheHostWholeAndKeepNoBlocksPastTheEnd) {
     if (kind == kCopy) {
       ASSERT_TRUE(dos_open(machine->dos, "C:\\SRC\\BIG.DAT", 0, source));
     }
-    ASSERT_TRUE(dos_create(machine->dos, "C:\\BIG.DAT", 0, handle));
+    if (kind == kOpened) ASSERT_TRUE(dos_open(machine->dos, "C:\\BIG.DAT", 2, handle));
+    else ASSERT_TRUE(dos_create(machine->dos, "C:\\BIG.DAT", 0, handle));
     std::vector<uint16_t> moved = write_in_blocks(*machine, handle, bytes.substr(0, 400001), {50688, 1, 65535, 4095, 0});
     uint32_t written = 0;
     for (uint16_t n : moved) written += n;
     ASSERT_EQ(written, 400001u);
     uint16_t reader = 0;
-    if (!replace) {
+    if (kind == kOpened) {
       EXPECT_EQ(found_size(*machine, "C:\\BIG.DAT"), 400001u);  // a listing meets every byte
       ASSERT_TRUE(dos_open(machine->dos, "C:\\BIG.DAT", 0, reader));
     }

@@ -42,6 +42,15 @@ struct FindState {
   uint16_t mask = 0;
 };
 
+/// How a file that 3Ch made is written and named.
+enum class Placing : uint8_t {
+  in_place,       ///< written under its name itself: opened by 3Dh, or an old file emptied in place
+  link_new,       ///< unnamed (O_TMPFILE), linked under its new name at the close
+  link_replace,   ///< unnamed, linked under a temporary name and renamed over the old file at the close
+  named_new,      ///< a named temporary, renamed to its new name (never over another entry) at the close
+  named_replace,  ///< a named temporary, renamed over the old file at the close
+};
+
 /// A handle the layer holds open.
 struct OpenFile {
   int fd = -1;
@@ -54,12 +63,12 @@ struct OpenFile {
   bool written = false;
   uint64_t device = 0, inode = 0;
   int drive = 0;
-  /// A 3Ch over an existing file writes `temp_path`, which the close puts in
-  /// place of `replaced_path` (the file, links resolved) only when the copy is
-  /// whole; empty when the create wrote the file itself.
+  /// How the file gets its name at its close (see replace.h); `place_path` is
+  /// the host path it gets (for a replace, the old file, links resolved) and
+  /// `temp_path` the named temporary written meanwhile, empty for none.
+  Placing placing = Placing::in_place;
+  std::string place_path;
   std::string temp_path;
-  std::string replaced_path;
-  bool fresh = false;         ///< 3Ch made the file: a close that finds it spoiled removes it
   bool spoiled = false;       ///< a 40h moved fewer bytes than asked, or a 3Fh of the source failed
   uint16_t source = 0;        ///< the handle read under the same DOS name at the create, 0 for none
   bool has_source_time = false;
@@ -72,6 +81,13 @@ struct OpenFile {
   int64_t copied_size = -1;    ///< a copy's source size at the create, as far as blocks are allocated; -1 for none
   bool write_through = false;  ///< a reservation failed: every 40h writes to the host itself
   bool held_lost = false;      ///< held bytes could not be written: the close fails
+  int64_t charged = 0;         ///< the bytes a disk of fixed free space counts against the file
+  /// A copy leaves its source's holes unwritten (see write.cpp): the part of the
+  /// source last looked at, [extent_from, extent_to), holds data or is a hole,
+  /// and `size_due` is the size the file has once its last hole is counted.
+  int64_t extent_from = 0, extent_to = 0;
+  bool extent_data = false;
+  int64_t size_due = 0;
 };
 
 /// The host file that the DOS name of the last 3Ch stands for, when that is not
@@ -115,6 +131,11 @@ struct DosHost {
   std::vector<OpenFile> files;  ///< indexed by handle
   CreatedName created_name;     ///< empty `host_name` when there is none
   std::vector<uint8_t> spare_held;  ///< a closed file's buffer of held bytes, empty
+  bool sync = true;  ///< a file's data reaches the disk before a step that would otherwise lose one (replace.h)
+  /// The file the last create put under a new name, not synced: 4301h syncs it
+  /// before it clears an archive bit (Backup records that a copy exists).
+  std::string unsynced_path;
+  uint64_t unsynced_device = 0, unsynced_inode = 0;
   uint8_t prefix[256] = {};
   std::vector<uint8_t> environment;
   uint32_t data_paragraph = 0;
@@ -123,6 +144,13 @@ struct DosHost {
   std::string shell_host;  ///< the host program COMSPEC names
   std::string comspec;     ///< COMSPEC's value
 };
+
+/// The file open under a handle; null for none.
+OpenFile* open_file(DosHost& host, uint16_t handle);
+/// A disk of fixed free space has `bytes` less left (more, when negative).
+void charge_free_space(DosHost& host, int drive, int64_t bytes);
+/// At a close: a copy that ends in a hole of its source gets its full size.
+bool end_holes(DosHost& host, OpenFile& file);
 
 /// 40h past a file's first 128 KiB, on a drive whose free space the layer does
 /// not count: the bytes are held and go to the host in aligned 128 KiB writes,

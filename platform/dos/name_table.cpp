@@ -286,3 +286,12 @@ void release_dos_name(NameTables& tables, const std::string& dir, const std::str
   auto table = tables.by_directory.find(table_key(st));
   if (table != tables.by_directory.end()) table->second.reserved.erase(dos_name);
 }
+
+void reserve_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name,
+                      const std::string& host_name) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) return;
+  auto table = tables.by_directory.find(table_key(st));
+  if (table != tables.by_directory.end() && table->second.by_dos.count(dos_name) == 0)
+    table->second.reserved[dos_name] = host_name;
+}

@@ -70,3 +70,8 @@ std::string dos_name_of_typed_host_name(NameTables& tables, const std::string& d
 /// Gives a reserved DOS name of host directory `dir` free again: the layer is about
 /// to make an entry under that very name, as the user asked.
 void release_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name);
+/// Keeps DOS name `dos_name` of host directory `dir` for host name `host_name`,
+/// which a create is about to make: no other host name gets it meanwhile. Nothing
+/// when an entry of the directory shows that name.
+void reserve_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name,
+                      const std::string& host_name);

@@ -210,6 +210,7 @@ bool dos_start(DosServices& dos, const DosConfig& config, Console& console, cons
   dos.host->calls = calls;
   DosHost& host = *dos.host;
   host.host_environment = config.host_environment;
+  host.sync = config.sync;
   if (!mount_drives(host, config, error)) return false;
   if (!choose_start(host, config.host_start_dir, error)) return false;
   if (!config.host_second_dir.empty() && !can_list(host, config.host_second_dir)) {

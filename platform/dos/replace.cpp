@@ -1,0 +1,227 @@
+#include "platform/dos/replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "platform/dos/attributes.h"
+#include "platform/dos/extended_attributes.h"
+#include "platform/dos/host_calls.h"
+#include "platform/dos/paths.h"
+
+namespace {
+
+std::string directory_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool still_ours(const DosHost& host, const std::string& path, const OpenFile& file) {
+  struct stat st;
+  return host.calls.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == file.device &&
+         st.st_ino == file.inode;
+}
+
+// An unnamed file of `dir`; -1 with errno EOPNOTSUPP where the file system
+// makes none (a kernel without them answers EISDIR) or where /proc is not
+// there to name it at its close.
+int open_unnamed(DosHost& host, const std::string& dir, mode_t mode) {
+  int fd = host_openat(host, AT_FDCWD, dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == EISDIR) errno = EOPNOTSUPP;
+    return -1;
+  }
+  struct stat st;
+  if (host.calls.fstatat(AT_FDCWD, fd_path(fd).c_str(), &st, 0) == 0) return fd;
+  host_close(host, fd);
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+// The new file apart from its name: unnamed where the file system has such
+// files, else a named temporary; of mode `mode` under the umask.
+int open_apart(DosHost& host, const std::string& dir, mode_t mode, bool replace, OpenFile& file) {
+  int fd = open_unnamed(host, dir, mode);
+  if (fd >= 0) {
+    file.placing = replace ? Placing::link_replace : Placing::link_new;
+    return fd;
+  }
+  if (errno != EOPNOTSUPP) return -1;
+  std::string temp = host_join(dir, std::string(kPartialPrefix) + "XXXXXX");
+  fd = host_mkostemp(host, temp.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (host_fchmod(host, fd, mode & ~process_umask()) != 0) {
+    // it stays 0600, narrower than asked
+  }
+  file.placing = replace ? Placing::named_replace : Placing::named_new;
+  file.temp_path = temp;
+  return fd;
+}
+
+// What a replacing file keeps of the old one. The owner goes first, since a
+// change of owner clears the set-user and set-group bits; the permission bits
+// last, which also set an ACL's mask as the old file had it.
+// The old file is read for its extended attributes only: opened for writing
+// where this user may write it but not read it.
+bool keep_old_details(DosHost& host, int fd, const std::string& old_path, const struct stat& old) {
+  if (host_fchown(host, fd, old.st_uid, old.st_gid) != 0 && host_fchown(host, fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // not permitted: the file stays this user's, as any file it creates
+  }
+  int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int from = host_openat(host, AT_FDCWD, old_path.c_str(), O_RDONLY | flags);
+  if (from < 0 && errno == EACCES) from = host_openat(host, AT_FDCWD, old_path.c_str(), O_WRONLY | flags);
+  if (from < 0) return false;
+  bool kept = copy_extended_attributes(host, from, fd, AttributesTaken::replace);
+  host_close(host, from);
+  return kept && host_fchmod(host, fd, old.st_mode & 07777) == 0;
+}
+
+// A partial name in `dir` that is not likely taken: the prefix and six letters or digits.
+std::string partial_name(const std::string& dir) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::string name = kPartialPrefix;
+  for (int i = 0; i < 6; ++i) name += kLetters[random() % 62];
+  return host_join(dir, name);
+}
+
+// An unnamed file takes the old file's place: linked under a partial name
+// beside it, then renamed over it in one step.
+bool link_over(DosHost& host, const OpenFile& file) {
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string temp = partial_name(directory_of(file.place_path));
+    if (host_linkat(host, AT_FDCWD, fd_path(file.fd).c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (host_renameat2(host, AT_FDCWD, temp.c_str(), AT_FDCWD, file.place_path.c_str(), 0) == 0) return true;
+    host_unlinkat(host, AT_FDCWD, temp.c_str(), 0);
+    return false;
+  }
+  return false;
+}
+
+// A named temporary gets its new name, never over an entry another program
+// made meanwhile: where the file system cannot rename without replacing, by a
+// link and the temporary's removal.
+bool rename_to_new_name(DosHost& host, const std::string& temp, const std::string& name) {
+  if (host_renameat2(host, AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (host_linkat(host, AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), 0) != 0) return false;
+  host_unlinkat(host, AT_FDCWD, temp.c_str(), 0);
+  return true;
+}
+
+bool sync_directory(DosHost& host, const std::string& dir) {
+  int fd = host_openat(host, AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Some file systems sync directories with their files and refuse the call.
+  bool synced = host_fsync(host, fd) == 0 || errno == EINVAL;
+  host_close(host, fd);
+  return synced;
+}
+
+bool replaces(const OpenFile& file) {
+  return file.placing == Placing::link_replace || file.placing == Placing::named_replace;
+}
+
+}  // namespace
+
+MadeFile open_created_file(DosHost& host, const std::string& host_path, const struct stat* old, mode_t mode, OpenFile& file) {
+  if (old == nullptr) {
+    std::string dir = canonical(host, directory_of(host_path));
+    if (dir.empty()) return MadeFile::failed;
+    file.place_path = host_join(dir, host_path.substr(host_path.rfind('/') + 1));
+    file.fd = open_apart(host, dir, mode, false, file);
+    return file.fd >= 0 ? MadeFile::apart : MadeFile::failed;
+  }
+  char real[PATH_MAX];
+  if (host.calls.realpath(host_path.c_str(), real) == nullptr) return MadeFile::failed;
+  file.place_path = real;
+  if (old->st_nlink > 1) return MadeFile::in_place;
+  std::string dir = directory_of(file.place_path);
+  file.fd = open_apart(host, dir, 0600, true, file);
+  if (file.fd < 0) {
+    bool unwritable = (errno == EACCES || errno == EPERM) &&
+                      host.calls.faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0;
+    return unwritable ? MadeFile::in_place : MadeFile::failed;
+  }
+  if (keep_old_details(host, file.fd, file.place_path, *old)) return MadeFile::apart;
+  host_close(host, file.fd);
+  file.fd = -1;
+  if (!file.temp_path.empty()) host_unlinkat(host, AT_FDCWD, file.temp_path.c_str(), 0);
+  return MadeFile::failed;
+}
+
+std::string created_file_path(const OpenFile& file) {
+  if (!file.temp_path.empty()) return file.temp_path;
+  if (file.placing == Placing::link_new || file.placing == Placing::link_replace) return fd_path(file.fd);
+  return file.place_path;
+}
+
+bool close_created_file(DosHost& host, OpenFile& file, bool whole) {
+  if (file.placing == Placing::in_place) return host_close(host, file.fd) == 0 && whole;
+  whole = whole && !file.spoiled;
+  // Before a rename replaces the old file, the new one's data is on disk: a
+  // power cut must find one of the two whole.
+  if (whole && replaces(file) && host.sync) whole = host_fdatasync(host, file.fd) == 0;
+  bool named = false;
+  if (file.placing == Placing::link_new)
+    named = whole && host_linkat(host, AT_FDCWD, fd_path(file.fd).c_str(), AT_FDCWD, file.place_path.c_str(),
+                                 AT_SYMLINK_FOLLOW) == 0;
+  if (file.placing == Placing::link_replace) named = whole && link_over(host, file);
+  bool closed = host_close(host, file.fd) == 0;
+  if (!file.temp_path.empty()) {
+    // A close that fails (on a network file system) is a failed write: nothing is named then.
+    named = closed && whole && still_ours(host, file.temp_path, file) &&
+            (replaces(file) ? host_renameat2(host, AT_FDCWD, file.temp_path.c_str(), AT_FDCWD, file.place_path.c_str(), 0) == 0
+                            : rename_to_new_name(host, file.temp_path, file.place_path));
+    if (!named) drop_created_file(host, file);
+  }
+  if (!named) return false;
+  if (replaces(file)) {
+    // The old file is gone already: a failure here cannot undo the rename, so it fails nothing.
+    if (host.sync) sync_directory(host, directory_of(file.place_path));
+    return true;
+  }
+  if (!closed) {
+    // Linked, but a close that fails is a failed write: the copy goes again.
+    if (still_ours(host, file.place_path, file)) host_unlinkat(host, AT_FDCWD, file.place_path.c_str(), 0);
+    return false;
+  }
+  if (host.sync) {
+    host.unsynced_path = file.place_path;
+    host.unsynced_device = file.device;
+    host.unsynced_inode = file.inode;
+  }
+  return true;
+}
+
+void drop_created_file(DosHost& host, const OpenFile& file) {
+  const std::string& left = file.placing == Placing::in_place ? file.place_path : file.temp_path;
+  if (!left.empty() && still_ours(host, left, file)) host_unlinkat(host, AT_FDCWD, left.c_str(), 0);
+}
+
+bool sync_file_and_directory(DosHost& host, int fd, const std::string& dir) {
+  return !host.sync || (host_fdatasync(host, fd) == 0 && sync_directory(host, dir));
+}
+
+void sync_unsynced_copy(DosHost& host) {
+  if (host.unsynced_path.empty()) return;
+  OpenFile copy;
+  copy.device = host.unsynced_device;
+  copy.inode = host.unsynced_inode;
+  int fd = host_openat(host, AT_FDCWD, host.unsynced_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 && still_ours(host, host.unsynced_path, copy))
+    sync_file_and_directory(host, fd, directory_of(host.unsynced_path));
+  if (fd >= 0) host_close(host, fd);
+  host.unsynced_path.clear();
+}
