@@ -27,11 +27,21 @@ void* run_slice(void* argument) {
   return nullptr;
 }
 
+// The cores are counted once: the count is read from /sys at each asking.
+size_t cores() {
+  static const size_t counted = std::max(1u, std::thread::hardware_concurrency());
+  return counted;
+}
+
 }  // namespace
 
 void in_slices(size_t n, const std::function<void(size_t begin, size_t end)>& work) {
-  size_t threads = n < kLeastForThreads ? 1 : std::min(kMostThreads, size_t{std::max(1u, std::thread::hardware_concurrency())});
-  size_t per = (n + threads - 1) / std::max<size_t>(threads, 1);
+  if (n < kLeastForThreads) {
+    work(0, n);
+    return;
+  }
+  size_t threads = std::min(kMostThreads, cores());
+  size_t per = (n + threads - 1) / threads;
   std::vector<Slice> slices;
   for (size_t begin = per; begin < n && threads > 1; begin += per) slices.push_back({&work, begin, std::min(n, begin + per)});
   std::vector<pthread_t> helpers(slices.size());
