@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "commands/scope.h"
@@ -349,10 +347,9 @@ TEST(ChangeAttribute, ARefusedChangeShowsWhatTheDiskHolds) {
   };
   for (const Case& c : cases) {
     Work w;
-    // Entry 8, made last. File times tick in steps of a few milliseconds and
-    // equal creation times list by host name, where the dot would come first:
-    // the pause puts its creation time after the others'.
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    // Entry 8, made last: listed by host name, where its creation time tied
+    // with the others', the dot would come first.
+    wait_past_creation_of(w.at("sys.txt"));
     make_file(w.tree, "work/.dot", 1);
     RunSetup setup{.start = "work"};
     setup.readonly = c.readonly;

@@ -3,7 +3,7 @@
 // command run to its end, a FIFO, the stored DOS attributes, another user's access,
 // small and read-only mounts, a whole program's run timed (and driven key by
 // key in a pseudo-terminal, platform/pty_session.h), the processes of a
-// program ended.
+// program ended, the file system's clock waited for.
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -202,4 +203,21 @@ inline bool end_process(pid_t pid, std::chrono::milliseconds grace) {
   if (gone_within(grace)) return true;
   kill(pid, SIGKILL);
   return gone_within(std::chrono::seconds(10));
+}
+
+/// File systems stamp creation times from the kernel's coarse clock, which
+/// moves in ticks of a few milliseconds: entries made within one tick tie, and
+/// a listing orders them by host name then. Waits until that clock has passed
+/// the creation time of `made`, so that an entry made next lists after it.
+inline void wait_past_creation_of(const std::filesystem::path& made) {
+  struct statx st;
+  if (statx(AT_FDCWD, made.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &st) != 0 || (st.stx_mask & STATX_BTIME) == 0)
+    return;
+  for (;;) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > st.stx_btime.tv_sec || (now.tv_sec == st.stx_btime.tv_sec && now.tv_nsec > st.stx_btime.tv_nsec))
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }

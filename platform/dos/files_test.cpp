@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -264,25 +265,33 @@ TEST(DosFiles, DeleteActsOnTheLinkAndRefusesDirectoriesAndDots) {
 }
 
 // A program waiting to write into a FIFO goes on as soon as anyone opens its
-// other end: the layer must not even open it.
+// other end: the layer must not even open it. Every open of the FIFO, of any
+// kind, is an event on an inotify watch by the time the open returns.
 TEST(DosFiles, AFifoIsNeverOpened) {
   TempDir dir;
   std::string fifo = dir.path + "/pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  pid_t writer = fork();
-  if (writer == 0) {
-    int fd = open(fifo.c_str(), O_WRONLY);  // blocks until a reader opens the FIFO
-    _exit(fd >= 0 ? 0 : 1);
-  }
-  usleep(50000);
+  int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+  auto opens = [watch] {
+    int count = 0;
+    alignas(struct inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+      for (ssize_t at = 0; at < n; at += sizeof(struct inotify_event) + reinterpret_cast<inotify_event*>(events + at)->len)
+        ++count;
+    return count;
+  };
   auto machine = start_machine(drive_config(dir.path));
   uint16_t handle = 0;
   EXPECT_FALSE(dos_open(machine->dos, "C:\\PIPE", 0, handle));
-  usleep(50000);
-  int status = 0;
-  EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0);  // still waiting
-  kill(writer, SIGKILL);
-  waitpid(writer, &status, 0);
+  EXPECT_EQ(opens(), 0);
+  // The watch sees an open that does happen.
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  close(reader);
+  EXPECT_EQ(opens(), 1);
+  close(watch);
 }
 
 // Protect, Delete or Move with All in C:\\DEV, as root, must leave the host's devices alone.

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/dos/dos_fixture.h"
+#include "platform/host_tools.h"
 
 namespace {
 
@@ -29,9 +30,6 @@ void set_mtime(const std::string& path, int year, int month, int day, int hour, 
   utime(path.c_str(), &times);
 }
 
-// File systems stamp creation times with a coarse clock: entries made in one tick tie.
-void next_tick() { usleep(20000); }
-
 }  // namespace
 
 TEST(DosFind, ListsInCreationOrderWithDotsFirstInSubdirectories) {
@@ -39,7 +37,7 @@ TEST(DosFind, ListsInCreationOrderWithDotsFirstInSubdirectories) {
   mkdir((dir.path + "/sub").c_str(), 0755);
   for (const char* name : {"zeta", "alpha", "Mid file.txt"}) {
     write_host_file(dir.path + "/sub/" + name, "");
-    next_tick();
+    wait_past_creation_of(dir.path + "/sub/" + name);
   }
   auto machine = start_machine(drive_config(dir.path));
   EXPECT_EQ(found_names(*machine, "C:\\SUB\\????????.???"), (Names{".", "..", "ZETA", "ALPHA", "MIDFIL~1.TXT"}));
@@ -56,12 +54,12 @@ TEST(DosFind, ListsInCreationOrderWithDotsFirstInSubdirectories) {
 TEST(DosFind, MaskChoosesHiddenSystemAndDirectories) {
   TempDir dir;
   write_host_file(dir.path + "/plain", "");
-  next_tick();
+  wait_past_creation_of(dir.path + "/plain");
   write_host_file(dir.path + "/.hidden", "");
-  next_tick();
+  wait_past_creation_of(dir.path + "/.hidden");
   write_host_file(dir.path + "/locked", "");
   chmod((dir.path + "/locked").c_str(), 0444);
-  next_tick();
+  wait_past_creation_of(dir.path + "/locked");
   mkdir((dir.path + "/dir").c_str(), 0755);
   auto machine = start_machine(drive_config(dir.path));
   struct Case {
@@ -144,20 +142,20 @@ TEST(DosFind, DotDotIsTheParentOnTheDosPath) {
 TEST(DosFind, OddHostEntriesNeverHang) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir.path + "/fifo").c_str(), 0644), 0);
-  next_tick();
+  wait_past_creation_of(dir.path + "/fifo");
   ASSERT_EQ(symlink("nowhere", (dir.path + "/dangling").c_str()), 0);
-  next_tick();
+  wait_past_creation_of(dir.path + "/dangling");
   ASSERT_EQ(symlink("loop", (dir.path + "/loop").c_str()), 0);
-  next_tick();
+  wait_past_creation_of(dir.path + "/loop");
   int sock = socket(AF_UNIX, SOCK_STREAM, 0);
   struct sockaddr_un address = {};
   address.sun_family = AF_UNIX;
   std::string sock_path = dir.path + "/sock";
   std::strncpy(address.sun_path, sock_path.c_str(), sizeof address.sun_path - 1);
   ASSERT_EQ(bind(sock, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
-  next_tick();
+  wait_past_creation_of(sock_path);
   write_host_file(dir.path + "/real", "x");
-  next_tick();
+  wait_past_creation_of(dir.path + "/real");
   ASSERT_EQ(symlink("real", (dir.path + "/link").c_str()), 0);
   auto machine = start_machine(drive_config(dir.path));
   // Special entries show as system files of 0 bytes; a link to a file is that file.

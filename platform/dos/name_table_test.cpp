@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/dos/dos_fixture.h"
+#include "platform/host_tools.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(NameTable, NamesFoundWithoutAListingStayAndTheReadingNamesTheRest) {
   TempDir dir;
   for (const char* name : {"Bash", "bash", "Long name.txt", "tools"}) {
     write_host_file(dir.path + "/" + name, name);
-    usleep(20000);  // creation times a clock tick apart
+    wait_past_creation_of(dir.path + "/" + name);
   }
   NameTables tables;
   ASSERT_EQ(dos_name_of(tables, dir.path, "tools"), "TOOLS");

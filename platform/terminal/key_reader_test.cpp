@@ -170,6 +170,7 @@ TEST(KeyReader, ASequenceSplitAcrossReadsIsStillOneKey) {
       {characters("\033[1;") + pause(120) + characters("2P"), {kKeyShiftF1}},
       {characters("\033O") + pause(150) + characters("2") + pause(150) + characters("Q"), {shift_function_key(2)}},
       {characters("\033[99;") + pause(100) + characters("9Cx"), {kDropped, 'x'}},
+      {characters("\033[12") + pause(80) + characters(";3") + pause(80) + characters("4~q"), {kDropped, 'q'}},
       // Gone quiet for longer than kSequenceWaitMs: what came is dropped, what comes later is typed.
       {characters("\033[1;") + pause(kSequenceWaitMs + 1) + characters("q"), {kDropped, 'q'}},
   };

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 #include "core/keyboard.h"
 #include "platform/terminal/curses_wide.h"
@@ -161,37 +160,6 @@ TEST(TerminalKeys, EscAloneUnknownSequencesAndTypedText) {
   EXPECT_EQ(keys_after(*pty, "\033Ox"), std::vector<int>{});
   EXPECT_EQ(keys_after(*pty, "\033c"), std::vector<int>{200 + 0x2E});  // Alt-C
   EXPECT_EQ(keys_after(*pty, "q\r\t\x7F"), (std::vector<int>{'q', kKeyEnter, kKeyTab, kKeyBackspace}));
-  close_pty_terminal(*pty);
-}
-
-// A slow link delivers one sequence in pieces, further apart than the escape
-// delay: still one key, or dropped whole.
-TEST(TerminalKeys, ASequenceInPiecesIsStillOneKey) {
-  auto pty = open_pty_terminal("xterm-256color");
-  ASSERT_TRUE(pty);
-  struct Case {
-    std::vector<std::string> pieces;
-    std::vector<int> keys;
-  };
-  for (const Case& c : {Case{{"\033[1;", "2P"}, {kKeyShiftF1}}, Case{{"\033O", "2Q"}, {shift_function_key(2)}},
-                        Case{{"\033[12", ";3", "4~q"}, {'q'}}}) {
-    // The pieces are written while the keys are read.
-    std::thread terminal([&] {
-      for (const std::string& piece : c.pieces) {
-        usleep(80 * 1000);
-        EXPECT_EQ(write(pty->master, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
-      }
-    });
-    std::vector<int> codes;
-    for (;;) {
-      KeyPress key;
-      TerminalInput input = read_terminal_key(pty->terminal.keyboard, key, 300);
-      if (input == TerminalInput::nothing) break;
-      if (input == TerminalInput::key) codes.push_back(key_code_of(key));
-    }
-    terminal.join();
-    EXPECT_EQ(codes, c.keys) << c.pieces[0].substr(1);
-  }
   close_pty_terminal(*pty);
 }
 
