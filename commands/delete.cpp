@@ -24,21 +24,33 @@ bool remove_from_disk(Program& program, const DirEntry& entry) {
   return is_directory(entry) ? dos_remove_directory(program.dos, name.bytes) : dos_delete(program.dos, name.bytes);
 }
 
+// An entry deleted from the disk by a loop over many, taken out of the table
+// when the loop ends: one pass then, where a removal at each deletion would
+// move every later slot each time. The list is not drawn meanwhile.
+constexpr uint16_t kDeleted = 0;
+
+// Takes the entries the loop deleted out of the table, the others keeping their order.
+void remove_deleted_entries(Program& program, PoolRef table) {
+  int kept = 1;
+  int i = 1;
+  for (; table_slot(program.pool, table, i) != 0; ++i) {
+    PoolRef slot = table_slot(program.pool, table, i);
+    if (pool_record<DirEntry>(program.pool, slot).display_attribute == kDeleted) pool_release(program.pool, slot);
+    else set_table_slot(program.pool, table, kept++, slot);
+  }
+  while (kept < i) set_table_slot(program.pool, table, kept++, 0);
+}
+
 // Marked entries or all files, first to last, until the user declines to go
-// on after an Esc. A deleted entry's place is taken by the next one, so the
-// same index is looked at again.
+// on after an Esc.
 void delete_entries(Program& program, uint8_t scope) {
   PoolRef table = current_window_record(program).entries;
   bool first = true;
-  for (int i = 1; table_slot(program.pool, table, i) != 0;) {
-    const DirEntry& entry = entry_at(program.pool, table, i);
-    if (scope == kCmdMarkedEntries && entry.display_attribute != kMarked) {
-      ++i;
-      continue;
-    }
+  for (int i = 1; table_slot(program.pool, table, i) != 0; ++i) {
+    DirEntry& entry = entry_at(program.pool, table, i);
+    if (scope == kCmdMarkedEntries && entry.display_attribute != kMarked) continue;
     if (scope == kCmdAll && is_directory(entry)) {
       show_status(program, " ");
-      ++i;
       continue;
     }
     if (!first && !go_on_between_files(program)) break;
@@ -48,15 +60,16 @@ void delete_entries(Program& program, uint8_t scope) {
     append_text(text, "Deleting ", name.bytes);
     show_status(program, text.bytes);
     if (remove_from_disk(program, entry)) {
-      remove_entry(program, table, i);
+      forget_entry_totals(program, table, entry);
+      entry.display_attribute = kDeleted;
       continue;
     }
     BoundedText<kLine> refusal;
     append_text(refusal, "Can't delete ", name.bytes);
     show_message(program, refusal.bytes);
-    ++i;
   }
   drop_typed_keys(program);
+  remove_deleted_entries(program, table);
   refresh_window_header(program);
   draw_window(program, table, 1);
 }
