@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   DosConfig config;
   config.drives = options.drives;
   config.memory_bytes = options.memory_bytes;
+  config.sync = !options.no_sync;
   dos_config_from_host(config);
   if (!options.start_dir.empty()) config.host_start_dir = options.start_dir;
   config.host_second_dir = options.second_dir;

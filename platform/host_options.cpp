@@ -119,6 +119,8 @@ bool parse_host_options(int argc, const char* const* argv, HostOptions& options,
       options.show_version = true;
     } else if (arg == "--keys") {
       options.key_probe = true;
+    } else if (arg == "--no-sync") {
+      options.no_sync = true;
     } else if (option_text(arg, "--memory", value)) {
       options.memory_given = true;
       if (!parse_bytes(value, kMemoryLimit, options.memory_bytes)) {
@@ -176,6 +178,10 @@ const char* host_usage() {
          "                   without it, C: is the host root /\n"
          "  --last-dir=FILE  at Quit, write the host path of the current window's\n"
          "                   directory into FILE (for a shell function that goes there)\n"
+         "  --no-sync        do not wait for a file's data to reach the disk before a\n"
+         "                   replace, a move between file systems or Backup's clearing\n"
+         "                   of an archive bit (faster, for scratch space; a power cut\n"
+         "                   may then lose a file)\n"
          "  --keys           show the code of each key pressed (Q twice ends)\n"
          "  --help, --version\n"
          "Each option is given at most once (--drive once for each drive letter),\n"

@@ -18,6 +18,7 @@ struct HostOptions {
   bool show_help = false;
   bool show_version = false;
   bool key_probe = false;
+  bool no_sync = false;  ///< --no-sync: no file's data is waited for on disk
   std::string last_dir_file;  ///< --last-dir: where Quit writes the host path of the current window's directory
   std::string start_dir;   ///< the first argument that names a directory; "" for none
   std::string second_dir;  ///< a second one, for the right window; "" for none

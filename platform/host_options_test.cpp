@@ -52,8 +52,10 @@ TEST(HostOptions, TheTailIsCutAt126Characters) {
 }
 
 TEST(HostOptions, ReadsMemoryPoolAndFlags) {
-  Parsed parsed = parse({"--memory=0", "--pool=67108864", "--keys", "--help", "--version"});
+  Parsed parsed = parse({"--memory=0", "--pool=67108864", "--keys", "--help", "--version", "--no-sync"});
   ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_TRUE(parsed.options.no_sync);
+  EXPECT_FALSE(parse({}).options.no_sync);
   EXPECT_EQ(parsed.options.memory_bytes, 0u);
   EXPECT_EQ(parsed.options.pool_bytes, 67108864u);
   EXPECT_TRUE(parsed.options.key_probe);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "platform/dos/extended_attributes.h"
 #include "platform/dos/host.h"
+#include "platform/dos/replace.h"
 
 namespace {
 
@@ -39,21 +41,39 @@ bool write_all(DosServices& dos, int fd, const char* bytes, size_t count) {
 enum class Copied { kWhole, kFailed, kBreak };
 
 // The bytes, block by block, telling the caller how far the copy has come and
-// offering the console the screen; a Ctrl-C between two blocks stops it.
+// offering the console the screen; a Ctrl-C between two blocks stops it. The
+// source's holes stay holes: only its data is read and written, and the target
+// is given the source's size at the end.
 Copied copy_bytes(DosServices& dos, int in, int out, uint64_t size) {
+  const HostCalls& calls = dos.host->calls;
   std::vector<char> buffer(kBlock);
-  uint64_t copied = 0;
+  off_t at = 0, hole = 0;  // the copy has come to `at`; data goes on to `hole`
   for (;;) {
     if (dos_break_pending(dos)) return Copied::kBreak;
     if (dos_fault(dos, DosCall::read)) return Copied::kFailed;
-    ssize_t n = dos.host->calls.read(in, buffer.data(), buffer.size());
+    if (at >= hole) {
+      off_t data = calls.lseek(in, at, SEEK_DATA);
+      if (data < 0 && errno == ENXIO) break;  // nothing but a hole to the end
+      hole = data >= 0 ? calls.lseek(in, data, SEEK_HOLE) : -1;
+      if (hole <= data) hole = INT64_MAX;  // the host cannot tell: all is data
+      // The look-ups moved the source's position: both files go on where the data does.
+      if (data > at) {
+        if (calls.lseek(out, data, SEEK_SET) != data) return Copied::kFailed;
+        at = data;
+      }
+      if (calls.lseek(in, at, SEEK_SET) != at) return Copied::kFailed;
+    }
+    ssize_t n = calls.read(in, buffer.data(), static_cast<size_t>(std::min<off_t>(kBlock, hole - at)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Copied::kFailed;
-    if (n == 0) return Copied::kWhole;
+    if (n == 0) break;
     if (!write_all(dos, out, buffer.data(), static_cast<size_t>(n))) return Copied::kFailed;
-    copied += static_cast<uint64_t>(n);
-    if (dos.rename_progress) dos.rename_progress(copied, size);
+    at += n;
+    if (dos.rename_progress) dos.rename_progress(static_cast<uint64_t>(at), size);
   }
+  struct stat st;
+  if (calls.fstat(in, &st) != 0) return Copied::kFailed;
+  return st.st_size <= at || host_ftruncate(*dos.host, out, st.st_size) == 0 ? Copied::kWhole : Copied::kFailed;
 }
 
 // What the copy takes from its source beside the bytes. The owner goes first,
@@ -83,7 +103,8 @@ bool move_regular_file(DosServices& dos, const std::string& from, const struct s
     return false;
   }
   Copied end = copy_bytes(dos, in, out, static_cast<uint64_t>(st.st_size));
-  bool whole = end == Copied::kWhole && copy_details(host, in, out, st);
+  // The source goes only once the copy is on disk under its name.
+  bool whole = end == Copied::kWhole && copy_details(host, in, out, st) && sync_file_at(host, out, to);
   host_close(host, in);
   whole = host_close(host, out) == 0 && !dos_fault(dos, DosCall::close) && whole;
   if (whole && !dos_fault(dos, DosCall::delete_file) && host_unlinkat(host, AT_FDCWD, from.c_str(), 0) == 0) return true;

@@ -210,8 +210,8 @@ void drop_created_file(DosHost& host, const OpenFile& file) {
   if (!left.empty() && still_ours(host, left, file)) host_unlinkat(host, AT_FDCWD, left.c_str(), 0);
 }
 
-bool sync_file_and_directory(DosHost& host, int fd, const std::string& dir) {
-  return !host.sync || (host_fdatasync(host, fd) == 0 && sync_directory(host, dir));
+bool sync_file_at(DosHost& host, int fd, const std::string& path) {
+  return !host.sync || (host_fdatasync(host, fd) == 0 && sync_directory(host, directory_of(path)));
 }
 
 void sync_unsynced_copy(DosHost& host) {
@@ -221,7 +221,7 @@ void sync_unsynced_copy(DosHost& host) {
   copy.inode = host.unsynced_inode;
   int fd = host_openat(host, AT_FDCWD, host.unsynced_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0 && still_ours(host, host.unsynced_path, copy))
-    sync_file_and_directory(host, fd, directory_of(host.unsynced_path));
+    sync_file_at(host, fd, host.unsynced_path);
   if (fd >= 0) host_close(host, fd);
   host.unsynced_path.clear();
 }

@@ -46,9 +46,9 @@ bool close_created_file(DosHost& host, OpenFile& file, bool whole);
 /// the file left under a name goes (its named temporary, or a file being
 /// written in place), unless another program has put another file there.
 void drop_created_file(DosHost& host, const OpenFile& file);
-/// fdatasync of `fd`, then fsync of host directory `dir`, so that the file is
-/// on disk under its name; true at once when syncing is off.
-bool sync_file_and_directory(DosHost& host, int fd, const std::string& dir);
+/// fdatasync of `fd`, then fsync of the directory of its host path `path`, so
+/// that the file is on disk under its name; true at once when syncing is off.
+bool sync_file_at(DosHost& host, int fd, const std::string& path);
 /// Syncs the file the last create put under a new name, when it was not synced:
 /// before 4301h clears an archive bit, which records that a copy exists.
 void sync_unsynced_copy(DosHost& host);

@@ -5,7 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/xattr.h>
+
+#include <cerrno>
+
 #include "platform/dos/dos_fixture.h"
+#include "platform/dos/host.h"
+#include "platform/host_tools.h"
 
 namespace {
 
@@ -199,4 +205,129 @@ TEST(DosReplace, EntriesThatAreNeverOpenedCarryNoArchiveBit) {
   EXPECT_EQ(found_attributes(*machine, "C:\\FIFO"), 0x04);
   EXPECT_EQ(found_attributes(*machine, "C:\\DANGLING"), 0x04);
   EXPECT_EQ(found_attributes(*machine, "C:\\FILE"), 0x20);
+}
+
+// A replace keeps the old file's ACL and its extended attributes; the DOS
+// attributes are the ones the create gave, and the ACL's mask stays a mask
+// (the group gets no write it did not have).
+TEST(DosReplace, AReplaceKeepsTheAclAndTheExtendedAttributes) {
+  Replace r;
+  std::string old = r.dir.path + "/OLD.TXT";
+  chmod(old.c_str(), 0640);
+  if (run_command("setfacl -m u:nobody:rw " + old + " 2>&1").status != 0) GTEST_SKIP() << "no setfacl or no ACLs here";
+  ASSERT_EQ(setxattr(old.c_str(), "user.origin", "camera", 6, 0), 0);
+  ASSERT_TRUE(set_host_dos_attrib(old, "0x22"));  // hidden
+  std::string acl_before = run_command("getfacl -cp " + old).output;
+  r.start();
+  EXPECT_TRUE(write_all(*r.machine, r.out, std::string(700, 'n')));
+  dos_close(r.machine->dos, r.in);
+  EXPECT_TRUE(dos_close(r.machine->dos, r.out));
+  EXPECT_EQ(r.old_file(), std::string(700, 'n'));
+  EXPECT_EQ(run_command("getfacl -cp " + old).output, acl_before);
+  char value[16] = {};
+  EXPECT_EQ(getxattr(old.c_str(), "user.origin", value, sizeof value), 6);
+  EXPECT_STREQ(value, "camera");
+  EXPECT_EQ(found_attributes(*r.machine, "C:\\OLD.TXT"), 0x20);
+}
+
+// No one replaces a file they could not overwrite: as nobody, a root-owned
+// 0644 file in a directory everyone may write is refused and stays as it was.
+TEST(DosReplace, AFileThisUserMayNotWriteIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own the file and to become nobody";
+  TempDir dir;
+  std::string open_dir = dir.path + "/open";
+  ASSERT_EQ(mkdir(open_dir.c_str(), 0777), 0);
+  chmod(open_dir.c_str(), 0777);
+  chmod(dir.path.c_str(), 0755);
+  write_host_file(open_dir + "/passwd", "root's");
+  chmod((open_dir + "/passwd").c_str(), 0644);
+  int status = exit_status_as_nobody([&] {
+    auto machine = start_machine(drive_config(dir.path));
+    uint16_t out = 0;
+    if (dos_create(machine->dos, "C:\\OPEN\\PASSWD", 0, out)) return 1;
+    return host_names(open_dir) == std::vector<std::string>{"passwd"} ? 0 : 2;
+  });
+  ASSERT_GE(status, 0) << "cannot become nobody";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_host_file(open_dir + "/passwd"), "root's");
+}
+
+// A file system with no free inode (or no space for the new file) refuses the
+// replace: the create fails and the old file stays whole, never emptied in
+// place. Made to fail through the host table, and on a real tmpfs whose
+// inodes are used up where mounting is allowed.
+TEST(DosReplace, NoRoomForTheNewFileRefusesTheReplace) {
+  for (bool mounted : {false, true}) {
+    SCOPED_TRACE(mounted ? "tmpfs without inodes" : "the host table refusing");
+    TempDir dir;
+    std::string drive = dir.path;
+    if (mounted) {
+      drive = dir.path + "/small";
+      mkdir(drive.c_str(), 0755);
+      if (!mount_small_tmpfs(drive, "1m,nr_inodes=8")) continue;
+    }
+    write_host_file(drive + "/OLD.TXT", "old contents");
+    for (int i = 0; mounted && i < 16; ++i) write_host_file(drive + "/fill" + std::to_string(i), "");
+    auto machine = start_machine(drive_config(drive));
+    if (!mounted) {
+      machine->dos.host->calls.openat = [](int fd, const char* path, int flags, mode_t mode) {
+        if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+          errno = ENOSPC;
+          return -1;
+        }
+        return ::openat(fd, path, flags, mode);
+      };
+      machine->dos.host->calls.mkostemp = [](char*, int) {
+        errno = ENOSPC;
+        return -1;
+      };
+    }
+    uint16_t out = 0;
+    EXPECT_FALSE(dos_create(machine->dos, "C:\\OLD.TXT", 0, out));
+    EXPECT_EQ(read_host_file(drive + "/OLD.TXT"), "old contents");
+    machine.reset();
+    if (mounted) unmount_host_directory(drive);
+  }
+}
+
+// The new file's data is on disk before the rename that replaces the old one
+// (fdatasync, then fsync of the directory); a copy to a new name is not
+// synced until 4301h clears an archive bit, as Backup does after a copy;
+// --no-sync syncs nothing.
+TEST(DosReplace, AReplaceIsSyncedBeforeItsRenameAndANewCopyBeforeBackupClearsTheBit) {
+  static std::vector<std::string> calls;
+  for (bool sync : {true, false}) {
+    SCOPED_TRACE(sync ? "synced" : "--no-sync");
+    calls.clear();
+    TempDir dir;
+    write_host_file(dir.path + "/OLD.TXT", "old");
+    write_host_file(dir.path + "/SRC.TXT", "src");
+    DosConfig config = drive_config(dir.path);
+    config.sync = sync;
+    auto machine = start_machine(config);
+    HostCalls& table = machine->dos.host->calls;
+    table.fdatasync = [](int fd) { return calls.push_back("fdatasync"), ::fdatasync(fd); };
+    table.fsync = [](int fd) { return calls.push_back("fsync"), ::fsync(fd); };
+    table.renameat2 = [](int a, const char* from, int b, const char* to, unsigned flags) {
+      return calls.push_back("rename"), ::renameat2(a, from, b, to, flags);
+    };
+    table.linkat = [](int a, const char* from, int b, const char* to, int flags) {
+      return calls.push_back("link"), ::linkat(a, from, b, to, flags);
+    };
+    uint16_t out = 0;
+    ASSERT_TRUE(dos_create(machine->dos, "C:\\OLD.TXT", 0, out));
+    write_all(*machine, out, "new");
+    EXPECT_TRUE(dos_close(machine->dos, out));
+    EXPECT_EQ(calls, sync ? (std::vector<std::string>{"fdatasync", "link", "rename", "fsync"})
+                          : (std::vector<std::string>{"link", "rename"}));
+    calls.clear();
+    ASSERT_TRUE(dos_create(machine->dos, "C:\\NEW.TXT", 0, out));
+    write_all(*machine, out, "new");
+    EXPECT_TRUE(dos_close(machine->dos, out));
+    EXPECT_EQ(calls, std::vector<std::string>{"link"});
+    calls.clear();
+    EXPECT_TRUE(dos_set_attributes(machine->dos, "C:\\SRC.TXT", 0));
+    EXPECT_EQ(calls, sync ? (std::vector<std::string>{"fdatasync", "fsync"}) : std::vector<std::string>{});
+    EXPECT_EQ(read_host_file(dir.path + "/NEW.TXT"), "new");
+  }
 }
