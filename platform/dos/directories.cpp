@@ -34,6 +34,7 @@ bool dos_make_directory(DosServices& dos, const char* path) {
       host_mkdirat(*dos.host, AT_FDCWD, target.host.c_str(), 0777) != 0)
     return false;
   release_dos_name(dos.host->names, target.host_dir, target.names.back());
+  note_entry_made(dos.host->names, target.host);
   return true;
 }
 
@@ -48,10 +49,11 @@ bool dos_remove_directory(DosServices& dos, const char* path) {
   // A link that the listing shows as a directory goes as the link, whatever its
   // target holds, and the target stays; removed without AT_REMOVEDIR, a real
   // directory put in its place meanwhile is refused, never removed.
-  if (S_ISLNK(st.st_mode) && stat_on_drive(host, target.drive, target.host, followed) && S_ISDIR(followed.st_mode))
-    return host_unlinkat(host, AT_FDCWD, target.host.c_str(), 0) == 0;
-  if (!S_ISDIR(st.st_mode)) return false;
-  return host_unlinkat(host, AT_FDCWD, target.host.c_str(), AT_REMOVEDIR) == 0;
+  bool link = S_ISLNK(st.st_mode) && stat_on_drive(host, target.drive, target.host, followed) && S_ISDIR(followed.st_mode);
+  if (!link && !S_ISDIR(st.st_mode)) return false;
+  if (host_unlinkat(host, AT_FDCWD, target.host.c_str(), link ? 0 : AT_REMOVEDIR) != 0) return false;
+  note_entry_removed(host.names, target.host);
+  return true;
 }
 
 bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
@@ -77,6 +79,8 @@ bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
     if (!split && errno != EXDEV) return false;
     if (!move_between_file_systems(dos, from.host, st, target)) return false;
   }
+  note_entry_removed(host.names, from.host);
   release_dos_name(host.names, to.host_dir, to.names.back());
+  note_entry_made(host.names, target);
   return true;
 }

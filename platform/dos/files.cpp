@@ -284,6 +284,7 @@ bool dos_delete(DosServices& dos, const char* path) {
     if (S_ISDIR(st.st_mode) || is_device(st) || is_read_only(host.calls, target.host, st)) return false;
   }
   if (host_unlinkat(host, AT_FDCWD, target.host.c_str(), 0) != 0) return false;
+  note_entry_removed(host.names, target.host);
   if (S_ISREG(link.st_mode)) charge_free_space(host, target.drive, -link.st_size);
   return true;
 }

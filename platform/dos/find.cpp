@@ -176,13 +176,16 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
     host.created_name = CreatedName{};  // a listing: every name is the listed entry's again
     NameTable* table = directory_names(host.names, path.host_dir, true);
     if (table == nullptr) return false;
-    for (const NameEntry& entry : table->entries) {
+    for (size_t i = 0; i < table->entries.size(); ++i) {
+      const NameEntry& entry = table->entries[i];
+      if (entry.gone || entry.host.empty()) continue;
       FoundName* found = add(entry.host, entry.dos);
-      if (found != nullptr && entry.facts_reading == table->readings) {
-        found->looked = true;  // named by this very reading
-        found->facts = entry.facts;
+      if (found != nullptr && i < table->facts.size() && table->facts[i].mode != 0) {
+        found->looked = true;  // looked at by this very reading
+        found->facts = table->facts[i];
       }
     }
+    std::vector<HostFacts>().swap(table->facts);  // taken: the next listing reads the directory again
   } else {
     apply_created_name(host, path);
     const NameEntry* entry = path.found ? nullptr : find_dos_name(host.names, path.host_dir, path.names.back());

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unordered_set>
 
 #include "platform/dos/names.h"
 #include "platform/dos/slices.h"
@@ -20,123 +19,120 @@ std::string table_key(const struct stat& st) {
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
-// False when the entry is not there (or cannot be looked at).
-bool read_birth(const HostCalls& calls, int dir_fd, NameEntry& entry, uint32_t reading) {
-  if (!look_at_entry(calls, dir_fd, entry.host.c_str(), entry.facts, entry.birth_sec, entry.birth_nsec)) return false;
-  entry.facts_reading = reading;
-  return true;
-}
-
 bool own_form(const std::string& host, std::string& folded) {
   bool lossy = false;
   folded = fold_host_name(host, lossy);
   return !lossy && is_valid_dos_name(folded);
 }
 
-void index_table(NameTable& table) {
-  std::sort(table.entries.begin(), table.entries.end(), [](const NameEntry& a, const NameEntry& b) {
-    if (a.birth_sec != b.birth_sec) return a.birth_sec < b.birth_sec;
-    if (a.birth_nsec != b.birth_nsec) return a.birth_nsec < b.birth_nsec;
-    return a.host < b.host;
-  });
-  table.by_dos.clear();
-  table.by_host.clear();
-  table.by_dos.reserve(table.entries.size());
-  table.by_host.reserve(table.entries.size());
-  for (size_t i = 0; i < table.entries.size(); ++i) {
-    table.by_dos[table.entries[i].dos] = i;
-    table.by_host[table.entries[i].host] = i;
+bool current(const NameTable& table, const struct stat& st) {
+  return table.mtime_sec == st.st_mtim.tv_sec && table.mtime_nsec == st.st_mtim.tv_nsec;
+}
+
+const NameEntry* present(const NameTable& table, const NameIndex& index, std::string_view name) {
+  const NameIndex::Slot* slot = index.find(name);
+  return slot != nullptr && !table.entries[slot->second].gone ? &table.entries[slot->second] : nullptr;
+}
+
+// Puts `items` in the order `order` gives: items[i] becomes the old items[order[i]].
+template <typename T>
+void put_in_order(std::vector<T>& items, const std::vector<uint32_t>& order) {
+  std::vector<bool> placed(order.size(), false);
+  for (uint32_t start = 0; start < order.size(); ++start) {
+    if (placed[start]) continue;
+    T first = items[start];
+    uint32_t at = start;
+    for (uint32_t from = order[at]; from != start; at = from, from = order[at]) {
+      items[at] = items[from];
+      placed[at] = true;
+    }
+    items[at] = first;
+    placed[at] = true;
   }
 }
 
-// Gives the new entries their DOS names: a host name that comes back its
-// reserved name, then every name that is its own valid 8.3 form (the exact
-// upper-case spelling first, then byte order), then aliases with the lowest
-// free tail, in host-name order. Reserved names are taken.
-void name_new_entries(NameTable& table, std::vector<NameEntry>& fresh) {
-  std::sort(fresh.begin(), fresh.end(), [](const NameEntry& a, const NameEntry& b) { return a.host < b.host; });
-  if (!table.reserved.empty()) {
-    std::unordered_map<std::string, size_t> fresh_index;
-    for (size_t i = 0; i < fresh.size(); ++i) fresh_index[fresh[i].host] = i;
-    for (auto it = table.reserved.begin(); it != table.reserved.end();) {
-      auto back = fresh_index.find(it->second);
-      if (back == fresh_index.end()) {
-        ++it;
-        continue;
-      }
-      fresh[back->second].dos = it->first;
-      table.by_dos[it->first] = SIZE_MAX;
-      it = table.reserved.erase(it);
-    }
-  }
-  auto taken = [&](const std::string& name) { return table.by_dos.count(name) != 0 || table.reserved.count(name) != 0; };
-  std::vector<std::pair<bool, size_t>> order;  // (not its exact upper case, index)
-  std::vector<std::string> folded(fresh.size());
-  std::vector<bool> own(fresh.size());
-  for (size_t i = 0; i < fresh.size(); ++i) {
-    own[i] = own_form(fresh[i].host, folded[i]);
-    if (own[i] && fresh[i].dos.empty()) order.push_back({folded[i] != fresh[i].host, i});
-  }
-  std::stable_sort(order.begin(), order.end());
-  for (const auto& [not_exact, i] : order) {
-    if (taken(folded[i])) continue;
-    fresh[i].dos = folded[i];
-    table.by_dos[folded[i]] = SIZE_MAX;
-  }
-  // Nothing is freed during this pass, so each basis goes on from its last tail.
-  std::unordered_map<std::string, int> last_tail;
-  for (size_t i = 0; i < fresh.size(); ++i) {
-    if (!fresh[i].dos.empty()) continue;
-    std::string base, extension;
-    alias_basis(folded[i], base, extension);
-    int& tail = last_tail[base + "." + extension];
-    for (++tail;; ++tail) {
-      std::string alias = alias_with_tail(base, extension, tail);
-      if (taken(alias)) continue;
-      fresh[i].dos = alias;
-      table.by_dos[alias] = SIZE_MAX;
-      break;
-    }
-  }
-}
-
-// Brings a table up to date with the host names now in its directory, given
-// in the order the directory gave them.
-void merge_host_names(const HostCalls& calls, NameTable& table, const std::string& dir, std::vector<std::string> names) {
-  // An entry keeps its DOS name while its host name is there, also when another
-  // program replaced the file under that name (an editor saving through a rename).
-  if (!table.entries.empty()) {
-    std::unordered_set<std::string> present(names.begin(), names.end());
-    std::vector<NameEntry> kept;
+// Leaves out the entries given up, and keeps the names of the others in a new
+// arena once the old one holds more that is given up than in use.
+void drop_given_up(NameTable& table) {
+  if (table.given_up == 0) return;
+  std::erase_if(table.entries, [](const NameEntry& entry) { return entry.host.empty(); });
+  table.given_up = 0;
+  size_t in_use = 0;
+  for (const NameEntry& entry : table.entries) in_use += entry.host.size() + entry.dos.size() + 2;
+  if (in_use * 2 < table.arena.held) {
+    NameArena arena;
     for (NameEntry& entry : table.entries) {
-      auto found = present.find(entry.host);
-      if (found != present.end()) {
-        kept.push_back(std::move(entry));
-        present.erase(found);
-      } else {
-        table.reserved[entry.dos] = entry.host;
-      }
+      entry.host = keep_name(arena, entry.host);
+      if (!entry.dos.empty()) entry.dos = keep_name(arena, entry.dos);
     }
-    table.entries = std::move(kept);
-    std::erase_if(names, [&](const std::string& name) { return present.count(name) == 0; });
+    table.arena = std::move(arena);
   }
-  table.by_dos.clear();
-  for (const NameEntry& entry : table.entries) table.by_dos[entry.dos] = 0;
-  if (!names.empty()) {
-    // Looked at in the directory's own order, which keeps the file system's reads together.
-    int dir_fd = calls.openat(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    std::vector<NameEntry> fresh(names.size());
-    in_slices(names.size(), [&](size_t begin, size_t end) {
-      for (size_t i = begin; i < end; ++i) {
-        fresh[i].host = std::move(names[i]);
-        if (dir_fd >= 0) read_birth(calls, dir_fd, fresh[i], table.readings);
-      }
-    });
+  index_rebuild(table.by_host);
+  index_rebuild(table.by_dos);
+}
+
+// Brings a table up to date with the names now in its directory: an entry
+// keeps its DOS name while its host name is there (also when another program
+// replaced the file under that name, as an editor saving through a rename
+// does); one whose host name is gone keeps it reserved; a newcomer is looked
+// at (its creation time orders it) and named. False when it cannot be read.
+bool read_directory(const HostCalls& calls, NameTable& table, const std::string& dir) {
+  int dir_fd = calls.openat(AT_FDCWD, dir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC, 0);
+  DIR* handle = dir_fd >= 0 ? calls.fdopendir(dir_fd) : nullptr;
+  if (handle == nullptr) {
     if (dir_fd >= 0) calls.close(dir_fd);
-    name_new_entries(table, fresh);
-    for (NameEntry& entry : fresh) table.entries.push_back(std::move(entry));
+    return false;
   }
-  index_table(table);
+  drop_given_up(table);
+  ++table.readings;
+  uint32_t known = static_cast<uint32_t>(table.entries.size());
+  std::vector<bool> seen(known, false);
+  std::vector<uint32_t> looked;  // newcomers and host names that came back
+  while (struct dirent* d = calls.readdir(handle)) {
+    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    if (const NameIndex::Slot* slot = table.by_host.find(d->d_name)) {
+      uint32_t i = slot->second;
+      if (i >= known || seen[i]) continue;  // a name the reading gave twice
+      seen[i] = true;
+      if (table.entries[i].gone) looked.push_back(i);
+      table.entries[i].gone = false;
+      continue;
+    }
+    uint32_t i = static_cast<uint32_t>(table.entries.size());
+    table.entries.push_back(NameEntry{keep_name(table.arena, d->d_name), {}});
+    index_insert(table.by_host, i);
+    looked.push_back(i);
+  }
+  for (uint32_t i = 0; i < known; ++i)
+    if (!seen[i]) table.entries[i].gone = true;
+  // Looked at in the directory's own order, which keeps the file system's reads together.
+  table.facts.assign(table.entries.size(), HostFacts{});
+  in_slices(looked.size(), [&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
+      NameEntry& entry = table.entries[looked[k]];
+      if (!look_at_entry(calls, dir_fd, entry.host.data(), table.facts[looked[k]], entry.birth_sec, entry.birth_nsec))
+        table.facts[looked[k]] = HostFacts{};
+    }
+  });
+  calls.closedir(handle);
+  std::vector<uint32_t> order(table.entries.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const NameEntry& x = table.entries[a];
+    const NameEntry& y = table.entries[b];
+    if (x.birth_sec != y.birth_sec) return x.birth_sec < y.birth_sec;
+    if (x.birth_nsec != y.birth_nsec) return x.birth_nsec < y.birth_nsec;
+    return x.host < y.host;
+  });
+  put_in_order(table.entries, order);
+  put_in_order(table.facts, order);
+  index_rebuild(table.by_host);
+  index_rebuild(table.by_dos);
+  std::vector<uint32_t> fresh;
+  for (uint32_t i = 0; i < table.entries.size(); ++i)
+    if (table.entries[i].dos.empty()) fresh.push_back(i);
+  name_new_entries(table, std::move(fresh));
+  return true;
 }
 
 // Every host name that folds to `folded` without loss: at most two spellings a
@@ -163,13 +159,12 @@ std::vector<std::string> case_variants(const std::string& folded) {
 std::string name_without_listing(const HostCalls& calls, NameTable& table, const std::string& dir,
                                  const std::string& host) {
   std::string folded;
-  if (!own_form(host, folded) || table.by_dos.count(folded) != 0) return "";
+  if (!own_form(host, folded) || table.by_dos.find(folded) != nullptr) return "";
   int dir_fd = calls.openat(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);  // as a listing, only a readable directory
   if (dir_fd < 0) return "";
   NameEntry entry;
-  entry.host = host;
-  entry.dos = folded;
-  bool told = read_birth(calls, dir_fd, entry, 0);
+  HostFacts facts;
+  bool told = look_at_entry(calls, dir_fd, host.c_str(), facts, entry.birth_sec, entry.birth_nsec);
   if (told && host != folded) {
     for (const std::string& variant : case_variants(folded)) {
       if (variant == host || (variant != folded && variant > host)) continue;
@@ -182,21 +177,68 @@ std::string name_without_listing(const HostCalls& calls, NameTable& table, const
   }
   calls.close(dir_fd);
   if (!told) return "";
-  table.entries.push_back(std::move(entry));
-  index_table(table);
+  entry.host = keep_name(table.arena, host);
+  entry.dos = keep_name(table.arena, folded);
+  uint32_t i = static_cast<uint32_t>(table.entries.size());
+  table.entries.push_back(entry);
+  index_insert(table.by_host, i);
+  index_insert(table.by_dos, i);
   return folded;
 }
 
-// The table of directory `dir` when the directory was never read: it holds only
-// the names found without a listing. Null when it was read or is no directory.
-NameTable* unread_table(NameTables& tables, const std::string& dir) {
-  struct stat st;
-  if (tables.calls->fstatat(AT_FDCWD, dir.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
-  NameTable& table = tables.by_directory[table_key(st)];
-  return table.mtime_sec < 0 ? &table : nullptr;
+// The table of `dir` brought up to date (see directory_names), from its stat `st`.
+NameTable* up_to_date(const NameTables& tables, NameTable& table, const std::string& dir, const struct stat& st,
+                      bool fresh) {
+  if (!fresh && current(table, st)) return &table;
+  if (!read_directory(*tables.calls, table, dir)) return nullptr;
+  table.mtime_sec = st.st_mtim.tv_sec;
+  table.mtime_nsec = st.st_mtim.tv_nsec;
+  return &table;
 }
 
 }  // namespace
+
+NameTable* table_of(NameTables& tables, const std::string& dir, struct stat& st) {
+  if (tables.calls->fstatat(AT_FDCWD, dir.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  return &tables.by_directory[table_key(st)];
+}
+
+void name_new_entries(NameTable& table, std::vector<uint32_t> fresh) {
+  auto give = [&](uint32_t i, const std::string& name) {
+    table.entries[i].dos = keep_name(table.arena, name);
+    index_insert(table.by_dos, i);
+  };
+  std::sort(fresh.begin(), fresh.end(),
+            [&](uint32_t a, uint32_t b) { return table.entries[a].host < table.entries[b].host; });
+  struct OwnForm {
+    bool not_exact;  // not the exact upper-case spelling
+    uint32_t entry;
+    std::string folded;
+  };
+  std::vector<OwnForm> own;
+  for (uint32_t i : fresh) {
+    std::string folded;
+    if (own_form(table.entries[i].host, folded)) own.push_back({folded != table.entries[i].host, i, folded});
+  }
+  std::stable_sort(own.begin(), own.end(), [](const OwnForm& a, const OwnForm& b) { return a.not_exact < b.not_exact; });
+  for (const OwnForm& form : own)
+    if (table.by_dos.find(form.folded) == nullptr) give(form.entry, form.folded);
+  // Nothing is freed during this pass, so each basis goes on from its last tail.
+  std::unordered_map<std::string, int> last_tail;
+  for (uint32_t i : fresh) {
+    if (!table.entries[i].dos.empty()) continue;
+    bool lossy = false;
+    std::string base, extension;
+    alias_basis(fold_host_name(table.entries[i].host, lossy), base, extension);
+    int& tail = last_tail[base + "." + extension];
+    for (++tail;; ++tail) {
+      std::string alias = alias_with_tail(base, extension, tail);
+      if (table.by_dos.find(alias) != nullptr) continue;
+      give(i, alias);
+      break;
+    }
+  }
+}
 
 bool look_at_entry(const HostCalls& calls, int dir_fd, const char* name, HostFacts& facts, int64_t& birth_sec,
                    uint32_t& birth_nsec) {
@@ -213,58 +255,34 @@ bool look_at_entry(const HostCalls& calls, int dir_fd, const char* name, HostFac
 }
 
 NameTable* directory_names(NameTables& tables, const std::string& dir, bool fresh) {
-  const HostCalls& calls = *tables.calls;
   struct stat st;
-  if (calls.fstatat(AT_FDCWD, dir.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
-  NameTable& table = tables.by_directory[table_key(st)];
-  if (!fresh && table.mtime_sec == st.st_mtim.tv_sec && table.mtime_nsec == st.st_mtim.tv_nsec) return &table;
-  int dir_fd = calls.openat(AT_FDCWD, dir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC, 0);
-  DIR* handle = dir_fd >= 0 ? calls.fdopendir(dir_fd) : nullptr;
-  if (handle == nullptr) {
-    if (dir_fd >= 0) calls.close(dir_fd);
-    return nullptr;
-  }
-  std::vector<std::string> names;
-  while (struct dirent* d = calls.readdir(handle)) {
-    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    names.emplace_back(d->d_name);
-  }
-  calls.closedir(handle);
-  ++table.readings;
-  merge_host_names(calls, table, dir, std::move(names));
-  table.mtime_sec = st.st_mtim.tv_sec;
-  table.mtime_nsec = st.st_mtim.tv_nsec;
-  return &table;
+  NameTable* table = table_of(tables, dir, st);
+  return table != nullptr ? up_to_date(tables, *table, dir, st, fresh) : nullptr;
 }
 
 const NameEntry* find_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name) {
-  if (NameTable* unread = unread_table(tables, dir)) {
-    auto found = unread->by_dos.find(dos_name);
-    if (found != unread->by_dos.end()) return &unread->entries[found->second];
+  struct stat st;
+  NameTable* table = table_of(tables, dir, st);
+  if (table == nullptr) return nullptr;
+  if (table->mtime_sec < 0) {
+    if (const NameEntry* unread = present(*table, table->by_dos, dos_name)) return unread;
   }
-  for (bool fresh : {false, true}) {
-    NameTable* table = directory_names(tables, dir, fresh);
-    if (table == nullptr) return nullptr;
-    auto found = table->by_dos.find(dos_name);
-    if (found != table->by_dos.end()) return &table->entries[found->second];
-  }
-  return nullptr;
+  table = up_to_date(tables, *table, dir, st, false);
+  return table != nullptr ? present(*table, table->by_dos, dos_name) : nullptr;
 }
 
 std::string dos_name_of(NameTables& tables, const std::string& dir, const std::string& host) {
-  if (NameTable* unread = unread_table(tables, dir)) {
-    auto found = unread->by_host.find(host);
-    if (found != unread->by_host.end()) return unread->entries[found->second].dos;
-    std::string name = name_without_listing(*tables.calls, *unread, dir, host);
+  struct stat st;
+  NameTable* table = table_of(tables, dir, st);
+  if (table == nullptr) return "";
+  if (table->mtime_sec < 0) {
+    if (const NameEntry* unread = present(*table, table->by_host, host)) return unread->dos;
+    std::string name = name_without_listing(*tables.calls, *table, dir, host);
     if (!name.empty()) return name;
   }
-  for (bool fresh : {false, true}) {
-    NameTable* table = directory_names(tables, dir, fresh);
-    if (table == nullptr) return "";
-    auto found = table->by_host.find(host);
-    if (found != table->by_host.end()) return table->entries[found->second].dos;
-  }
-  return "";
+  table = up_to_date(tables, *table, dir, st, false);
+  const NameEntry* entry = table != nullptr ? present(*table, table->by_host, host) : nullptr;
+  return entry != nullptr ? std::string(entry->dos) : "";
 }
 
 std::string dos_name_of_typed_host_name(NameTables& tables, const std::string& dir, const std::string& typed) {
@@ -273,25 +291,9 @@ std::string dos_name_of_typed_host_name(NameTables& tables, const std::string& d
   const NameEntry* match = nullptr;
   for (const NameEntry& entry : table->entries) {
     bool lossy = false;
-    if (entry.host == "." || entry.host == ".." || fold_host_name(entry.host, lossy) != typed || lossy) continue;
+    if (entry.gone || entry.host.empty() || fold_host_name(entry.host, lossy) != typed || lossy) continue;
     if (match != nullptr) return "";  // two host names fold to the typed one: it names neither
     match = &entry;
   }
-  return match != nullptr ? match->dos : "";
-}
-
-void release_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name) {
-  struct stat st;
-  if (tables.calls->fstatat(AT_FDCWD, dir.c_str(), &st, 0) != 0) return;
-  auto table = tables.by_directory.find(table_key(st));
-  if (table != tables.by_directory.end()) table->second.reserved.erase(dos_name);
-}
-
-void reserve_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name,
-                      const std::string& host_name) {
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0) return;
-  auto table = tables.by_directory.find(table_key(st));
-  if (table != tables.by_directory.end() && table->second.by_dos.count(dos_name) == 0)
-    table->second.reserved[dos_name] = host_name;
+  return match != nullptr ? std::string(match->dos) : "";
 }

@@ -1,9 +1,14 @@
 #pragma once
 // The DOS names of one host directory: every entry's 8.3 name or alias, in
 // the order the entries were created, kept stable for the whole run.
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/host_calls.h"
@@ -17,47 +22,86 @@ struct HostFacts {
   uint64_t device = 0;
 };
 
+/// A name held in a table's arena: a view of its bytes (a NUL follows them, so
+/// data() is a C string) that gives a string where one is needed.
+struct NameText : std::string_view {
+  using std::string_view::basic_string_view;
+  NameText(std::string_view text) : std::string_view(text) {}
+  operator std::string() const { return std::string(data(), size()); }
+};
+std::string operator+(const NameText& text, const char* tail);
+std::string operator+(std::string head, const NameText& text);
+
+/// The bytes of a table's names, each kept once, in blocks that never move.
+struct NameArena {
+  std::vector<std::unique_ptr<char[]>> blocks;
+  size_t block_size = 0;  ///< of the last block
+  size_t used = 0;        ///< bytes used in the last block
+  size_t held = 0;        ///< bytes of every name kept, those given up included
+};
+
 struct NameEntry {
-  std::string host;  ///< the host name
-  std::string dos;   ///< its DOS name in the PC code page (NAME.EXT, no trailing dot)
+  NameText host;  ///< the host name; empty for an entry given up (out of both indexes)
+  NameText dos;   ///< its DOS name in the PC code page (NAME.EXT, no trailing dot); empty until it is given
   int64_t birth_sec = 0;  ///< creation time; 0 where the file system keeps none
   uint32_t birth_nsec = 0;
-  /// The facts of the look that read the creation time, and the number of the
-  /// table's reading that made it (NameTable::readings): a listing of that very
-  /// reading needs no look of its own.
-  HostFacts facts;
-  uint32_t facts_reading = 0;
+  /// The host name is not there any more: its DOS name stays reserved for it,
+  /// so that a stale listing's name finds nothing rather than another
+  /// program's newcomer, and the host name gets it back when it returns.
+  bool gone = false;
+};
+
+/// An index of a table's entries by one of their names: open addressing with
+/// linear probing, each slot the name's hash and the entry's number.
+struct NameIndex {
+  using Slot = std::pair<uint32_t, uint32_t>;
+  static constexpr uint32_t kEmpty = UINT32_MAX;  ///< the entry number of an empty slot
+  const std::vector<NameEntry>* entries;
+  NameText NameEntry::*name;
+  std::vector<Slot> slots;  ///< a power of two of them, at most three quarters used
+  size_t count = 0;
+  /// The slot of the entry of that name; end() when there is none.
+  const Slot* find(std::string_view key) const;
+  const Slot* end() const { return nullptr; }
 };
 
 struct NameTable {
-  std::vector<NameEntry> entries;  ///< in creation order, ties by host name
-  std::unordered_map<std::string, size_t> by_dos;
-  std::unordered_map<std::string, size_t> by_host;
-  /// DOS names of host names that are gone, to the host name each was given:
-  /// no other host name gets one for the rest of the run, so that a stale
-  /// listing's name finds nothing rather than another program's newcomer.
-  std::unordered_map<std::string, std::string> reserved;
-  int64_t mtime_sec = -1;  ///< the directory's modification time at the last reading; -1 before the first
+  NameTable() = default;
+  NameTable(const NameTable&) = delete;  // the indexes point at `entries`
+  NameTable& operator=(const NameTable&) = delete;
+  std::vector<NameEntry> entries;  ///< in creation order, ties by host name, after a reading
+  NameArena arena;
+  NameIndex by_dos{&entries, &NameEntry::dos, {}};    ///< every DOS name given, reserved ones too
+  NameIndex by_host{&entries, &NameEntry::host, {}};  ///< every host name, gone ones too
+  /// By entry, what the latest reading's look found (mode 0: not looked at),
+  /// so that a listing of that very reading needs no look of its own.
+  std::vector<HostFacts> facts;
+  int64_t mtime_sec = -1;  ///< the directory's modification time when the table was last current; -1 before the first reading
   int64_t mtime_nsec = 0;
-  uint32_t readings = 0;  ///< the times the directory was listed
+  uint32_t readings = 0;   ///< the times the directory was read
+  size_t given_up = 0;     ///< entries given up since the last reading
 };
 
 /// The tables of every host directory seen, keyed by device and inode, so that
 /// two paths to one directory share its aliases.
 struct NameTables {
   std::unordered_map<std::string, NameTable> by_directory;
+  /// False: the layer's own changes are left to the next reading, as another
+  /// program's are (what the tables kept in place are held against).
+  bool keep_own_changes = true;
   const HostCalls* calls = &system_host_calls();  ///< the machine's table of host calls
 };
 
 /// Looks at entry `name` of the directory open as `dir_fd` (links not followed)
 /// with one statx: its facts and, where the file system keeps it, its creation
 /// time (else 0). False when it cannot be looked at; errno says why.
-bool look_at_entry(const HostCalls& calls, int dir_fd, const char* name, HostFacts& facts, int64_t& birth_sec, uint32_t& birth_nsec);
+bool look_at_entry(const HostCalls& calls, int dir_fd, const char* name, HostFacts& facts, int64_t& birth_sec,
+                   uint32_t& birth_nsec);
 /// The table of host directory `dir`, read again when `fresh` is set or the
-/// directory changed since the last reading; null when it cannot be read.
+/// directory changed since the table was last current; null when it cannot be read.
 NameTable* directory_names(NameTables& tables, const std::string& dir, bool fresh);
-/// The entry of a DOS name in host directory `dir` (case-blind), read again once
-/// when the name is not there; null when there is none.
+/// The entry of a DOS name in host directory `dir` (case-blind); null when
+/// there is none. A table that is current is not read again for a miss.
 const NameEntry* find_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name);
 /// The DOS name of host entry `host` in host directory `dir`; empty when there is none.
 /// In a directory not read yet, a name that is its own 8.3 form is found without
@@ -75,3 +119,36 @@ void release_dos_name(NameTables& tables, const std::string& dir, const std::str
 /// when an entry of the directory shows that name.
 void reserve_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name,
                       const std::string& host_name);
+
+// The layer's own changes, told to the table of the directory they change
+// right after they are made (the directory was looked up for them just
+// before), so that they never cause a reading of the whole directory: the
+// table is changed as a reading would change it and takes the directory's new
+// modification time. A table not listed yet is left to its first reading.
+
+/// Host entry `path` appeared under its name: it gets the DOS name a reading would give it.
+void note_entry_made(NameTables& tables, const std::string& path);
+/// Host entry `path` is gone: its DOS name stays reserved for it.
+void note_entry_removed(NameTables& tables, const std::string& path);
+/// The directory of host entry `path` changed without a name to show (a
+/// temporary file made, or renamed over the file it replaces).
+void note_directory_changed(NameTables& tables, const std::string& path);
+
+// The parts of the tables that the readings and the layer's own changes share.
+
+/// The table of host directory `dir`, made empty when there is none; `st` gets
+/// the directory's stat. Null when `dir` is no directory.
+NameTable* table_of(NameTables& tables, const std::string& dir, struct stat& st);
+/// Keeps a copy of `name` in the arena.
+NameText keep_name(NameArena& arena, std::string_view name);
+/// Adds entry `entry` to the index (its name set and not in the index yet).
+void index_insert(NameIndex& index, uint32_t entry);
+/// Takes entry `entry` out of the index (before its name changes).
+void index_erase(NameIndex& index, uint32_t entry);
+/// Indexes every entry that has the index's name, afresh.
+void index_rebuild(NameIndex& index);
+/// Gives each entry of `fresh` (entries without a DOS name) the name a reading
+/// gives a newcomer: its own valid 8.3 form where that is free (the exact
+/// upper-case spelling first, then byte order), else an alias with the lowest
+/// free tail, in host-name order.
+void name_new_entries(NameTable& table, std::vector<uint32_t> fresh);

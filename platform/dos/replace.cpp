@@ -58,6 +58,7 @@ int open_apart(DosHost& host, const std::string& dir, mode_t mode, bool replace,
   std::string temp = host_join(dir, std::string(kPartialPrefix) + "XXXXXX");
   fd = host_mkostemp(host, temp.data(), O_CLOEXEC);
   if (fd < 0) return -1;
+  note_directory_changed(host.names, temp);
   if (host_fchmod(host, fd, mode & ~process_umask()) != 0) {
     // it stays 0600, narrower than asked
   }
@@ -188,13 +189,16 @@ bool close_created_file(DosHost& host, OpenFile& file, bool whole) {
   }
   if (!named) return false;
   if (replaces(file)) {
+    note_directory_changed(host.names, file.place_path);
     // The old file is gone already: a failure here cannot undo the rename, so it fails nothing.
     if (host.sync) sync_directory(host, directory_of(file.place_path));
     return true;
   }
+  note_entry_made(host.names, file.place_path);
   if (!closed) {
     // Linked, but a close that fails is a failed write: the copy goes again.
-    if (still_ours(host, file.place_path, file)) host_unlinkat(host, AT_FDCWD, file.place_path.c_str(), 0);
+    if (still_ours(host, file.place_path, file) && host_unlinkat(host, AT_FDCWD, file.place_path.c_str(), 0) == 0)
+      note_entry_removed(host.names, file.place_path);
     return false;
   }
   if (host.sync) {
@@ -207,7 +211,9 @@ bool close_created_file(DosHost& host, OpenFile& file, bool whole) {
 
 void drop_created_file(DosHost& host, const OpenFile& file) {
   const std::string& left = file.placing == Placing::in_place ? file.place_path : file.temp_path;
-  if (!left.empty() && still_ours(host, left, file)) host_unlinkat(host, AT_FDCWD, left.c_str(), 0);
+  if (left.empty() || !still_ours(host, left, file) || host_unlinkat(host, AT_FDCWD, left.c_str(), 0) != 0) return;
+  if (file.placing == Placing::in_place) note_entry_removed(host.names, left);
+  else note_directory_changed(host.names, left);
 }
 
 bool sync_file_at(DosHost& host, int fd, const std::string& path) {

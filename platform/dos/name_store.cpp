@@ -1,0 +1,103 @@
+// The storage of the name tables: the arena that keeps each name once and the
+// indexes that find an entry by its host or DOS name.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "platform/dos/name_table.h"
+
+namespace {
+
+constexpr size_t kFirstBlock = 1024;
+constexpr size_t kLargestBlock = 256 * 1024;
+
+uint32_t hash_of(std::string_view name) { return static_cast<uint32_t>(std::hash<std::string_view>{}(name)); }
+
+NameText name_of(const NameIndex& index, uint32_t entry) { return (*index.entries)[entry].*index.name; }
+
+size_t slots_for(size_t count) {
+  size_t slots = 16;
+  while (slots * 3 < count * 4) slots *= 2;
+  return slots;
+}
+
+void place(NameIndex& index, NameIndex::Slot slot) {
+  size_t mask = index.slots.size() - 1;
+  size_t at = slot.first & mask;
+  while (index.slots[at].second != NameIndex::kEmpty) at = (at + 1) & mask;
+  index.slots[at] = slot;
+}
+
+void resize(NameIndex& index, size_t slots) {
+  std::vector<NameIndex::Slot> old(slots, {0, NameIndex::kEmpty});
+  old.swap(index.slots);
+  for (const NameIndex::Slot& slot : old)
+    if (slot.second != NameIndex::kEmpty) place(index, slot);
+}
+
+}  // namespace
+
+std::string operator+(const NameText& text, const char* tail) { return std::string(text) + tail; }
+std::string operator+(std::string head, const NameText& text) { return head.append(text); }
+
+NameText keep_name(NameArena& arena, std::string_view name) {
+  size_t need = name.size() + 1;
+  if (arena.blocks.empty() || arena.block_size - arena.used < need) {
+    arena.block_size = std::max(need, arena.blocks.empty() ? kFirstBlock : std::min(kLargestBlock, 2 * arena.block_size));
+    arena.blocks.emplace_back(new char[arena.block_size]);
+    arena.used = 0;
+  }
+  char* at = arena.blocks.back().get() + arena.used;
+  std::memcpy(at, name.data(), name.size());
+  at[name.size()] = '\0';
+  arena.used += need;
+  arena.held += need;
+  return NameText(at, name.size());
+}
+
+const NameIndex::Slot* NameIndex::find(std::string_view key) const {
+  if (slots.empty()) return nullptr;
+  uint32_t hash = hash_of(key);
+  size_t mask = slots.size() - 1;
+  for (size_t at = hash & mask; slots[at].second != kEmpty; at = (at + 1) & mask)
+    if (slots[at].first == hash && name_of(*this, slots[at].second) == key) return &slots[at];
+  return nullptr;
+}
+
+void index_insert(NameIndex& index, uint32_t entry) {
+  if ((index.count + 1) * 4 > index.slots.size() * 3) resize(index, slots_for(index.count + 1) * 2);
+  place(index, {hash_of(name_of(index, entry)), entry});
+  ++index.count;
+}
+
+void index_erase(NameIndex& index, uint32_t entry) {
+  if (index.slots.empty()) return;
+  size_t mask = index.slots.size() - 1;
+  size_t at = hash_of(name_of(index, entry)) & mask;
+  while (index.slots[at].second != entry) {
+    if (index.slots[at].second == NameIndex::kEmpty) return;
+    at = (at + 1) & mask;
+  }
+  // Linear probing: the slots after the hole that would no longer be reached move back into it.
+  for (size_t next = (at + 1) & mask; index.slots[next].second != NameIndex::kEmpty; next = (next + 1) & mask) {
+    size_t home = index.slots[next].first & mask;
+    bool reached_past_hole = at <= next ? (home <= at || home > next) : (home <= at && home > next);
+    if (!reached_past_hole) continue;
+    index.slots[at] = index.slots[next];
+    at = next;
+  }
+  index.slots[at] = {0, NameIndex::kEmpty};
+  --index.count;
+}
+
+void index_rebuild(NameIndex& index) {
+  size_t count = 0;
+  for (const NameEntry& entry : *index.entries) count += !(entry.*index.name).empty();
+  index.slots.assign(slots_for(count), {0, NameIndex::kEmpty});
+  index.count = 0;
+  for (uint32_t i = 0; i < index.entries->size(); ++i)
+    if (!name_of(index, i).empty()) {
+      place(index, {hash_of(name_of(index, i)), i});
+      ++index.count;
+    }
+}

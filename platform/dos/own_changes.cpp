@@ -1,0 +1,106 @@
+// The layer's own changes to a directory, made in its table in place.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/dos/name_table.h"
+
+namespace {
+
+// The listed table of the directory that holds host entry `path`; `name` gets
+// the entry's name and `st` the directory's stat, taken after the change.
+NameTable* listed_table(NameTables& tables, const std::string& path, std::string& name, struct stat& st) {
+  size_t slash = path.rfind('/');
+  if (!tables.keep_own_changes || slash == std::string::npos) return nullptr;
+  name = path.substr(slash + 1);
+  NameTable* table = table_of(tables, slash == 0 ? "/" : path.substr(0, slash), st);
+  return table != nullptr && table->mtime_sec >= 0 ? table : nullptr;
+}
+
+// Takes entry `i` out of the table; the reading that follows leaves it out.
+void give_up(NameTable& table, uint32_t i) {
+  index_erase(table.by_dos, i);
+  index_erase(table.by_host, i);
+  table.entries[i].host = table.entries[i].dos = NameText();
+  ++table.given_up;
+}
+
+void take_modification_time(NameTable& table, const struct stat& st) {
+  table.mtime_sec = st.st_mtim.tv_sec;
+  table.mtime_nsec = st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+void note_entry_made(NameTables& tables, const std::string& path) {
+  std::string name;
+  struct stat st;
+  NameTable* table = listed_table(tables, path, name, st);
+  if (table == nullptr) return;
+  const NameIndex::Slot* slot = table->by_host.find(name);
+  if (slot == nullptr || table->entries[slot->second].gone) {
+    HostFacts facts;
+    int64_t birth_sec = 0;
+    uint32_t birth_nsec = 0;
+    // Gone already: another program is at work here, and the next look-up reads the directory.
+    if (!look_at_entry(*tables.calls, AT_FDCWD, path.c_str(), facts, birth_sec, birth_nsec)) return;
+    uint32_t i = slot != nullptr ? slot->second : static_cast<uint32_t>(table->entries.size());
+    if (slot == nullptr) {
+      table->entries.push_back(NameEntry{keep_name(table->arena, name), {}});
+      index_insert(table->by_host, i);
+    }
+    NameEntry& entry = table->entries[i];
+    entry.gone = false;  // a host name that comes back gets its reserved name back
+    entry.birth_sec = birth_sec;
+    entry.birth_nsec = birth_nsec;
+    if (entry.dos.empty()) name_new_entries(*table, {i});
+  }
+  take_modification_time(*table, st);
+}
+
+void note_entry_removed(NameTables& tables, const std::string& path) {
+  std::string name;
+  struct stat st;
+  NameTable* table = listed_table(tables, path, name, st);
+  if (table == nullptr) return;
+  const NameIndex::Slot* slot = table->by_host.find(name);
+  if (slot == nullptr || table->entries[slot->second].gone) return;  // not the table's: read it again
+  table->entries[slot->second].gone = true;
+  take_modification_time(*table, st);
+}
+
+void note_directory_changed(NameTables& tables, const std::string& path) {
+  std::string name;
+  struct stat st;
+  if (NameTable* table = listed_table(tables, path, name, st)) take_modification_time(*table, st);
+}
+
+void release_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name) {
+  struct stat st;
+  NameTable* table = table_of(tables, dir, st);
+  const NameIndex::Slot* slot = table != nullptr ? table->by_dos.find(dos_name) : nullptr;
+  if (slot != nullptr && table->entries[slot->second].gone) give_up(*table, slot->second);
+}
+
+void reserve_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name,
+                      const std::string& host_name) {
+  struct stat st;
+  NameTable* table = table_of(tables, dir, st);
+  if (table == nullptr) return;
+  if (const NameIndex::Slot* shown = table->by_dos.find(dos_name)) {
+    if (!table->entries[shown->second].gone || table->entries[shown->second].host == host_name) return;
+    give_up(*table, shown->second);  // reserved for a host name gone before: the create takes it
+  }
+  const NameIndex::Slot* slot = table->by_host.find(host_name);
+  uint32_t i = slot != nullptr ? slot->second : static_cast<uint32_t>(table->entries.size());
+  if (slot == nullptr) {
+    table->entries.push_back(NameEntry{keep_name(table->arena, host_name), {}});
+    table->entries[i].gone = true;
+    index_insert(table->by_host, i);
+  } else if (!table->entries[i].gone) {
+    return;
+  } else {
+    index_erase(table->by_dos, i);  // the host name comes back under the name asked for
+  }
+  table->entries[i].dos = keep_name(table->arena, dos_name);
+  index_insert(table->by_dos, i);
+}
