@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/dos/attributes.h"
+#include "platform/dos/holes.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/replace.h"
@@ -249,6 +251,14 @@ bool dos_read(DosServices& dos, uint16_t handle, void* buffer, uint16_t count, u
   if (file != nullptr) {
     write_held(dos, *file);
     write_held_of_same_file(dos, *file);
+  }
+  // A hole reads as zeros without the host filling its memory with them.
+  int64_t position = file != nullptr && fd >= 0 && fault != kFaultFail ? dos.host->calls.lseek(fd, 0, SEEK_CUR) : -1;
+  if (position >= 0 && count > 0 && !holds_data(*dos.host, *file, position, position + count) &&
+      dos.host->calls.lseek(fd, position + count, SEEK_SET) == position + count) {
+    std::memset(buffer, 0, count);
+    moved = count;
+    return true;
   }
   ssize_t n = -1;
   if (fd >= 0 && fault != kFaultFail) {

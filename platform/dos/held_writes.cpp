@@ -44,7 +44,9 @@ bool reserve_to(DosHost& host, OpenFile& file, int64_t from, int64_t end) {
   // A copy's blocks stop at its source's size: none are left to give back.
   if (file.copied_size >= end && file.copied_size < to) to = file.copied_size;
   // Nor do they reach into a hole of its source, which the copy leaves unwritten.
-  if (file.extent_data && file.extent_to >= end && file.extent_to < to) to = file.extent_to;
+  const OpenFile* source = file.source != 0 ? open_file(host, file.source) : nullptr;
+  if (source != nullptr && source->extent_data && source->extent_to >= end && source->extent_to < to)
+    to = source->extent_to;
   // The file size limit refuses bytes at the host's write, as a full disk does.
   struct rlimit limit;
   if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {

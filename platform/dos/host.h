@@ -82,11 +82,13 @@ struct OpenFile {
   bool write_through = false;  ///< a reservation failed: every 40h writes to the host itself
   bool held_lost = false;      ///< held bytes could not be written: the close fails
   int64_t charged = 0;         ///< the bytes a disk of fixed free space counts against the file
-  /// A copy leaves its source's holes unwritten (see write.cpp): the part of the
-  /// source last looked at, [extent_from, extent_to), holds data or is a hole,
-  /// and `size_due` is the size the file has once its last hole is counted.
+  /// The part of the file last asked about for holes, [extent_from,
+  /// extent_to), holds data or is a hole (holes.h): reads of a hole and the
+  /// writes of a copy from it touch no disk.
   int64_t extent_from = 0, extent_to = 0;
   bool extent_data = false;
+  /// A copy leaves its source's holes unwritten: the size it has once its last
+  /// hole is counted, which its close gives it.
   int64_t size_due = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/dos/attributes.h"
+#include "platform/dos/holes.h"
 #include "platform/dos/host.h"
 
 namespace {
@@ -45,39 +46,18 @@ bool all_zero(const void* buffer, size_t count) {
   return count == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0);
 }
 
-// Whether the source open as `fd` holds data in [start, end), its file
-// position left at `end`. The part of the source looked at is kept for the
-// blocks that follow, so a long run of data or of a hole is asked about once.
-// A source the host cannot tell about holds data throughout.
-bool source_has_data(DosHost& host, OpenFile& file, int fd, int64_t start, int64_t end) {
-  if (start >= file.extent_from && end <= file.extent_to) return file.extent_data;
-  off_t data = host.calls.lseek(fd, start, SEEK_DATA);
-  int error = errno;
-  if (data >= 0 && data < end) {
-    off_t hole = host.calls.lseek(fd, data, SEEK_HOLE);
-    file.extent_from = data;
-    file.extent_to = hole > data ? hole : end;
-    file.extent_data = true;
-  } else {
-    file.extent_from = data >= 0 || error == ENXIO ? start : 0;
-    file.extent_to = data >= 0 ? data : INT64_MAX;
-    file.extent_data = data < 0 && error != ENXIO;
-  }
-  host.calls.lseek(fd, end, SEEK_SET);
-  return file.extent_data;
-}
-
 // A copy leaves its source's holes unwritten: a block of zeros read from a
 // hole of the source (a block of zeros elsewhere is written) only moves the
 // file position past it, and the close gives the file its full size. A copy is
-// written from its start to its end, so the block lies past the file's end.
+// written from its start to its end, so the block lies past the file's end;
+// the source's position is just past the block it was read from.
 bool skip_hole(DosServices& dos, OpenFile& file, const void* buffer, size_t count) {
   DosHost& host = *dos.host;
-  const OpenFile* source = file.source != 0 ? open_file(host, file.source) : nullptr;
+  OpenFile* source = file.source != 0 ? open_file(host, file.source) : nullptr;
   if (source == nullptr || count == 0) return false;
   int64_t end = host.calls.lseek(source->fd, 0, SEEK_CUR);
   int64_t start = end - static_cast<int64_t>(count);
-  if (start < 0 || source_has_data(host, file, source->fd, start, end) || !all_zero(buffer, count)) return false;
+  if (start < 0 || holds_data(host, *source, start, end) || !all_zero(buffer, count)) return false;
   if (!write_held(dos, file)) return false;
   off_t position = host.calls.lseek(file.fd, static_cast<off_t>(count), SEEK_CUR);
   if (position < 0) return false;
