@@ -31,13 +31,12 @@ void fill_result(uint8_t* area, const FindState& find, const FoundName& found) {
   std::memcpy(area + 1, find.pattern.field, 11);
   area[kFindAttribute] = found.attributes;
   uint16_t date = 0, time = 0;
-  dos_stamp(found.facts.mtime_sec, date, time);
+  dos_stamp(found.mtime_sec, date, time);
   put16(area + kFindTime, time);
   put16(area + kFindDate, date);
-  uint64_t size = S_ISREG(found.facts.mode) ? found.facts.size : 0;
-  put32(area + kFindSize, static_cast<uint32_t>(size));
-  put32(area + kFindSizeHigh, static_cast<uint32_t>(size >> 32));
-  std::memcpy(area + kFindName, found.dos.data(), std::min<size_t>(12, found.dos.size()));
+  put32(area + kFindSize, static_cast<uint32_t>(found.size));
+  put32(area + kFindSizeHigh, static_cast<uint32_t>(found.size >> 32));
+  std::memcpy(area + kFindName, found.dos, std::min<size_t>(12, std::strlen(found.dos)));
 }
 
 struct stat stat_of(const HostFacts& facts) {
@@ -50,21 +49,28 @@ struct stat stat_of(const HostFacts& facts) {
   return st;
 }
 
-HostFacts facts_of(const struct stat& st) {
-  return {static_cast<uint32_t>(st.st_mode), static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec,
-          static_cast<uint32_t>(st.st_mtim.tv_nsec), st.st_dev};
+// What the find result shows of an entry of these facts.
+void show(FoundName& found, const struct stat& st) {
+  found.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  found.mtime_sec = st.st_mtim.tv_sec;
 }
+
+// A candidate while the search begins: its host name (empty for "." and "..")
+// and, where the listing's reading looked at it, what it found.
+struct Candidate {
+  NameText host;
+  const HostFacts* seen = nullptr;
+};
 
 // "." or "..": looked at by path, as the directory of the DOS path it stands for.
 void look_at_dots(const DosHost& host, const FindState& find, FoundName& found) {
-  const std::string& path = found.dos == "." ? find.host_dir : find.parent_dir;
+  const std::string& path = std::strcmp(found.dos, ".") == 0 ? find.host_dir : find.parent_dir;
   struct stat st;
   if (stat_on_drive(host, find.drive, path, st)) {
-    found.facts = facts_of(st);
+    show(found, st);
     found.attributes = read_attributes(host.calls, path, st, false);
   } else if (host.calls.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    found.facts = facts_of(st);
-    found.facts.mode = S_IFLNK;
+    found.mtime_sec = st.st_mtim.tv_sec;
     found.attributes = kAttrSystem;
   } else if (errno == ENOENT) {
     found.gone = true;
@@ -76,16 +82,21 @@ void look_at_dots(const DosHost& host, const FindState& find, FoundName& found) 
 // An entry of the searched directory: one statx relative to the directory (none
 // when the listing's own look is at hand), the stored attributes where the entry
 // can keep them, and a link followed by path while it stays on the drive.
-void look_at_entry_of(const DosHost& host, const FindState& find, EntryAttributeReader& reader, FoundName& found) {
-  bool dot_name = found.host[0] == '.';
+void look_at_entry_of(const DosHost& host, const FindState& find, EntryAttributeReader& reader,
+                      const Candidate& candidate, FoundName& found) {
+  const std::string name = candidate.host;
+  bool dot_name = name[0] == '.';
   uint8_t special = kAttrSystem | (dot_name ? kAttrHidden : 0);
-  int64_t birth_sec = 0;
-  uint32_t birth_nsec = 0;
-  bool looked = found.looked;
-  if (!looked) {
-    std::string where = reader.dir_fd >= 0 ? found.host : host_join(find.host_dir, found.host);
-    looked = look_at_entry(host.calls, reader.dir_fd >= 0 ? reader.dir_fd : AT_FDCWD, where.c_str(), found.facts,
-                           birth_sec, birth_nsec);
+  HostFacts facts;
+  bool looked = candidate.seen != nullptr;
+  if (looked) {
+    facts = *candidate.seen;
+  } else {
+    int64_t birth_sec = 0;
+    uint32_t birth_nsec = 0;
+    std::string where = reader.dir_fd >= 0 ? name : host_join(find.host_dir, name);
+    looked = look_at_entry(host.calls, reader.dir_fd >= 0 ? reader.dir_fd : AT_FDCWD, where.c_str(), facts, birth_sec,
+                           birth_nsec);
   }
   if (!looked) {
     if (errno == ENOENT) {
@@ -94,26 +105,27 @@ void look_at_entry_of(const DosHost& host, const FindState& find, EntryAttribute
     }
     // Its details cannot be read (its directory may be read but not
     // searched): it is listed all the same, as a system file of 0 bytes.
-    found.facts = HostFacts{};
     found.attributes = special;
     return;
   }
-  if (!S_ISLNK(found.facts.mode)) {
-    found.attributes = read_entry_attributes(reader, found.host, stat_of(found.facts), dot_name);
+  if (!S_ISLNK(facts.mode)) {
+    show(found, stat_of(facts));
+    found.attributes = read_entry_attributes(reader, name, stat_of(facts), dot_name);
     return;
   }
-  std::string path = host_join(find.host_dir, found.host);
+  std::string path = host_join(find.host_dir, name);
   struct stat target;
   if (follow_link_on_drive(host, find.drive, path, target)) {
-    found.facts = facts_of(target);
+    show(found, target);
     found.attributes = read_attributes(host.calls, path, target, dot_name);
   } else {
+    found.mtime_sec = facts.mtime_sec;
     found.attributes = special;  // a dangling link, a loop or a way off the drive
   }
 }
 
 // Looks at every candidate while the searched directory is held open.
-void look_at_candidates(const DosHost& host, FindState& find) {
+void look_at_candidates(const DosHost& host, FindState& find, const std::vector<Candidate>& candidates) {
   int dir_fd = host.calls.openat(AT_FDCWD, find.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
   in_slices(find.names.size(), [&](size_t begin, size_t end) {
     EntryAttributeReader reader;
@@ -121,9 +133,8 @@ void look_at_candidates(const DosHost& host, FindState& find) {
     reader.dir = find.host_dir;
     reader.dir_fd = dir_fd;
     for (size_t i = begin; i < end; ++i) {
-      FoundName& found = find.names[i];
-      if (found.host.empty()) look_at_dots(host, find, found);
-      else look_at_entry_of(host, find, reader, found);
+      if (candidates[i].host.empty()) look_at_dots(host, find, find.names[i]);
+      else look_at_entry_of(host, find, reader, candidates[i], find.names[i]);
     }
   });
   if (dir_fd >= 0) host.calls.close(dir_fd);
@@ -139,6 +150,7 @@ bool next_match(DosServices& dos) {
     return true;
   }
   find.active = false;
+  std::vector<FoundName>().swap(find.names);  // the search is over: its candidates take no memory
   return false;
 }
 
@@ -159,18 +171,18 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
   find.host_dir = path.host_dir;
   find.mask = mask;
   // Only the names the pattern matches are looked at.
-  auto add = [&](const std::string& host_name, const std::string& dos_name) -> FoundName* {
-    if (!pattern_matches(find.pattern, dos_name)) return nullptr;
+  std::vector<Candidate> candidates;
+  auto add = [&](std::string_view host_name, std::string_view dos_name, const HostFacts* seen) {
+    if (!pattern_matches(find.pattern, dos_name)) return;
+    candidates.push_back({host_name, seen});
     find.names.emplace_back();
-    find.names.back().host = host_name;
-    find.names.back().dos = dos_name;
-    return &find.names.back();
+    std::memcpy(find.names.back().dos, dos_name.data(), std::min<size_t>(12, dos_name.size()));
   };
   if (path.names.size() > 1) {
     std::vector<std::string> parent(path.names.begin(), path.names.end() - 2);
     if (!host_directory(host, path.drive, parent, find.parent_dir)) return false;
-    add("", ".");
-    add("", "..");
+    add("", ".", nullptr);
+    add("", "..", nullptr);
   }
   if (find.pattern.wild) {
     host.created_name = CreatedName{};  // a listing: every name is the listed entry's again
@@ -178,21 +190,18 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
     if (table == nullptr) return false;
     for (size_t i = 0; i < table->entries.size(); ++i) {
       const NameEntry& entry = table->entries[i];
-      if (entry.gone || entry.host.empty()) continue;
-      FoundName* found = add(entry.host, entry.dos);
-      if (found != nullptr && i < table->facts.size() && table->facts[i].mode != 0) {
-        found->looked = true;  // looked at by this very reading
-        found->facts = table->facts[i];
-      }
+      bool seen = i < table->facts.size() && table->facts[i].mode != 0;  // looked at by this very reading
+      if (!entry.gone && !entry.host.empty()) add(entry.host, entry.dos, seen ? &table->facts[i] : nullptr);
     }
+    look_at_candidates(host, find, candidates);
     std::vector<HostFacts>().swap(table->facts);  // taken: the next listing reads the directory again
   } else {
     apply_created_name(host, path);
     const NameEntry* entry = path.found ? nullptr : find_dos_name(host.names, path.host_dir, path.names.back());
-    if (path.found) add(path.host_name, path.names.back());
-    if (entry != nullptr) add(entry->host, entry->dos);
+    if (path.found) add(path.host_name, path.names.back(), nullptr);
+    if (entry != nullptr) add(entry->host, entry->dos, nullptr);
+    look_at_candidates(host, find, candidates);
   }
-  look_at_candidates(host, find);
   find.active = true;
   return next_match(dos);
 }

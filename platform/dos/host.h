@@ -20,12 +20,12 @@ struct Drive {
   int64_t free_left = 0;         ///< with `fixed_free`: the bytes writes may still add
 };
 
-/// One entry of a search in progress, looked at when the search began.
+/// One entry of a search in progress, looked at when the search began: what
+/// its find result shows.
 struct FoundName {
-  std::string host;  ///< empty for "." and ".."
-  std::string dos;
-  bool looked = false;  ///< `facts` are those of the listing that found the name
-  HostFacts facts;      ///< as shown: a link's are where it leads, when it leads somewhere on the drive
+  uint64_t size = 0;       ///< 0 unless a regular file (a link's where it leads, when that is on the drive)
+  int64_t mtime_sec = 0;
+  char dos[13] = {};       ///< the DOS name, NUL-terminated
   uint8_t attributes = 0;
   bool gone = false;  ///< not there any more when it was looked at
 };

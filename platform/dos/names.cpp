@@ -159,14 +159,14 @@ bool make_pattern(const std::string& text, NamePattern& pattern) {
   return fill_field(base, pattern.field, 8) && fill_field(extension, pattern.field + 8, 3);
 }
 
-bool pattern_matches(const NamePattern& pattern, const std::string& name) {
+bool pattern_matches(const NamePattern& pattern, std::string_view name) {
   char field[11];
   std::memset(field, ' ', sizeof field);
   if (name == "." || name == "..") {
     std::memcpy(field, name.data(), name.size());
   } else {
     size_t dot = name.find('.');
-    std::string base = name.substr(0, dot);
+    std::string_view base = name.substr(0, dot);
     std::memcpy(field, base.data(), std::min<size_t>(8, base.size()));
     if (dot != std::string::npos) std::memcpy(field + 8, name.data() + dot + 1, std::min<size_t>(3, name.size() - dot - 1));
   }

@@ -3,6 +3,7 @@
 // validity, aliases with numeric tails, and DOS wildcard matching.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// The upper-case PC code page form of a UTF-8 host name. Characters the code
@@ -36,4 +37,4 @@ struct NamePattern {
 /// it is no valid pattern.
 bool make_pattern(const std::string& text, NamePattern& pattern);
 /// True when the DOS name (or "." or "..") matches the pattern.
-bool pattern_matches(const NamePattern& pattern, const std::string& name);
+bool pattern_matches(const NamePattern& pattern, std::string_view name);
