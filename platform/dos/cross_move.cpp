@@ -88,27 +88,32 @@ bool copy_details(DosHost& host, int in, int out, const struct stat& st) {
          host_futimens(host, out, times) == 0;
 }
 
+// The target is made apart from its name, as a create makes a file, and named
+// only once it is whole and on disk: a kill leaves no partial file under it.
 bool move_regular_file(DosServices& dos, const std::string& from, const struct stat& st, const std::string& to) {
   DosHost& host = *dos.host;
   int in = host_openat(host, AT_FDCWD, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (in < 0) return false;
   struct stat opened, made;
-  int out = -1;
-  if (host.calls.fstat(in, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
-      !dos_fault(dos, DosCall::create))
-    out = host_openat(host, AT_FDCWD, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (out < 0 || host.calls.fstat(out, &made) != 0) {
-    if (out >= 0) host_close(host, out);
+  OpenFile target;
+  if (host.calls.fstat(in, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino ||
+      dos_fault(dos, DosCall::create) || open_created_file(host, to, nullptr, 0600, target) != MadeFile::apart) {
     host_close(host, in);
     return false;
   }
-  Copied end = copy_bytes(dos, in, out, static_cast<uint64_t>(st.st_size));
-  // The source goes only once the copy is on disk under its name.
-  bool whole = end == Copied::kWhole && copy_details(host, in, out, st) && sync_file_at(host, out, to);
+  Copied end = Copied::kFailed;
+  if (host.calls.fstat(target.fd, &made) == 0) {
+    target.device = made.st_dev;
+    target.inode = made.st_ino;
+    end = copy_bytes(dos, in, target.fd, static_cast<uint64_t>(st.st_size));
+  }
+  bool whole = end == Copied::kWhole && copy_details(host, in, target.fd, st);
   host_close(host, in);
-  whole = host_close(host, out) == 0 && !dos_fault(dos, DosCall::close) && whole;
+  bool closing = !dos_fault(dos, DosCall::close);
+  // The source goes only once the copy is on disk under its name.
+  whole = close_created_file(host, target, whole && closing, true);
   if (whole && !dos_fault(dos, DosCall::delete_file) && host_unlinkat(host, AT_FDCWD, from.c_str(), 0) == 0) return true;
-  remove_made(host, to, made);
+  if (whole) remove_made(host, to, made);
   if (end == Copied::kBreak) dos_break(dos);
   return false;
 }

@@ -105,7 +105,7 @@ bool close_created(DosHost& host, OpenFile& file, bool whole) {
                              S_ISREG(st.st_mode)
                          ? st.st_size
                          : 0;
-  if (close_created_file(host, file, whole)) {
+  if (close_created_file(host, file, whole, false)) {
     charge_free_space(host, file.drive, -old_size);
     return true;
   }

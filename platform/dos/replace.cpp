@@ -168,12 +168,13 @@ std::string created_file_path(const OpenFile& file) {
   return file.place_path;
 }
 
-bool close_created_file(DosHost& host, OpenFile& file, bool whole) {
+bool close_created_file(DosHost& host, OpenFile& file, bool whole, bool durable) {
   if (file.placing == Placing::in_place) return host_close(host, file.fd) == 0 && whole;
   whole = whole && !file.spoiled;
   // Before a rename replaces the old file, the new one's data is on disk: a
   // power cut must find one of the two whole.
-  if (whole && replaces(file) && host.sync) whole = host_fdatasync(host, file.fd) == 0;
+  durable = (durable || replaces(file)) && host.sync;
+  if (whole && durable) whole = host_fdatasync(host, file.fd) == 0;
   bool named = false;
   if (file.placing == Placing::link_new)
     named = whole && host_linkat(host, AT_FDCWD, fd_path(file.fd).c_str(), AT_FDCWD, file.place_path.c_str(),
@@ -188,10 +189,10 @@ bool close_created_file(DosHost& host, OpenFile& file, bool whole) {
     if (!named) drop_created_file(host, file);
   }
   if (!named) return false;
+  // A failure here cannot undo the rename that replaced an old file, so it fails nothing.
+  if (durable && !sync_directory(host, directory_of(file.place_path)) && !replaces(file)) closed = false;
   if (replaces(file)) {
     note_directory_changed(host.names, file.place_path);
-    // The old file is gone already: a failure here cannot undo the rename, so it fails nothing.
-    if (host.sync) sync_directory(host, directory_of(file.place_path));
     return true;
   }
   note_entry_made(host.names, file.place_path);
@@ -201,7 +202,7 @@ bool close_created_file(DosHost& host, OpenFile& file, bool whole) {
       note_entry_removed(host.names, file.place_path);
     return false;
   }
-  if (host.sync) {
+  if (host.sync && !durable) {
     host.unsynced_path = file.place_path;
     host.unsynced_device = file.device;
     host.unsynced_inode = file.inode;
@@ -216,18 +217,14 @@ void drop_created_file(DosHost& host, const OpenFile& file) {
   else note_directory_changed(host.names, left);
 }
 
-bool sync_file_at(DosHost& host, int fd, const std::string& path) {
-  return !host.sync || (host_fdatasync(host, fd) == 0 && sync_directory(host, directory_of(path)));
-}
-
 void sync_unsynced_copy(DosHost& host) {
   if (host.unsynced_path.empty()) return;
   OpenFile copy;
   copy.device = host.unsynced_device;
   copy.inode = host.unsynced_inode;
   int fd = host_openat(host, AT_FDCWD, host.unsynced_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0 && still_ours(host, host.unsynced_path, copy))
-    sync_file_at(host, fd, host.unsynced_path);
+  if (fd >= 0 && still_ours(host, host.unsynced_path, copy) && host_fdatasync(host, fd) == 0)
+    sync_directory(host, directory_of(host.unsynced_path));
   if (fd >= 0) host_close(host, fd);
   host.unsynced_path.clear();
 }

@@ -292,7 +292,8 @@ TEST(DosReplace, NoRoomForTheNewFileRefusesTheReplace) {
 
 // The new file's data is on disk before the rename that replaces the old one
 // (fdatasync, then fsync of the directory); a copy to a new name is not
-// synced until 4301h clears an archive bit, as Backup does after a copy;
+// synced until 4301h clears an archive bit, as Backup does after a copy; a
+// move between file systems syncs its copy before it removes its source;
 // --no-sync syncs nothing.
 TEST(DosReplace, AReplaceIsSyncedBeforeItsRenameAndANewCopyBeforeBackupClearsTheBit) {
   static std::vector<std::string> calls;
@@ -302,6 +303,7 @@ TEST(DosReplace, AReplaceIsSyncedBeforeItsRenameAndANewCopyBeforeBackupClearsThe
     TempDir dir;
     write_host_file(dir.path + "/OLD.TXT", "old");
     write_host_file(dir.path + "/SRC.TXT", "src");
+    mkdir((dir.path + "/TM").c_str(), 0755);
     DosConfig config = drive_config(dir.path);
     config.sync = sync;
     auto machine = start_machine(config);
@@ -328,6 +330,12 @@ TEST(DosReplace, AReplaceIsSyncedBeforeItsRenameAndANewCopyBeforeBackupClearsThe
     calls.clear();
     EXPECT_TRUE(dos_set_attributes(machine->dos, "C:\\SRC.TXT", 0));
     EXPECT_EQ(calls, sync ? (std::vector<std::string>{"fdatasync", "fsync"}) : std::vector<std::string>{});
-    EXPECT_EQ(read_host_file(dir.path + "/NEW.TXT"), "new");
+    calls.clear();
+    table.unlinkat = [](int at, const char* path, int flags) { return calls.push_back("unlink"), ::unlinkat(at, path, flags); };
+    machine->dos.faults.split_file_systems = true;
+    EXPECT_TRUE(dos_rename(machine->dos, "C:\\NEW.TXT", "C:\\TM\\NEW.TXT"));
+    EXPECT_EQ(calls, sync ? (std::vector<std::string>{"fdatasync", "link", "fsync", "unlink"})
+                          : (std::vector<std::string>{"link", "unlink"}));
+    EXPECT_EQ(read_host_file(dir.path + "/TM/NEW.TXT"), "new");
   }
 }
