@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/bounded_text.h"
+
 #include "platform/console.h"
 
 struct Program;
@@ -45,3 +47,10 @@ KeyPress read_key_press(Program& program);
 KeyCode key_code(const KeyPress& key);
 /// Reads one key and gives its KeyCode.
 KeyCode read_key(Program& program);
+
+/// Text pasted at a line prompt: code-page characters without controls, cut
+/// to the 80 bytes of the longest line buffer, more than any line takes.
+using PastedText = BoundedText<80>;
+/// Reads one key at a line prompt, where pasted text counts as typed: as
+/// read_key_press, or key {0, 0} with the text in `pasted` when text was pasted.
+KeyPress read_line_key_press(Program& program, PastedText& pasted);

@@ -11,6 +11,11 @@ struct KeyPress {
   uint8_t scan = 0;
 };
 
+/// Scan codes that no PC key has, for the two markers a terminal sends around
+/// pasted text (bracketed paste): they never reach the program as keys.
+constexpr uint8_t kPasteStartScan = 0xFE;
+constexpr uint8_t kPasteEndScan = 0xFF;
+
 /// The KeyCode that the keyboard reader makes of a key: its character, or 200
 /// plus the scan code of an extended key.
 constexpr int key_code_of(const KeyPress& key) { return key.ch != 0 ? key.ch : 200 + key.scan; }
@@ -51,6 +56,15 @@ struct Console {
     (void)key;
     got = false;
     return !break_requested();
+  }
+  /// As wait_key, for a line prompt, where pasted text counts as typed: text
+  /// pasted into the terminal ends the wait too, in `pasted` (then `key` is
+  /// left as it was): its code-page characters up to its first CR or LF,
+  /// control characters left out. Elsewhere a paste is dropped whole, so that
+  /// it never acts as keys.
+  virtual bool wait_line_key(const Video& video, KeyPress& key, std::string& pasted) {
+    pasted.clear();
+    return wait_key(video, key);
   }
   /// Offered the screen at every DOS call once the program has drawn, so that long
   /// work is seen as it goes; the backend shows it at most every tenth of a second.

@@ -227,6 +227,12 @@ void dos_config_from_host(DosConfig& config);
 
 uint8_t dos_read_key(DosServices& dos);                        ///< 08h: 0 announces a scan code on the next read
 bool dos_key_waiting(DosServices& dos);                        ///< 0Bh: true (AL = FFh) when a typed key waits; 08h then reads it at once
+/// 08h at a line prompt, where text pasted into the terminal counts as typed:
+/// the next key whole in `key` (a character, or 0 and the scan code of an
+/// extended key), or, when text was pasted, key {0, 0} and the paste's
+/// code-page characters in `pasted`, as many as fit in `room` bytes with their
+/// NUL (the console's wait_line_key says which characters). Elsewhere 08h drops pastes.
+void dos_read_line_key(DosServices& dos, KeyPress& key, char* pasted, size_t room);
 void dos_write_char(DosServices& dos, uint8_t ch);             ///< 02h
 void dos_select_drive(DosServices& dos, uint8_t drive);        ///< 0Eh: 0 for A
 uint8_t dos_current_drive(DosServices& dos);                   ///< 19h: 0 for A

@@ -17,6 +17,17 @@ Snapshot take_snapshot(const Video& video) {
 }  // namespace
 
 bool HeadlessConsole::wait_key(const Video& video, KeyPress& key) {
+  std::string pasted;
+  return next_input(video, key, pasted, false);
+}
+
+bool HeadlessConsole::wait_line_key(const Video& video, KeyPress& key, std::string& pasted) {
+  return next_input(video, key, pasted, true);
+}
+
+// One key wait: the screen is kept once, and a paste where none is taken is dropped.
+bool HeadlessConsole::next_input(const Video& video, KeyPress& key, std::string& pasted, bool takes_paste) {
+  pasted.clear();
   if (before_key) before_key();
   snapshots.push_back(take_snapshot(video));
   HostEntry entry;
@@ -26,12 +37,23 @@ bool HeadlessConsole::wait_key(const Video& video, KeyPress& key) {
   bool got = false;
   poll_key(video, key, got);
   if (got) return true;
-  if (keys.empty()) break_pending = true;
-  if (break_pending) return false;
-  key = keys.front();
-  keys.pop_front();
-  ++keys_read;
-  return true;
+  for (;;) {
+    if (keys.empty()) break_pending = true;
+    if (break_pending) return false;
+    KeyPress next = keys.front();
+    keys.pop_front();
+    ++keys_read;
+    if (next.ch != 0 || next.scan != kPasteStartScan || pastes.empty()) {
+      key = next;
+      return true;
+    }
+    std::string text = pastes.front();
+    pastes.pop_front();
+    if (takes_paste && !text.empty()) {
+      pasted = text;
+      return true;
+    }
+  }
 }
 
 bool HeadlessConsole::poll_key(const Video&, KeyPress& key, bool& got) {
@@ -64,6 +86,11 @@ void HeadlessConsole::end_program(int status) { throw ProgramEnded{status}; }
 void push_key(HeadlessConsole& console, int key_code) {
   if (key_code >= typed_character(0)) console.keys.push_back(KeyPress{static_cast<uint8_t>(key_code - typed_character(0)), 0});
   else console.keys.push_back(key_press_of(key_code));
+}
+
+void push_paste(HeadlessConsole& console, const std::string& text) {
+  console.keys.push_back(KeyPress{0, kPasteStartScan});
+  console.pastes.push_back(text);
 }
 
 void type_during_work(HeadlessConsole& console, int key_code, size_t after_keys) {

@@ -23,7 +23,8 @@ struct ProgramEnded {
 /// The test backend: keys come from a script, every screen shown is recorded,
 /// console output is collected. A script that runs out acts as Ctrl-C.
 struct HeadlessConsole final : Console {
-  std::deque<KeyPress> keys;
+  std::deque<KeyPress> keys;       ///< a key of scan kPasteStartScan stands for the next of `pastes`
+  std::deque<std::string> pastes;  ///< the texts of scripted pastes, as the terminal reader gives them
   std::vector<Snapshot> snapshots;
   std::string console_output;
   bool break_pending = false;
@@ -47,6 +48,8 @@ struct HeadlessConsole final : Console {
 
   bool wait_key(const Video& video, KeyPress& key) override;
   bool poll_key(const Video& video, KeyPress& key, bool& got) override;
+  bool wait_line_key(const Video& video, KeyPress& key, std::string& pasted) override;
+  bool next_input(const Video& video, KeyPress& key, std::string& pasted, bool takes_paste);
   void show_progress(const Video& video) override;
   void write_console(uint8_t ch) override;
   void release_terminal(const Video& video) override;
@@ -65,3 +68,6 @@ void push_key(HeadlessConsole& console, int key_code);
 void type_during_work(HeadlessConsole& console, int key_code, size_t after_keys);
 /// Queues each character of a text as a typed key.
 void push_text(HeadlessConsole& console, const std::string& text);
+/// Queues a paste of `text` (code-page characters, as the terminal reader
+/// gives a paste): taken as typed at a line prompt, dropped at any other key wait.
+void push_paste(HeadlessConsole& console, const std::string& text);

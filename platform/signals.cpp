@@ -28,6 +28,10 @@ struct sigaction g_saved_quit;
 struct sigaction g_saved_stop;
 struct sigaction g_saved_continue;
 bool g_handover = false;
+// The terminal library's Ctrl-Z handler, and what is written around it.
+struct sigaction g_library_stop;
+int g_stop_fd = -1;
+char g_stop_before[64], g_stop_after[64];
 
 // Every signal whose default action ends the process and that comes from
 // outside the program's own work (a user, a timer, a limit) ends it through
@@ -51,6 +55,26 @@ void on_break(int signal_number) {
 }
 
 void on_continue(int) { g_continued = 1; }
+
+void write_bytes(int fd, const char* bytes) {
+  size_t length = strlen(bytes), done = 0;
+  while (done < length) {
+    ssize_t n = write(fd, bytes + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// Only async-signal-safe calls of its own; the library's handler is made to be called here.
+void on_stop(int signal_number, siginfo_t* info, void* context) {
+  int saved_errno = errno;
+  write_bytes(g_stop_fd, g_stop_before);
+  if ((g_library_stop.sa_flags & SA_SIGINFO) != 0) g_library_stop.sa_sigaction(signal_number, info, context);
+  else g_library_stop.sa_handler(signal_number);
+  write_bytes(g_stop_fd, g_stop_after);
+  errno = saved_errno;
+}
 
 // Only there to end the wait of wait_for_child.
 void on_child(int) {}
@@ -124,6 +148,31 @@ void arm_terminal_restore(const char* reset) {
 }
 
 void disarm_terminal_restore() { g_restore_armed = 0; }
+
+void wrap_stop_handler(int fd, const char* before, const char* after) {
+  struct sigaction current;
+  if (sigaction(SIGTSTP, nullptr, &current) != 0) return;
+  bool wrapped = (current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == on_stop;
+  if (!wrapped && ((current.sa_flags & SA_SIGINFO) == 0 &&
+                   (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN)))
+    return;
+  // The bytes change while the handler cannot run.
+  sigset_t stop, old;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &stop, &old);
+  g_stop_fd = fd;
+  strncpy(g_stop_before, before, sizeof g_stop_before - 1);
+  strncpy(g_stop_after, after, sizeof g_stop_after - 1);
+  if (!wrapped) {
+    g_library_stop = current;
+    struct sigaction action = current;
+    action.sa_sigaction = on_stop;
+    action.sa_flags = (current.sa_flags & SA_RESTART) | SA_SIGINFO;
+    sigaction(SIGTSTP, &action, nullptr);
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
 
 void restore_terminal_modes() {
   if (g_restore_fd >= 0) tcsetattr(g_restore_fd, TCSANOW, &g_restore_modes);

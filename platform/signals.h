@@ -32,6 +32,14 @@ void arm_terminal_restore(const char* reset);
 /// The terminal is in its ordinary state again: fatal signals leave it alone.
 void disarm_terminal_restore();
 
+/// Ctrl-Z (SIGTSTP) in full-screen mode: writes `before` (at most 63 bytes;
+/// copied) on terminal `fd`, goes on as the terminal library's own handler
+/// does (it leaves full-screen mode, stops the program and resumes on
+/// SIGCONT), then writes `after`. Called once the library has installed its
+/// handler, and again to change the bytes; where it installed none (SIGTSTP
+/// ignored), nothing changes.
+void wrap_stop_handler(int fd, const char* before, const char* after);
+
 /// Puts the remembered modes back on the terminal (a child may have left others).
 void restore_terminal_modes();
 

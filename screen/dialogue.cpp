@@ -26,9 +26,25 @@ bool ask_line(Program& program, const char* prompt, char* buffer) {
   save_cursor(program);
   show_text(program, prompt);
   int count = 0;
+  // Any character of the code page, as typed: 127 and the bytes beyond ASCII too.
+  auto take = [&](uint8_t ch) {
+    buffer[count++] = static_cast<char>(ch);
+    put_char(program, kMessageWindow, ch);
+  };
   for (;;) {
-    KeyPress key = read_key_press(program);
-    if (key.ch == kKeyBackspace) {
+    PastedText pasted;
+    KeyPress key = read_line_key_press(program, pasted);
+    if (pasted.bytes[0] != '\0') {
+      // Pasted text is typed text, never Enter; what passes the line's limit
+      // sounds the bell once, as a character typed there does.
+      for (const char* c = pasted.bytes; *c != '\0'; ++c) {
+        if (count == kLineLimit) {
+          dos_write_char(program.dos, kBell);
+          break;
+        }
+        take(static_cast<uint8_t>(*c));
+      }
+    } else if (key.ch == kKeyBackspace) {
       if (count > 0) {
         --count;
         erase_char(program, kMessageWindow);
@@ -43,9 +59,7 @@ bool ask_line(Program& program, const char* prompt, char* buffer) {
     } else if (key.ch >= 32 && count == kLineLimit) {
       dos_write_char(program.dos, kBell);  // the line is full: what is typed stays as it is
     } else if (key.ch >= 32) {
-      // Any character of the code page, as typed: 127 and the bytes beyond ASCII too.
-      buffer[count++] = static_cast<char>(key.ch);
-      put_char(program, kMessageWindow, key.ch);
+      take(key.ch);
     }
   }
 }

@@ -148,6 +148,59 @@ TEST(AskLine, EscPutsTheCursorBack) {
   EXPECT_EQ(machine->program.video.cursor_column, 1);
 }
 
+// Pasted text is typed text at a line prompt: it joins what was typed, takes
+// only what the line has room for with one bell for the rest, and is never
+// Enter (the terminal reader has cut it at its first line end already).
+TEST(AskLine, PastedTextIsTypedText) {
+  struct Case {
+    std::string typed;
+    std::string pasted;
+    std::string want;
+    std::string bells;
+  };
+  const Case cases[] = {
+      {"", "today", "today", ""},
+      {"cd ", "C:\\TOOLS\\", "cd C:\\TOOLS\\", ""},
+      {"", "caf\x82", "caf\x82", ""},
+      {"", std::string(65, 'p'), std::string(65, 'p'), ""},
+      {"", std::string(70, 'p'), std::string(65, 'p'), "\a"},
+      {std::string(60, 't'), "pasted", std::string(60, 't') + "paste", "\a"},
+      {std::string(65, 't'), "pp", std::string(65, 't'), "\a"},
+  };
+  for (const Case& c : cases) {
+    auto machine = dialogue_machine();
+    push_text(machine->console, c.typed);
+    push_paste(machine->console, c.pasted);
+    push_key(machine->console, kKeyEnter);
+    LineResult result = ask(*machine);
+    EXPECT_TRUE(result.accepted) << c.pasted;
+    EXPECT_EQ(result.text, c.want);
+    EXPECT_EQ(machine->console.console_output, c.bells) << c.pasted;
+    EXPECT_EQ(row_text(machine->program.video, 24).substr(0, 79), message_row("Name: " + c.want).substr(0, 79));
+  }
+  // What follows a paste is typed as before: Backspace reaches into it, Esc leaves.
+  auto machine = dialogue_machine();
+  push_paste(machine->console, "abc");
+  push_key(machine->console, kKeyBackspace);
+  push_key(machine->console, kKeyEsc);
+  EXPECT_FALSE(ask(*machine).accepted);
+}
+
+// Anywhere but a line prompt a paste is dropped whole: neither a yes nor the
+// key that a message waits for.
+TEST(Paste, IsNoKeyOutsideALinePrompt) {
+  auto machine = dialogue_machine();
+  push_paste(machine->console, "y");
+  push_key(machine->console, 'n');
+  EXPECT_FALSE(ask_yes_no(machine->program, "Delete C:\\X.TXT? "));
+  EXPECT_TRUE(machine->console.keys.empty());
+  push_paste(machine->console, "x");
+  push_key(machine->console, kKeyF1);
+  show_message(machine->program, "Done");
+  EXPECT_TRUE(machine->console.keys.empty());
+  EXPECT_EQ(machine->console.snapshots.size(), 2u);  // one key wait each
+}
+
 TEST(AskYesNo, OnlyYAndLowerCaseYMeanYes) {
   struct Case {
     int key;

@@ -1,4 +1,4 @@
-
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/dos/host.h"
@@ -59,6 +59,29 @@ bool dos_key_waiting(DosServices& dos) {
   if (!dos.console->poll_key(*dos.video, host.waiting_key, got)) dos_break(dos);
   host.key_waiting = got;
   return got;
+}
+
+void dos_read_line_key(DosServices& dos, KeyPress& key, char* pasted, size_t room) {
+  DosHost& host = *dos.host;
+  pasted[0] = '\0';
+  key = KeyPress{};
+  if (host.scan_pending) {
+    host.scan_pending = false;
+    key.scan = host.pending_scan;
+    return;
+  }
+  if (host.key_waiting) {
+    host.key_waiting = false;
+    key = host.waiting_key;
+    return;
+  }
+  std::string text;
+  if (!dos.console->wait_line_key(*dos.video, key, text)) dos_break(dos);
+  if (text.empty()) return;
+  key = KeyPress{};
+  size_t length = std::min(text.size(), room - 1);
+  text.copy(pasted, length);
+  pasted[length] = '\0';
 }
 
 // 02h writes to standard output, as DOS does before the screen exists.

@@ -113,10 +113,9 @@ bool read_wide_character(InputSeam& input, uint8_t lead, char32_t& character, st
   return true;
 }
 
-}  // namespace
-
-TerminalInput take_key(InputSeam& input, const TerminalKeyboard& keyboard, KeyPress& key, DroppedInput& dropped,
-                       int wait_ms) {
+// One key or what is no key, as take_key reads it; a paste marker is a key here.
+TerminalInput take_unit(InputSeam& input, const TerminalKeyboard& keyboard, KeyPress& key, DroppedInput& dropped,
+                        int wait_ms) {
   dropped = DroppedInput{};
   InputUnit unit = input.get(wait_ms);
   switch (unit.kind) {
@@ -139,4 +138,36 @@ TerminalInput take_key(InputSeam& input, const TerminalKeyboard& keyboard, KeyPr
     return dropped_whole(bytes, dropped);
   if (decode_character(character, key)) return TerminalInput::key;
   return dropped_whole(bytes, dropped);
+}
+
+bool is_marker(const KeyPress& key, uint8_t scan) { return key.ch == 0 && key.scan == scan; }
+
+// A paste after its start marker, up to its end marker. Keys inside it (an
+// escape sequence ncurses knew, another start marker) are no keys; a resize
+// inside it is seen by the screen's next show, which follows every paste.
+TerminalInput read_paste(InputSeam& input, const TerminalKeyboard& keyboard, std::string& pasted) {
+  bool line_ended = false;  // after a CR or LF nothing is text of the line
+  for (;;) {
+    KeyPress key;
+    DroppedInput dropped;
+    TerminalInput got = take_unit(input, keyboard, key, dropped, kPasteWaitMs);
+    if (got == TerminalInput::nothing || (got == TerminalInput::key && is_marker(key, kPasteEndScan))) break;
+    if (got != TerminalInput::key || key.ch == 0) continue;
+    if (key.ch == '\r' || key.ch == '\n') line_ended = true;
+    if (!line_ended && key.ch >= 0x20 && pasted.size() < kPasteKept) pasted.push_back(static_cast<char>(key.ch));
+  }
+  return TerminalInput::pasted;
+}
+
+}  // namespace
+
+TerminalInput take_key(InputSeam& input, const TerminalKeyboard& keyboard, KeyPress& key, DroppedInput& dropped,
+                       std::string& pasted, int wait_ms) {
+  pasted.clear();
+  KeyPress got;
+  TerminalInput result = take_unit(input, keyboard, got, dropped, wait_ms);
+  if (result == TerminalInput::key && is_marker(got, kPasteStartScan)) return read_paste(input, keyboard, pasted);
+  if (result == TerminalInput::key && is_marker(got, kPasteEndScan)) return TerminalInput::pasted;
+  if (result == TerminalInput::key) key = got;
+  return result;
 }

@@ -25,6 +25,10 @@ struct InputSeam {
 /// How long the rest of an escape sequence that has begun may take to come,
 /// byte after byte: a slow link may deliver a sequence in pieces.
 constexpr int kSequenceWaitMs = 200;
+/// A paste whose end marker does not come ends when no input came for this long.
+constexpr int kPasteWaitMs = 1000;
+/// The most of a paste's text that is kept; the rest is read and dropped.
+constexpr size_t kPasteKept = 1024;
 
 /// Input that was no key: the bytes of a dropped escape sequence (Esc first)
 /// or of what forms no character, or a key code that has no PC key.
@@ -40,6 +44,12 @@ struct DroppedInput {
 /// delimits it (parameters and intermediates 20h-3Fh, then one final byte
 /// 40h-7Eh), however its bytes are spread over time within kSequenceWaitMs of
 /// each other; a mouse report; bytes that form no character.
+/// Text between the two paste markers (kPasteStartScan, kPasteEndScan) is
+/// `pasted`, never keys: `pasted` then holds its code-page characters up to
+/// its first CR or LF, without control characters, at most kPasteKept of
+/// them; the rest of it is read and dropped. A paste whose end marker does not
+/// come ends once no input came for kPasteWaitMs; an end marker without a
+/// start is an empty paste.
 /// Never `closed`: only the terminal can tell that its input has ended.
 TerminalInput take_key(InputSeam& input, const TerminalKeyboard& keyboard, KeyPress& key, DroppedInput& dropped,
-                       int wait_ms);
+                       std::string& pasted, int wait_ms);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/terminal/key_decoder.h"
@@ -55,6 +56,8 @@ TerminalKeyboard fuzz_keyboard() {
     keyboard.keys.push_back(KeyBinding{kFirstCode + i, KeyPress{0, kPad[i % sizeof kPad]}});
   for (int i = 0; i < kKnownSequenceCount; ++i)
     keyboard.sequences.push_back(SequenceBinding{kKnownSequences[i].bytes, KeyPress{0, kKnownSequences[i].scan}});
+  keyboard.sequences.push_back(SequenceBinding{"\033[200~", KeyPress{0, kPasteStartScan}});
+  keyboard.sequences.push_back(SequenceBinding{"\033[201~", KeyPress{0, kPasteEndScan}});
   return keyboard;
 }
 
@@ -66,6 +69,7 @@ bool in_key_table(const TerminalKeyboard& keyboard, const KeyPress& key) {
   if (s == scan::kCtrlAt || (s >= 0x10 && s <= 0x19) || (s >= 0x1E && s <= 0x26) || (s >= 0x2C && s <= 0x32) ||
       (s >= 0x78 && s <= 0x81))
     return true;
+  if (s == kPasteStartScan || s == kPasteEndScan) return false;  // markers, never keys
   for (const KeyBinding& binding : keyboard.keys)
     if (binding.key.scan == s) return true;
   for (const SequenceBinding& binding : keyboard.sequences)
@@ -117,7 +121,7 @@ std::u32string taken_bytes(const std::vector<InputUnit>& taken, bool& only_bytes
 }
 
 void check_read(const TerminalKeyboard& keyboard, const FuzzInput& input, TerminalInput result, const KeyPress& key,
-                const DroppedInput& dropped) {
+                const DroppedInput& dropped, const std::string& pasted) {
   bool only_bytes = false;
   std::u32string bytes = taken_bytes(input.taken, only_bytes);
   size_t at = input.at;
@@ -142,6 +146,14 @@ void check_read(const TerminalKeyboard& keyboard, const FuzzInput& input, Termin
       if (input.taken.empty() || input.taken.back().kind != InputUnit::Kind::resized || !bytes.empty())
         fail("a resize that was not the unit read", at);
       break;
+    case TerminalInput::pasted:
+      if (bytes.size() < 6 || bytes.compare(0, 4, U"\033[20") != 0 || (bytes[4] != '0' && bytes[4] != '1') ||
+          bytes[5] != '~')
+        fail("a paste that did not begin with a marker", at);
+      for (char ch : pasted)
+        if (static_cast<uint8_t>(ch) < 0x20) fail("a control character in pasted text", at);
+      if (pasted.size() > kPasteKept) fail("more pasted text than is kept", at);
+      break;
     case TerminalInput::closed: fail("closed by the reader", at);
   }
 }
@@ -157,9 +169,10 @@ void read_all(const uint8_t* data, size_t size, bool utf8) {
     input.may_unget = false;
     KeyPress key;
     DroppedInput dropped;
-    TerminalInput result = take_key(seam, keyboard, key, dropped, kKeyWaitMs);
+    std::string pasted;
+    TerminalInput result = take_key(seam, keyboard, key, dropped, pasted, kKeyWaitMs);
     if (input.taken.empty()) fail("a read that used no input", input.at);
-    check_read(keyboard, input, result, key, dropped);
+    check_read(keyboard, input, result, key, dropped, pasted);
     input.at += input.taken.size();
   }
 }

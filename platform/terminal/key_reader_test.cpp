@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kDropped = -1;
+constexpr int kPasted = -2;
 constexpr int kUpCode = 1000;  // a key code ncurses recognised, bound to Up
 
 // Input as ncurses hands on what it did not recognise. A pause of N ms (a
@@ -31,19 +32,27 @@ struct ScriptedInput {
                  [this](const InputUnit& unit) { units.push_front(unit); }};
 };
 
+constexpr int kPasteStartCode = 1002;  // the paste markers as codes ncurses recognised
+constexpr int kPasteEndCode = 1003;
+
 // Every known sequence, as under a terminal whose terminfo gives none of
-// them another meaning.
+// them another meaning, and xterm's paste markers.
 TerminalKeyboard known_sequences() {
   TerminalKeyboard keyboard;
-  keyboard.keys = {{kUpCode, KeyPress{0, scan::kUp}}};
+  keyboard.keys = {{kUpCode, KeyPress{0, scan::kUp}},
+                   {kPasteStartCode, KeyPress{0, kPasteStartScan}},
+                   {kPasteEndCode, KeyPress{0, kPasteEndScan}}};
   for (int i = 0; i < kKnownSequenceCount; ++i)
     keyboard.sequences.push_back(SequenceBinding{kKnownSequences[i].bytes, KeyPress{0, kKnownSequences[i].scan}});
+  keyboard.sequences.push_back(SequenceBinding{"\033[200~", KeyPress{0, kPasteStartScan}});
+  keyboard.sequences.push_back(SequenceBinding{"\033[201~", KeyPress{0, kPasteEndScan}});
   return keyboard;
 }
 
 struct Reading {
-  std::vector<int> keys;        // KeyCodes, kDropped for input that is no key
+  std::vector<int> keys;        // KeyCodes, kDropped for input that is no key, kPasted for a paste
   std::vector<std::string> dropped;  // how the key probe names that input
+  std::vector<std::string> pastes;   // the text of each paste
 };
 
 // What is read until the input is used up: each key read waits up to 50 ms.
@@ -54,11 +63,16 @@ Reading read_all(std::deque<InputUnit> units) {
   for (;;) {
     KeyPress key;
     DroppedInput dropped;
-    switch (take_key(input.seam, keyboard, key, dropped, 50)) {
+    std::string pasted;
+    switch (take_key(input.seam, keyboard, key, dropped, pasted, 50)) {
       case TerminalInput::nothing:
         if (input.units.empty()) return reading;
         break;
       case TerminalInput::key: reading.keys.push_back(key_code_of(key)); break;
+      case TerminalInput::pasted:
+        reading.keys.push_back(kPasted);
+        reading.pastes.push_back(pasted);
+        break;
       default:
         reading.keys.push_back(kDropped);
         reading.dropped.push_back(dropped.code != 0 ? "code " + std::to_string(dropped.code)
@@ -184,6 +198,70 @@ TEST(KeyReader, WhatWasDroppedIsNamedForTheKeyProbe) {
   EXPECT_EQ(reading.dropped, (std::vector<std::string>{"ESC O 2 X", "ESC [ 1 SP q", "code 1001", "E2h 82h ACh", "FFh"}));
 }
 
+// Text between the paste markers is one paste, never keys: its characters up
+// to the first CR or LF, without control characters; the rest of it is read
+// and dropped, and what follows the end marker is keys again.
+TEST(KeyReader, APasteIsTextUpToItsFirstLineEnd) {
+  struct Case {
+    std::deque<InputUnit> units;
+    std::vector<int> keys;
+    std::vector<std::string> pastes;
+  };
+  const std::deque<InputUnit> start_code = {{InputUnit::Kind::code, kPasteStartCode}};
+  const std::deque<InputUnit> end_code = {{InputUnit::Kind::code, kPasteEndCode}};
+  const Case cases[] = {
+      {characters("\033[200~today\033[201~x"), {kPasted, 'x'}, {"today"}},
+      {characters("\033[200~ab\rdy\033[201~q"), {kPasted, 'q'}, {"ab"}},
+      {characters("\033[200~ab\ndy\ray\033[201~"), {kPasted}, {"ab"}},
+      {characters("\033[200~\rdaily\033[201~"), {kPasted}, {""}},
+      // Controls, keys and escape sequences inside are no text and no keys.
+      {characters("\033[200~a\tb\x7F\033[Ac\033\033[1;5Hd\033[201~"), {kPasted}, {"abcd"}},
+      {characters("\033[200~caf\xC3\xA9 \xE2\x96\x91\xFF!\033[201~"), {kPasted}, {"caf\x82 \xB0!"}},
+      {characters("\033[200~a") + std::deque<InputUnit>{{InputUnit::Kind::code, kUpCode}} + characters("b\033[201~"),
+       {kPasted}, {"ab"}},
+      // Another start marker inside is no part of it; an end marker alone is an empty paste.
+      {characters("\033[200~a\033[200~b\033[201~\033[201~d"), {kPasted, kPasted, 'd'}, {"ab", ""}},
+      // The markers as ncurses recognised them, and split across reads.
+      {start_code + characters("yes") + end_code + characters("n"), {kPasted, 'n'}, {"yes"}},
+      {characters("\033[20") + pause(150) + characters("0~ok\033[2") + pause(150) + characters("01~"), {kPasted}, {"ok"}},
+  };
+  for (const Case& c : cases) {
+    Reading reading = read_all(c.units);
+    EXPECT_EQ(reading.keys, c.keys) << testing::PrintToString(c.pastes);
+    EXPECT_EQ(reading.pastes, c.pastes);
+  }
+}
+
+// A start marker whose end does not come ends the paste once no input came for
+// a second; input that keeps coming stays part of the paste, however long it takes.
+TEST(KeyReader, APasteWithoutItsEndEndsAfterASecondWithoutInput) {
+  struct Case {
+    std::deque<InputUnit> units;
+    std::vector<int> keys;
+    std::vector<std::string> pastes;
+  };
+  const Case cases[] = {
+      {characters("\033[200~") + pause(kPasteWaitMs + 1) + characters("d"), {kPasted, 'd'}, {""}},
+      {characters("\033[200~ab") + pause(kPasteWaitMs + 1) + characters("ay"), {kPasted, 'a', 'y'}, {"ab"}},
+      {characters("\033[200~ab") + pause(kPasteWaitMs) + characters("c") + pause(kPasteWaitMs) + characters("d") +
+           pause(kPasteWaitMs + 1) + characters("y"),
+       {kPasted, 'y'}, {"abcd"}},
+  };
+  for (const Case& c : cases) {
+    Reading reading = read_all(c.units);
+    EXPECT_EQ(reading.keys, c.keys) << testing::PrintToString(c.pastes);
+    EXPECT_EQ(reading.pastes, c.pastes);
+  }
+}
+
+// A paste keeps at most kPasteKept characters of its text and reads the rest.
+TEST(KeyReader, ALongPasteIsReadWholeAndKeptInPart) {
+  Reading reading = read_all(characters("\033[200~" + std::string(kPasteKept + 500, 'x') + "\033[201~q"));
+  EXPECT_EQ(reading.keys, (std::vector<int>{kPasted, 'q'}));
+  ASSERT_EQ(reading.pastes.size(), 1u);
+  EXPECT_EQ(reading.pastes[0], std::string(kPasteKept, 'x'));
+}
+
 // A sequence ncurses recognised right after an Esc is a key of its own.
 TEST(KeyReader, EscThenARecognisedKeyAndAResize) {
   std::deque<InputUnit> units = characters("\033");
@@ -193,7 +271,8 @@ TEST(KeyReader, EscThenARecognisedKeyAndAResize) {
   ScriptedInput input{{InputUnit{InputUnit::Kind::resized, 0}}};
   KeyPress key;
   DroppedInput dropped;
-  EXPECT_EQ(take_key(input.seam, TerminalKeyboard{}, key, dropped, 0), TerminalInput::resized);
+  std::string pasted;
+  EXPECT_EQ(take_key(input.seam, TerminalKeyboard{}, key, dropped, pasted, 0), TerminalInput::resized);
 }
 
 }  // namespace

@@ -62,10 +62,12 @@ bool usable_terminal(FILE* input, FILE* output, const char* term_name, std::stri
 
 }  // namespace
 
-void arm_restore() {
-  std::string reset;
+void enter_program_modes(const TerminalScreen& display) {
+  std::string reset = display.paste_off;
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) reset += terminal_string(name);
   arm_terminal_restore(reset.c_str());
+  wrap_stop_handler(display.output_fd, display.paste_off.c_str(), display.paste_on.c_str());
+  write_all(display.output_fd, display.paste_on);
 }
 
 bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* term_name, std::string& error) {
@@ -108,14 +110,23 @@ bool open_terminal(Terminal& terminal, FILE* input, FILE* output, const char* te
   }
   terminal.keyboard.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   set_up_display(terminal.display);
+  // Bracketed paste where the terminal has it: pasted text comes between two
+  // markers, so that none of it is taken for keys. A terminal without it
+  // delivers a paste as typed keys, as it always has.
+  terminal.display.paste_on = terminal_string("BE");
+  terminal.display.paste_off = terminal_string("BD");
+  if (terminal.display.paste_on.empty() || terminal.display.paste_off.empty())
+    terminal.display.paste_on = terminal.display.paste_off = "";
+  terminal.keyboard.brackets_paste = !terminal.display.paste_on.empty();
   bind_terminal_keys(terminal.keyboard, termname());
-  arm_restore();
+  enter_program_modes(terminal.display);
   return true;
 }
 
 void suspend_terminal(Terminal& terminal) {
   if (terminal.handle == nullptr || isendwin()) return;
   leave_cell_writer(terminal.display);
+  write_all(terminal.display.output_fd, terminal.display.paste_off);
   disarm_terminal_restore();
   endwin();
   terminal.display.shown_valid = false;

@@ -32,6 +32,8 @@ struct TerminalScreen {
   TerminalStrings strings;      ///< the terminal's strings for the cell writer
   bool writes_cells = false;    ///< changes go through the cell writer, else through an ncurses refresh
   TerminalPen pen;              ///< what the cell writer left on the terminal
+  std::string paste_on;         ///< turns bracketed paste on (terminfo's BE); empty where the terminal has none
+  std::string paste_off;        ///< and off again (BD)
 };
 
 /// A terminal key code of ncurses and the PC key it stands for.
@@ -54,6 +56,7 @@ struct TerminalKeyboard {
   std::vector<SequenceBinding> sequences;
   int input_fd = -1;
   bool utf8 = true;          ///< the locale's character set is UTF-8
+  bool brackets_paste = false;  ///< the terminal marks pasted text (bracketed paste is turned on)
   int empty_ready_reads = 0; ///< reads in a row that found the input ready but brought nothing
 };
 
@@ -78,9 +81,10 @@ void suspend_terminal(Terminal& terminal);
 /// Leaves full-screen mode for good and frees the terminal.
 void close_terminal(Terminal& terminal);
 
-/// The bytes that leave full-screen mode, for a fatal signal to write (again
-/// each time full-screen mode resumes).
-void arm_restore();
+/// Each time full-screen mode begins or resumes: bracketed paste on, and the
+/// bytes that leave full-screen mode (bracketed paste off among them) armed
+/// for a fatal signal to write, and Ctrl-Z to write the paste switches around its stop.
+void enter_program_modes(const TerminalScreen& display);
 
 /// Chooses colours and glyphs for the terminal just set up: the CGA palette
 /// unless it has fewer than 8 colours or NO_COLOR asks for none; Unicode
@@ -104,22 +108,27 @@ void set_host_line(TerminalScreen& display, const HostEntry* entry);
 
 
 /// What one read brought: a key, nothing within the time, a new terminal size,
-/// input that is no key of the PC keyboard (dropped), or the end of all input
-/// (the terminal hung up, or input at its end), after which no key will come.
-enum class TerminalInput { key, nothing, resized, ignored, closed };
+/// input that is no key of the PC keyboard (dropped), text pasted into the
+/// terminal, or the end of all input (the terminal hung up, or input at its
+/// end), after which no key will come.
+enum class TerminalInput { key, nothing, resized, ignored, pasted, closed };
 /// Waits up to `timeout_ms` for a key. Unknown escape sequences are dropped
 /// whole, so that none of their characters acts as a key; `not_a_key`, when
-/// given, then names what came ("ESC O 2 X").
+/// given, then names what came ("ESC O 2 X"). A paste's text goes to
+/// `pasted`, when given (take_key says what of it).
 TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int timeout_ms,
-                                std::string* not_a_key = nullptr);
+                                std::string* not_a_key = nullptr, std::string* pasted = nullptr);
 
 /// Blocks without a timeout until input comes, the terminal is resized or a
 /// break signal (Ctrl-C, SIGTERM, SIGHUP) arrives, and returns what a read
 /// then brings: `nothing` after a signal or for input that the next call
 /// reads. Waiting wakes the process for nothing else.
-TerminalInput wait_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, std::string* not_a_key = nullptr);
+TerminalInput wait_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, std::string* not_a_key = nullptr,
+                                std::string* pasted = nullptr);
 
 /// Binds the ncurses key codes, terminfo capabilities and the extra
 /// sequences of kKnownSequences to PC keys (after the terminal is set up),
-/// and lists every sequence of a bound code in `keyboard.sequences`.
+/// and, where `keyboard.brackets_paste`, the paste markers (terminfo's PS and
+/// PE) to kPasteStartScan and kPasteEndScan; lists every sequence of a bound
+/// code in `keyboard.sequences`.
 void bind_terminal_keys(TerminalKeyboard& keyboard, const char* term_name);

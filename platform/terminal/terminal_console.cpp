@@ -57,12 +57,26 @@ struct TerminalConsole final : Console {
 
   bool wait_key(const Video& video, KeyPress& key) override {
     std::string not_a_key;
-    while (wait_input(video, key, not_a_key))
+    while (wait_for(video, key, not_a_key, nullptr))
+      if (not_a_key.empty()) return true;
+    return false;
+  }
+
+  bool wait_line_key(const Video& video, KeyPress& key, std::string& pasted) override {
+    std::string not_a_key;
+    pasted.clear();
+    while (wait_for(video, key, not_a_key, &pasted))
       if (not_a_key.empty()) return true;
     return false;
   }
 
   bool wait_input(const Video& video, KeyPress& key, std::string& not_a_key) override {
+    return wait_for(video, key, not_a_key, nullptr);
+  }
+
+  // The key wait: a key, input that is no key (named in `not_a_key`), or,
+  // where `pasted` is given, text pasted into the terminal; other pastes are dropped.
+  bool wait_for(const Video& video, KeyPress& key, std::string& not_a_key, std::string* pasted) {
     if (break_signal() != 0) return false;
     if (child_screen(video)) return read_line_mode_key(terminal, video, key) == TerminalInput::key;
     start();
@@ -70,9 +84,15 @@ struct TerminalConsole final : Console {
     progress_shown(progress, now_ms());
     while (break_signal() == 0) {
       KeyPress got;
-      Taken taken = take_input(video, wait_terminal_key(terminal.keyboard, got, &not_a_key), got, not_a_key);
+      std::string text;
+      Taken taken = take_input(video, wait_terminal_key(terminal.keyboard, got, &not_a_key, &text), got, not_a_key);
       if (taken == Taken::end) return false;
       if (taken == Taken::not_a_key) return true;
+      if (taken == Taken::pasted && pasted != nullptr && !text.empty()) {
+        *pasted = text;
+        not_a_key.clear();
+        return true;
+      }
       if (taken == Taken::key) {
         key = got;
         not_a_key.clear();
@@ -104,14 +124,16 @@ struct TerminalConsole final : Console {
   }
 
   // What one read of input comes to while the program's screen shows.
-  enum class Taken { key, none, not_a_key, end };
+  enum class Taken { key, none, not_a_key, pasted, end };
   Taken take_input(const Video& video, TerminalInput input, const KeyPress& got, const std::string& not_a_key) {
-    if (input == TerminalInput::resized) show(video);
+    // A resize inside a paste has changed the terminal's size all the same.
+    if (input == TerminalInput::resized || input == TerminalInput::pasted) show(video);
     // No key can come any more: the program ends as on a hang-up.
     if (input == TerminalInput::closed) return Taken::end;
     // Keys are not taken while the screen cannot be seen; Q ends the program there.
     if (terminal.display.fit == ScreenFit::too_small)
       return input == TerminalInput::key && (got.ch == 'q' || got.ch == 'Q') ? Taken::end : Taken::none;
+    if (input == TerminalInput::pasted) return Taken::pasted;
     if (input == TerminalInput::ignored && !not_a_key.empty()) return Taken::not_a_key;
     if (input != TerminalInput::key) return Taken::none;
     // Ctrl-L repaints the terminal, as terminal programs do; it is no key of the program.

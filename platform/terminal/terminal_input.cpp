@@ -51,10 +51,13 @@ bool input_ended(TerminalKeyboard& keyboard) {
 
 }  // namespace
 
-TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int timeout_ms, std::string* not_a_key) {
+TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int timeout_ms, std::string* not_a_key,
+                                std::string* pasted) {
   InputSeam seam{get_unit, unget_unit, keyboard.utf8};
   DroppedInput dropped;
-  TerminalInput input = take_key(seam, keyboard, key, dropped, timeout_ms);
+  std::string text;
+  TerminalInput input = take_key(seam, keyboard, key, dropped, text, timeout_ms);
+  if (pasted != nullptr) *pasted = text;
   if (input == TerminalInput::nothing) return input_ended(keyboard) ? TerminalInput::closed : TerminalInput::nothing;
   keyboard.empty_ready_reads = 0;
   if (input == TerminalInput::ignored && not_a_key != nullptr) {
@@ -64,7 +67,8 @@ TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int t
   return input;
 }
 
-TerminalInput wait_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, std::string* not_a_key) {
+TerminalInput wait_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, std::string* not_a_key,
+                                std::string* pasted) {
   // The signals that end or change the wait are held back while the input is
   // looked at and let in only while ppoll blocks, so that none coming in
   // between goes unnoticed until the next key.
@@ -73,7 +77,7 @@ TerminalInput wait_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, std::
   add_break_signals(wake);
   sigaddset(&wake, SIGWINCH);
   sigprocmask(SIG_BLOCK, &wake, &before);
-  TerminalInput input = read_terminal_key(keyboard, key, 0, not_a_key);
+  TerminalInput input = read_terminal_key(keyboard, key, 0, not_a_key, pasted);
   if (input == TerminalInput::nothing && break_signal() == 0) {
     struct pollfd ready = {keyboard.input_fd, POLLIN, 0};
     ppoll(&ready, 1, nullptr, &before);

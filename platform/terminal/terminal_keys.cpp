@@ -75,5 +75,11 @@ void bind_terminal_keys(TerminalKeyboard& keyboard, const char* term_name) {
   }
   for (int i = 0; i < kKnownSequenceCount; ++i)
     bind_sequence(keyboard, kKnownSequences[i].bytes, kKnownSequences[i].scan, next_code);
+  if (keyboard.brackets_paste) {
+    // The markers around pasted text; xterm's where terminfo names none.
+    std::string start = terminal_string("PS"), end = terminal_string("PE");
+    bind_sequence(keyboard, start.empty() ? "\033[200~" : start.c_str(), kPasteStartScan, next_code);
+    bind_sequence(keyboard, end.empty() ? "\033[201~" : end.c_str(), kPasteEndScan, next_code);
+  }
   list_sequences(keyboard);
 }

@@ -201,7 +201,7 @@ void set_host_line(TerminalScreen& display, const HostEntry* entry) {
 }
 
 void show_screen(TerminalScreen& display, const Video& video) {
-  if (isendwin()) arm_restore();
+  if (isendwin()) enter_program_modes(display);
   ScreenFit fit = fit_screen(video.cells, LINES, COLS);
   if (fit != display.fit || LINES != display.shown_rows || COLS != display.shown_columns ||
       video.clears != display.shown_clears)

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -87,6 +88,85 @@ std::vector<int> keys_after(PtyTerminal& pty, const std::string& bytes) {
     }
   }
   return codes;
+}
+
+// A terminal with bracketed paste (terminfo's BE and BD) has it on while the
+// program has the terminal and off while a child has it and at the end; text
+// between its markers is one paste. A terminal without it gets no switch, and
+// a paste reaches the program as keys, as it always has.
+TEST(TerminalKeys, BracketedPasteWhereTheTerminalHasIt) {
+  auto pty = open_pty_terminal("xterm-256color");
+  ASSERT_TRUE(pty);
+  Video video;
+  show_screen(pty->terminal.display, video);
+  EXPECT_NE(drain(pty->master).find("\033[?2004h"), std::string::npos);
+  const std::string paste = "\033[200~today\033[201~q";
+  ASSERT_EQ(write(pty->master, paste.data(), paste.size()), static_cast<ssize_t>(paste.size()));
+  KeyPress key;
+  std::string pasted;
+  EXPECT_EQ(read_terminal_key(pty->terminal.keyboard, key, 300, nullptr, &pasted), TerminalInput::pasted);
+  EXPECT_EQ(pasted, "today");
+  EXPECT_EQ(read_terminal_key(pty->terminal.keyboard, key, 300, nullptr, &pasted), TerminalInput::key);
+  EXPECT_EQ(key_code_of(key), 'q');
+  suspend_terminal(pty->terminal);
+  EXPECT_NE(drain(pty->master).find("\033[?2004l"), std::string::npos);
+  show_screen(pty->terminal.display, video);
+  EXPECT_NE(drain(pty->master).find("\033[?2004h"), std::string::npos);
+  close_terminal(pty->terminal);
+  EXPECT_NE(drain(pty->master).find("\033[?2004l"), std::string::npos);
+  close_pty_terminal(*pty);
+
+  auto plain = open_pty_terminal("screen");
+  ASSERT_TRUE(plain);
+  show_screen(plain->terminal.display, video);
+  EXPECT_EQ(drain(plain->master).find("2004"), std::string::npos);
+  EXPECT_EQ(keys_after(*plain, "\033[200~ab\033[201~"), (std::vector<int>{'a', 'b'}));
+  close_pty_terminal(*plain);
+}
+
+// Ctrl-Z in full-screen mode: bracketed paste goes off before the terminal
+// library leaves full-screen mode to stop the program, and on again once the
+// screen has resumed. The program runs in a session of its own, where the
+// stop itself is discarded (as for any orphaned process group), so that the
+// handler runs through at once.
+TEST(TerminalKeys, CtrlZTurnsBracketedPasteOffAroundTheStop) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string slave_name = ptsname(master);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();
+    int slave = open(slave_name.c_str(), O_RDWR);
+    set_size(slave, kScreenRows, kScreenColumns);
+    Terminal terminal;
+    std::string error;
+    if (!open_terminal(terminal, fdopen(slave, "r"), fdopen(dup(slave), "w"), "xterm-256color", error)) _exit(1);
+    Video video;
+    show_screen(terminal.display, video);
+    write_all(terminal.output_fd, "<stop>");
+    raise(SIGTSTP);
+    write_all(terminal.output_fd, "<after>");
+    _exit(0);
+  }
+  std::string out;
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) out += drain(master);
+  out += drain(master);
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  size_t stop = out.find("<stop>");
+  size_t off = out.find("\033[?2004l", stop);
+  size_t left = out.find("\033[?1049l", off);
+  size_t on = out.find("\033[?2004h", left);
+  size_t after = out.find("<after>", on);
+  EXPECT_NE(stop, std::string::npos);
+  EXPECT_NE(off, std::string::npos);
+  EXPECT_NE(left, std::string::npos) << "the library's own handler left full-screen mode";
+  EXPECT_NE(on, std::string::npos);
+  EXPECT_NE(after, std::string::npos);
 }
 
 struct SequenceCase {
