@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -122,7 +123,10 @@ enum class HostCall : uint8_t {
   truncate,          ///< ftruncate
   sync,              ///< fsync, fdatasync
   close,             ///< close
-  kinds              ///< the number of kinds; not a call
+  kinds,             ///< the number of kinds; not a call
+  any,               ///< in a HostFault and the counts: every kind
+  any_create,        ///< in a HostFault and the counts: every call that makes an entry (create, unnamed create,
+                     ///< link, make directory, symlink)
 };
 constexpr int kHostCallKinds = static_cast<int>(HostCall::kinds);
 
@@ -144,20 +148,52 @@ struct DosFault {
   bool short_move = false;  ///< only 3Fh and 40h move bytes; other kinds then just fail
 };
 
-/// The fault table: per kind, the calls so far, the faults fired and the one
-/// fault armed, due at call number `at` (0 for none).
+/// One kind's line of a fault table: the calls so far, the faults fired and
+/// the one fault armed, due at call number `at` (0 for none).
+template <typename Fault>
+struct FaultSlot {
+  uint32_t calls = 0;
+  uint32_t fired = 0;
+  uint32_t at = 0;
+  Fault armed;
+};
+
+/// The fault table of the DOS calls, a slot per kind.
 struct DosFaults {
-  struct Slot {
-    uint32_t calls = 0;
-    uint32_t fired = 0;
-    uint32_t at = 0;
-    DosFault armed;
-  };
+  using Slot = FaultSlot<DosFault>;
   Slot slots[kDosCallKinds];
   /// Every 56h into another directory takes the way of a move between two host
   /// file systems, as if each directory lay on one of its own: tests reach that
   /// way, and fail its steps, without mounting one.
   bool split_file_systems = false;
+};
+
+/// A fault of the host calls under the DOS calls: the `nth` call of a kind
+/// counted from now (1 is the next) fails with `error` as the host's errno
+/// (a failing close still closes), or, with `interrupt`, Ctrl-C arrives while
+/// it is made: the call goes through and the layer sees the Ctrl-C where it
+/// next looks for one. A persistent fault hits every later call too. A full
+/// inode table, for example:
+///   dos_inject_host_fault(program.dos, {.call = HostCall::any_create, .error = ENOSPC, .persistent = true});
+struct HostFault {
+  HostCall call = HostCall::any;
+  uint32_t nth = 1;
+  int error = EIO;
+  bool persistent = false;
+  bool interrupt = false;
+};
+
+/// Why the last host call that failed failed, kept for the user where the
+/// screen's texts stay DOS's: the DOS call it was made for, the host call and
+/// the host's errno, and when, counted in the keys the program had read.
+struct HostFailure {
+  bool happened = false;  ///< false until a host call fails
+  DosCall dos_call = DosCall::kinds;  ///< `kinds` when it was made at start, outside every DOS call
+  std::string host_call;  ///< "openat", "renameat2", ...
+  std::string dos_name;   ///< the DOS path the DOS call named (the name of a handle's file); "" for none
+  std::string host_path;  ///< the host path the call reached ("from -> to" for a link or rename)
+  int error = 0;          ///< the host's errno
+  uint32_t keys_read = 0; ///< keys the program had read (08h) when it failed; see dos_keys_read
 };
 
 /// The one door to DOS. Every call below is one DOS function; each reports
@@ -195,11 +231,29 @@ bool dos_start(DosServices& dos, const DosConfig& config, Console& console, cons
 
 /// Arms a fault for its kind, in place of any armed before; the counts stay.
 void dos_inject_fault(DosServices& dos, const DosFault& fault);
-/// Disarms every fault; the counts stay.
+/// Arms a host call fault for its kind, in place of any armed before; the counts stay.
+void dos_inject_host_fault(DosServices& dos, const HostFault& fault);
+/// Disarms every fault, of DOS calls and host calls, and forgets a Ctrl-C a
+/// host call fault brought that was not yet seen; the counts stay.
 void dos_clear_faults(DosServices& dos);
 /// Calls of a kind so far, and faults the table fired on them.
 uint32_t dos_calls(const DosServices& dos, DosCall call);
 uint32_t dos_faults_fired(const DosServices& dos, DosCall call);
+/// Host calls of a kind so far (HostCall::any: of every kind), and faults fired on them.
+uint32_t dos_host_calls(const DosServices& dos, HostCall call);
+uint32_t dos_host_faults_fired(const DosServices& dos, HostCall call);
+/// The DOS call in which the last fault of a host call kind fired.
+DosCall dos_host_fault_dos_call(const DosServices& dos, HostCall call);
+
+/// The last host call that failed (HostFailure::happened false while none has).
+/// With BRIMSTAVE_TRACE=FILE in the host environment at start, each failure
+/// also appends one line to FILE (see README).
+const HostFailure& dos_last_host_failure(const DosServices& dos);
+/// Keys the program has read (08h) since start: a HostFailure's `keys_read`
+/// against it tells how many keys ago the failure was.
+uint32_t dos_keys_read(const DosServices& dos);
+/// The DOS call's function and name, as a failure is told: "3Ch create".
+const char* dos_call_name(DosCall call);
 
 /// Parses the value of a --drive option: L=DIR[,label=NAME][,cluster=BYTES][,free=BYTES][,readonly].
 bool parse_drive_option(const std::string& text, DriveMount& mount, std::string& error);

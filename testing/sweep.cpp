@@ -4,6 +4,8 @@
 #include "core/main_loop.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,7 +20,10 @@ constexpr uint32_t kMostRuns = 5000;
 constexpr int kAnswerKeys = 12;
 
 std::string fault_name(const SweepFault& fault) {
-  std::string name = fault.pool ? "pool request" : "DOS call kind " + std::to_string(static_cast<int>(fault.call));
+  std::string name = fault.pool ? "pool request"
+                     : fault.host ? "host call kind " + std::to_string(static_cast<int>(fault.host_call)) +
+                                        (fault.interrupt ? ", Ctrl-C" : ", errno " + std::to_string(fault.error))
+                                  : "DOS call kind " + std::to_string(static_cast<int>(fault.call));
   if (fault.short_move) name += ", short";
   if (fault.persistent) name += ", persistent";
   return name;
@@ -26,10 +31,12 @@ std::string fault_name(const SweepFault& fault) {
 
 void arm(Program& program, const SweepFault& fault, uint32_t nth) {
   if (fault.pool) pool_inject_fault(program.pool, nth, fault.persistent);
+  else if (fault.host) dos_inject_host_fault(program.dos, {fault.host_call, nth, fault.error, fault.persistent, fault.interrupt});
   else dos_inject_fault(program.dos, {fault.call, nth, fault.persistent, fault.short_move});
 }
 
 uint32_t fired(const Program& program, const SweepFault& fault) {
+  if (fault.host) return dos_host_faults_fired(program.dos, fault.host_call);
   return fault.pool ? program.pool.faults.refused : dos_faults_fired(program.dos, fault.call);
 }
 
@@ -52,17 +59,32 @@ bool message_shown(const Machine& machine, size_t first) {
   return false;
 }
 
+// An entry as DOS reads it (tree_entries gives the host's view, its stored
+// value last): beside a read-only mode a file's stored read-only bit says
+// nothing more, a stored archive bit alone is what a file without one shows,
+// and a stored 10h a directory's.
+std::string dos_state(const std::string& name, const std::string& entry) {
+  size_t blank = entry.rfind(' ');
+  std::string head = entry.substr(0, blank), stored = entry.substr(blank + 1);
+  bool directory = name.back() == '/';
+  if (stored.empty()) return head;
+  char* end = nullptr;
+  unsigned long value = std::strtoul(stored.c_str(), &end, 16);
+  if (!stored.starts_with("0x") || *end != '\0') return entry;
+  if (!directory && head.ends_with(" read-only")) value &= ~1UL;
+  if (value == (directory ? 0x10UL : 0x20UL)) return head;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%lx", value);
+  return head + " " + hex;
+}
+
 // Every entry is as it was before the command or as the clean run leaves it,
 // and with no message shown as the clean run leaves it; none is a temporary.
 void check_entries(const Sweep& sweep, const Entries& before, const Entries& now, const Entries& clean,
                    bool fired_unreported) {
-  // A stored archive bit alone is what a file without one shows, and a stored 10h a directory's.
   auto state = [](const Entries& entries, const std::string& name) {
     auto at = entries.find(name);
-    if (at == entries.end()) return std::string("absent");
-    const std::string& what = at->second;
-    const char* plain = name.back() == '/' ? " 0x10" : " 0x20";
-    return what.ends_with(plain) ? what.substr(0, what.size() - 4) : what;
+    return at == entries.end() ? std::string("absent") : dos_state(name, at->second);
   };
   Entries names = before;
   names.insert(now.begin(), now.end());
@@ -130,11 +152,16 @@ std::unique_ptr<Machine> machine_at_command(const Sweep& sweep, const HostTree& 
   return machine;
 }
 
-// Runs the command; false after reporting that the program ended in it.
-bool command_returns(const Sweep& sweep, Machine& machine) {
+// Runs the command; false after reporting that the program ended in it,
+// unless it ended at a Ctrl-C the run brought (`ended_by_break`).
+bool command_returns(const Sweep& sweep, Machine& machine, bool interrupted = false, bool* ended_by_break = nullptr) {
   try {
     sweep.command(machine);
   } catch (const ProgramEnded& ended) {
+    if (interrupted && ended.status == 130) {
+      *ended_by_break = true;
+      return true;
+    }
     ADD_FAILURE() << "the program ended with status " << ended.status << " (out of keys?)";
     return false;
   }
@@ -164,11 +191,17 @@ bool run_once(const Sweep& sweep, const SweepFault& fault, uint32_t nth, const E
   uint32_t reads_before = dos_calls(program.dos, DosCall::find_first);
   uint32_t fired_before = fired(program, fault);
   arm(program, fault, nth);
-  if (!command_returns(sweep, *machine)) return false;
+  bool ended = false;
+  if (!command_returns(sweep, *machine, fault.interrupt, &ended)) return false;
   SweepRun run{fault, nth, fired(program, fault) != fired_before};
   if (fault.pool) pool_inject_fault(program.pool, 0);
   else dos_clear_faults(program.dos);
   machine->console.keys.clear();
+  if (ended) {
+    EXPECT_EQ(open_descriptors(), descriptors) << "a host descriptor was left open";
+    check_entries(sweep, entries_before, tree_entries(tree), clean, false);
+    return run.fired;
+  }
 
   // A command that read no directory gives back all it took: its records reach
   // none but blocks they reached before, each as large as it was (checked only
@@ -180,8 +213,10 @@ bool run_once(const Sweep& sweep, const SweepFault& fault, uint32_t nth, const E
           << "no directory was read, yet block " << block.first << " of " << block.second << " bytes is new";
   }
   EXPECT_EQ(open_descriptors(), descriptors) << "a host descriptor was left open";
+  // A host call's failure is told, or not, as the DOS call's that it failed in.
+  DosCall failed = fault.host ? dos_host_fault_dos_call(program.dos, fault.host_call) : fault.call;
   bool reported =
-      fault.pool || std::find(sweep.unreported.begin(), sweep.unreported.end(), fault.call) == sweep.unreported.end();
+      fault.pool || std::find(sweep.unreported.begin(), sweep.unreported.end(), failed) == sweep.unreported.end();
   check_entries(sweep, entries_before, tree_entries(tree), clean,
                 run.fired && reported && !message_shown(*machine, screens_before));
   if (sweep.check_files) sweep.check_files(tree, *machine, run);
@@ -213,6 +248,9 @@ int sweep_every_fault(const Sweep& sweep) {
   }
   faults.push_back({.call = DosCall::read, .short_move = true});
   faults.push_back({.call = DosCall::write, .short_move = true});
+  faults.push_back({.host = true});
+  faults.push_back({.host = true, .interrupt = true});
+  faults.push_back({.persistent = true, .host = true, .host_call = HostCall::any_create, .error = ENOSPC});
   Entries clean = clean_run(sweep);
   int runs = 0;
   for (const SweepFault& fault : faults) runs += sweep_with(sweep, fault, clean);

@@ -30,12 +30,17 @@
 
 #include "testing/harness.h"
 
-/// What a sweep makes fail: the Nth call of a DOS call kind, or the pool's Nth request.
+/// What a sweep makes fail: the Nth call of a DOS call kind, the pool's Nth
+/// request, or the Nth host call of a kind under the DOS calls.
 struct SweepFault {
   DosCall call = DosCall::create;
   bool pool = false;        ///< the pool's requests instead of `call`
   bool persistent = false;  ///< the Nth and every later one fail
   bool short_move = false;  ///< 3Fh and 40h move half the bytes instead of failing
+  bool host = false;        ///< host calls of kind `host_call` instead of `call`
+  HostCall host_call = HostCall::any;
+  int error = EIO;          ///< the host's errno of a failing host call
+  bool interrupt = false;   ///< Ctrl-C arrives at the host call instead of its failing
 };
 
 /// One run of a sweep, as the scenario's check sees it.
@@ -49,6 +54,8 @@ struct SweepRun {
 /// on it as `setup` says, with a pool of `pool_bytes`, and given `keys_before`
 /// and Quit; then `keys` queued (with Esc keys after them, so that any message
 /// or prompt a failure brings is answered), the fault armed and `command` run.
+/// A run that Ctrl-C ended is checked for its descriptors, its entries and
+/// temporaries alone: the screen, the pool and the keys are the ended program's.
 struct Sweep {
   std::function<void(const HostTree&)> make_tree;
   RunSetup setup;
@@ -71,7 +78,8 @@ struct Sweep {
 /// Sweeps one kind of fault over the scenario; returns the runs made (the last fired none).
 int sweep_faults(const Sweep& sweep, const SweepFault& fault);
 /// Sweeps every DOS call kind and the pool's requests, each one-shot and
-/// persistent, and short 3Fh and 40h; returns the runs made.
+/// persistent, short 3Fh and 40h, every host call failing in turn, Ctrl-C at
+/// every host call, and ENOSPC at every create from the Nth on; returns the runs made.
 int sweep_every_fault(const Sweep& sweep);
 
 /// Expects a pool whose walk is consistent and whose used blocks are exactly

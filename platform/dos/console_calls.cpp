@@ -14,7 +14,7 @@ void dos_check_break(DosServices& dos) {
 bool dos_break_pending(DosServices& dos) {
   if (dos.console == nullptr) return false;
   if (dos.video != nullptr && dos.video->writes > 0) dos.console->show_progress(*dos.video);
-  return dos.console->break_requested();
+  return dos.console->break_requested() || dos.host->host_faults.break_arrived;
 }
 
 // No half-written copy may remain: every file the layer created and still holds
@@ -42,6 +42,7 @@ uint8_t dos_read_key(DosServices& dos) {
   KeyPress key = host.waiting_key;
   if (host.key_waiting) host.key_waiting = false;
   else if (!dos.console->wait_key(*dos.video, key)) dos_break(dos);
+  ++host.keys_read;
   if (key.ch == 0) {
     host.scan_pending = true;
     host.pending_scan = key.scan;

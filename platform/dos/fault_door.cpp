@@ -9,14 +9,13 @@ const DosFaults::Slot& slot(const DosServices& dos, DosCall call) { return dos.f
 
 }  // namespace
 
-void dos_inject_fault(DosServices& dos, const DosFault& fault) {
-  DosFaults::Slot& kind = slot(dos, fault.call);
-  kind.at = fault.nth == 0 ? 0 : kind.calls + fault.nth;
-  kind.armed = fault;
-}
+void dos_inject_fault(DosServices& dos, const DosFault& fault) { arm_fault(slot(dos, fault.call), fault); }
 
 void dos_clear_faults(DosServices& dos) {
   for (DosFaults::Slot& kind : dos.faults.slots) kind.at = 0;
+  HostFaults& host_faults = dos.host->host_faults;
+  for (HostFaults::Slot& kind : host_faults.slots) kind.at = 0;
+  host_faults.break_arrived = false;
 }
 
 uint32_t dos_calls(const DosServices& dos, DosCall call) { return slot(dos, call).calls; }
@@ -24,6 +23,8 @@ uint32_t dos_faults_fired(const DosServices& dos, DosCall call) { return slot(do
 
 FaultEffect dos_enter(DosServices& dos, DosCall call) {
   dos_check_break(dos);
+  dos.host->current_call = call;
+  dos.host->current_name.clear();
   // Bytes a write held reach the host before any other call can look at the file.
   if (call != DosCall::read && call != DosCall::write && call != DosCall::standard_handle) write_all_held(dos);
   return dos_fault(dos, call);
@@ -31,8 +32,6 @@ FaultEffect dos_enter(DosServices& dos, DosCall call) {
 
 FaultEffect dos_fault(DosServices& dos, DosCall call) {
   DosFaults::Slot& kind = slot(dos, call);
-  ++kind.calls;
-  if (kind.at == 0 || kind.calls < kind.at || (kind.calls > kind.at && !kind.armed.persistent)) return kNoFault;
-  ++kind.fired;
+  if (!fault_due(kind)) return kNoFault;
   return kind.armed.short_move ? kFaultShort : kFaultFail;
 }

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <set>
 #include <string>
 
 #include "platform/dos/dos_fixture.h"
+#include "platform/dos/host.h"
 #include "testing/sweep.h"
 
 namespace {
@@ -230,4 +234,200 @@ TEST(FaultDoor, AFailedCurrentDriveNamesNoDriveThatLaterCallsAccept) {
   EXPECT_FALSE(dos_current_directory(dos, static_cast<uint8_t>(drive + 1), directory));
   DiskFree free;
   EXPECT_FALSE(dos_disk_free(dos, static_cast<uint8_t>(drive + 1), free));
+}
+
+// The host calls under the DOS calls.
+namespace {
+
+// A DOS call that makes a host call of `kind` on a DoorMachine and fails when
+// that call fails, leaving the tree as it was; true when it did its work.
+struct HostCallCase {
+  HostCall kind;
+  DosCall in;
+  const char* host_call;
+  std::function<bool(DosServices&)> run;
+};
+
+std::vector<HostCallCase> host_call_cases() {
+  return {
+      {HostCall::open, DosCall::open, "openat",
+       [](DosServices& dos) { return opened(dos, "C:\\FILE", 0, [](uint16_t) { return true; }); }},
+      // Made unnamed where the file system can, named where not.
+      {HostCall::any_create, DosCall::create, "openat mkostemp",
+       [](DosServices& dos) {
+         uint16_t handle = 0;
+         return dos_create(dos, "C:\\NEW", 0, handle) && dos_close(dos, handle) && dos_delete(dos, "C:\\NEW");
+       }},
+      {HostCall::unlink, DosCall::delete_file, "unlinkat", [](DosServices& dos) { return dos_delete(dos, "C:\\FILE"); }},
+      {HostCall::remove_directory, DosCall::remove_directory, "unlinkat",
+       [](DosServices& dos) { return dos_remove_directory(dos, "C:\\SUB"); }},
+      {HostCall::make_directory, DosCall::make_directory, "mkdirat",
+       [](DosServices& dos) { return dos_make_directory(dos, "C:\\NEW") && dos_remove_directory(dos, "C:\\NEW"); }},
+      {HostCall::rename, DosCall::rename, "renameat2",
+       [](DosServices& dos) { return dos_rename(dos, "C:\\FILE", "C:\\OTHER") && dos_rename(dos, "C:\\OTHER", "C:\\FILE"); }},
+      {HostCall::set_mode, DosCall::set_attributes, "fchmodat",
+       [](DosServices& dos) {
+         return dos_set_attributes(dos, "C:\\FILE", kAttrReadOnly) && dos_set_attributes(dos, "C:\\FILE", 0x20);
+       }},
+      {HostCall::xattr, DosCall::set_attributes, "setxattr",
+       [](DosServices& dos) {
+         return dos_set_attributes(dos, "C:\\FILE", kAttrHidden) && dos_set_attributes(dos, "C:\\FILE", 0x20);
+       }},
+      {HostCall::set_times, DosCall::set_file_time, "futimens",
+       [](DosServices& dos) {
+         return opened(dos, "C:\\FILE", 2, [&dos](uint16_t handle) {
+           return dos_set_file_time(dos, handle, 0, (8 << 9) | (3 << 5) | 15);
+         });
+       }},
+      {HostCall::close, DosCall::close, "close",
+       [](DosServices& dos) {
+         uint16_t handle = 0;
+         return dos_create(dos, "C:\\NEW", 0, handle) && dos_close(dos, handle) && dos_delete(dos, "C:\\NEW");
+       }},
+  };
+}
+
+}  // namespace
+
+// Each kind fails at its Nth call with the errno asked; the DOS call fails and
+// leaves the tree as it was, and the failure is kept with the DOS call it was
+// made for and the DOS name that call was given.
+TEST(HostCallDoor, EachKindFailsAtItsNthCallWithItsErrno) {
+  for (const HostCallCase& c : host_call_cases()) {
+    SCOPED_TRACE(c.host_call + std::string(" as kind ") + std::to_string(static_cast<int>(c.kind)));
+    DoorMachine door;
+    DosServices& dos = door.machine->dos;
+    std::string before = tree_state(door.c.path);
+    uint32_t calls = dos_host_calls(dos, c.kind);
+    dos_inject_host_fault(dos, {.call = c.kind, .error = EROFS});
+    EXPECT_FALSE(c.run(dos));
+    EXPECT_EQ(tree_state(door.c.path), before);
+    EXPECT_EQ(dos_host_faults_fired(dos, c.kind), 1u);
+    EXPECT_EQ(dos_host_fault_dos_call(dos, c.kind), c.in);
+    const HostFailure& failure = dos_last_host_failure(dos);
+    EXPECT_TRUE(failure.happened);
+    EXPECT_EQ(failure.error, EROFS);
+    EXPECT_NE(std::string(c.host_call).find(failure.host_call), std::string::npos) << failure.host_call;
+    EXPECT_EQ(failure.dos_call, c.in);
+    EXPECT_TRUE(failure.host_path.starts_with(door.c.path)) << failure.host_path;
+    EXPECT_FALSE(failure.dos_name.empty());
+    EXPECT_GT(dos_host_calls(dos, c.kind), calls);
+    EXPECT_TRUE(c.run(dos)) << "a one-shot fault fires once";
+  }
+}
+
+// `any` counts every kind in one sequence, `any_create` only the calls that
+// make an entry (here through the table's own door, for kinds no DOS call makes
+// yet); a persistent fault fails every call from its Nth on, and clearing it
+// lets them run again. A failing close has closed its descriptor all the same.
+TEST(HostCallDoor, AnyKindAndEveryCreateAreCountedTogether) {
+  DoorMachine door;
+  DosServices& dos = door.machine->dos;
+  DosHost& host = *dos.host;
+  uint32_t all = dos_host_calls(dos, HostCall::any);
+  dos_inject_host_fault(dos, {.call = HostCall::any_create, .nth = 2, .error = ENOSPC, .persistent = true});
+  int dir = open(door.c.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  int unnamed = host_openat(host, dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);  // the first create runs
+  ASSERT_GE(unnamed, 0);
+  EXPECT_EQ(host_fdatasync(host, unnamed), 0);
+  std::string proc = "/proc/self/fd/" + std::to_string(unnamed);
+  errno = 0;
+  EXPECT_EQ(host_linkat(host, AT_FDCWD, proc.c_str(), dir, "LINKED", AT_SYMLINK_FOLLOW), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(host_mkdirat(host, dir, "MADE", 0755), -1);
+  EXPECT_EQ(host_unlinkat(host, dir, "FILE", 0), 0);  // no create: not hit
+  EXPECT_FALSE(host_exists(door.c.path + "/LINKED"));
+  EXPECT_FALSE(host_exists(door.c.path + "/MADE"));
+  EXPECT_EQ(dos_host_faults_fired(dos, HostCall::any_create), 2u);
+  dos_clear_faults(dos);
+  EXPECT_EQ(host_mkdirat(host, dir, "MADE", 0755), 0);
+  EXPECT_EQ(dos_host_calls(dos, HostCall::any), all + 6);
+  int descriptors = open_descriptors();
+  dos_inject_host_fault(dos, {.call = HostCall::close});
+  EXPECT_EQ(host_close(host, unnamed), -1);
+  EXPECT_EQ(open_descriptors(), descriptors - 1);
+  close(dir);
+}
+
+// ENOSPC for every create, as on a file system with no free inode: no new
+// file or directory can be made, by a plain user too, and nothing is left.
+TEST(HostCallDoor, NoFreeInodeRefusesEveryCreate) {
+  DoorMachine door;
+  DosServices& dos = door.machine->dos;
+  std::string before = tree_state(door.c.path);
+  dos_inject_host_fault(dos, {.call = HostCall::any_create, .error = ENOSPC, .persistent = true});
+  uint16_t handle = 0;
+  EXPECT_FALSE(dos_create(dos, "C:\\NEW", 0x20, handle));
+  EXPECT_FALSE(dos_make_directory(dos, "C:\\DIR"));
+  EXPECT_EQ(dos_last_host_failure(dos).error, ENOSPC);
+  EXPECT_EQ(dos_last_host_failure(dos).dos_name, "C:\\DIR");
+  EXPECT_EQ(tree_state(door.c.path), before);
+  EXPECT_TRUE(dos_delete(dos, "C:\\FILE"));  // what makes nothing still runs
+}
+
+// Ctrl-C that arrives while a host call is made: the call goes through, and
+// the next DOS call ends the program, leaving nothing of the file the create made.
+TEST(HostCallDoor, CtrlCAtAHostCallEndsTheProgramAtTheNextLook) {
+  DoorMachine door;
+  DosServices& dos = door.machine->dos;
+  std::vector<std::string> names = host_names(door.c.path);
+  int descriptors = open_descriptors();
+  dos_inject_host_fault(dos, {.call = HostCall::any_create, .interrupt = true});
+  uint16_t handle = 0;
+  ASSERT_TRUE(dos_create(dos, "C:\\NEW", 0x20, handle));
+  EXPECT_EQ(open_descriptors(), descriptors + 1);
+  int status = -1;
+  try {
+    uint16_t moved = 0;
+    dos_write(dos, handle, "abc", 3, moved);
+  } catch (const ProgramEnded& ended) {
+    status = ended.status;
+  }
+  EXPECT_EQ(status, 130);
+  EXPECT_EQ(host_names(door.c.path), names);
+  EXPECT_EQ(open_descriptors(), descriptors);
+  EXPECT_FALSE(dos_last_host_failure(dos).happened);  // nothing failed
+}
+
+// BRIMSTAVE_TRACE appends one line per failed host call: the time, the DOS
+// call, the host call, the host path with its control bytes escaped, the error.
+TEST(HostCallDoor, TheTraceFileGetsALineForEachFailedCall) {
+  TempDir c, logs;
+  std::string trace = logs.path + "/trace.log";
+  write_host_file(trace, "kept\n");
+  write_host_file(c.path + "/bad\x01name", "x");
+  DosConfig config = drive_config(c.path);
+  config.host_environment.push_back("BRIMSTAVE_TRACE=" + trace);
+  auto machine = start_machine(config);
+  ASSERT_NE(machine, nullptr);
+  std::vector<std::string> names = found_names(*machine, "C:\\*.*");
+  ASSERT_EQ(names.size(), 1u);
+  DosServices& dos = machine->dos;
+  dos_inject_host_fault(dos, {.call = HostCall::unlink, .error = EROFS});
+  EXPECT_FALSE(dos_delete(dos, ("C:\\" + names[0]).c_str()));
+  EXPECT_FALSE(dos_make_directory(dos, "C:\\BAD\x01NAME"));  // no DOS name: no host call, no line
+  dos_inject_host_fault(dos, {.call = HostCall::make_directory, .error = ENOSPC});
+  EXPECT_FALSE(dos_make_directory(dos, "C:\\NEW"));
+  std::string text = read_host_file(trace);
+  std::string stamp = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} ";
+  std::string root = std::regex_replace(c.path, std::regex("[.]"), "\\.");
+  EXPECT_TRUE(std::regex_match(text, std::regex("kept\n" + stamp + "41h delete unlinkat " + root +
+                                                "/bad\\\\x01name: Read-only file system\n" + stamp +
+                                                "39h make directory mkdirat " + root + "/NEW: No space left on device\n")))
+      << text;
+  const HostFailure& failure = dos_last_host_failure(dos);
+  EXPECT_EQ(failure.dos_name, "C:\\NEW");
+  EXPECT_EQ(failure.keys_read, dos_keys_read(dos));
+}
+
+// A trace file that cannot be written is said at start, not lost in silence.
+TEST(HostCallDoor, ATraceFileThatCannotBeWrittenRefusesTheStart) {
+  TempDir c;
+  DosConfig config = drive_config(c.path);
+  config.host_environment.push_back("BRIMSTAVE_TRACE=" + c.path + "/no/such/dir/trace.log");
+  DosMachine machine;
+  std::string error;
+  EXPECT_FALSE(dos_start(machine.dos, config, machine.console, machine.video, error));
+  EXPECT_EQ(error, "cannot write the trace file " + c.path + "/no/such/dir/trace.log: No such file or directory");
 }

@@ -18,6 +18,7 @@
 
 OpenFile* open_file(DosHost& host, uint16_t handle) {
   if (handle < kFirstFileHandle || handle >= host.files.size() || host.files[handle].fd < 0) return nullptr;
+  host.current_name = host.files[handle].dos_name;  // for the record of a host call that fails
   return &host.files[handle];
 }
 

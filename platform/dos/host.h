@@ -113,12 +113,44 @@ struct CreatedName {
   bool discarded = false;
 };
 
+/// Arms `fault` in its slot: due at the slot's `nth` call from now.
+template <typename Fault>
+void arm_fault(FaultSlot<Fault>& slot, const Fault& fault) {
+  slot.at = fault.nth == 0 ? 0 : slot.calls + fault.nth;
+  slot.armed = fault;
+}
+
+/// Counts a call in its slot; true when the armed fault is due at it (then counted as fired).
+template <typename Fault>
+bool fault_due(FaultSlot<Fault>& slot) {
+  ++slot.calls;
+  if (slot.at == 0 || slot.calls < slot.at || (slot.calls > slot.at && !slot.armed.persistent)) return false;
+  ++slot.fired;
+  return true;
+}
+
+/// The fault table of the host calls, as DosFaults is of the DOS calls: a
+/// slot per kind and for `any` and `any_create`.
+struct HostFaults {
+  using Slot = FaultSlot<HostFault>;
+  static constexpr int kSlots = static_cast<int>(HostCall::any_create) + 1;
+  Slot slots[kSlots];
+  DosCall fired_in[kSlots] = {};  ///< the DOS call in progress when each slot's last fault fired
+  bool break_arrived = false;     ///< an `interrupt` fault fired: Ctrl-C is waiting
+};
+
 constexpr int kFirstFileHandle = 5;  ///< 0 to 4 are the standard handles
 
 struct DosHost {
   HostCalls calls = system_host_calls();  ///< every host call of the layer goes through this table
-  uint32_t host_call_counts[kHostCallKinds] = {};  ///< the counted calls so far, by kind
+  HostFaults host_faults;
+  DosCall current_call = DosCall::kinds;  ///< the DOS call in progress (`kinds` before the first), for a failure's record
+  std::string current_name;               ///< the DOS path that call named, or its handle's file name
+  uint32_t keys_read = 0;                 ///< keys read by 08h
+  HostFailure last_failure;
+  int trace_fd = -1;  ///< BRIMSTAVE_TRACE's file, open for appending; -1 for none
   DosHost() { names.calls = &calls; }
+  ~DosHost();
   DosHost(const DosHost&) = delete;  // the name tables point at `calls`
   DosHost& operator=(const DosHost&) = delete;
   uint8_t pending_scan = 0;   ///< scan code owed by 08h after it returned 0
@@ -174,6 +206,10 @@ void write_all_held(DosServices& dos);
 /// At a close: the buffer of the held bytes serves the next file, so that
 /// copying many files takes and touches no new memory for each.
 void keep_held_buffer(DosHost& host, OpenFile& file);
+
+/// Opens BRIMSTAVE_TRACE's file `path` ("" for none) for the failures' lines;
+/// false with a message in `error` when it cannot be written.
+bool open_trace(DosHost& host, const std::string& path, std::string& error);
 
 /// Ends the program after Ctrl-C or a terminating signal, as DOS does: files the
 /// layer created and still holds open are deleted, then the console ends the run.

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 #include "platform/dos.h"
 
@@ -91,3 +92,11 @@ int host_fallocate(DosHost& host, int fd, int mode, off_t offset, off_t length);
 int host_ftruncate(DosHost& host, int fd, off_t length);
 int host_fsync(DosHost& host, int fd);
 int host_fdatasync(DosHost& host, int fd);
+
+/// The host path a call names, for a failure's record: `path` when it is
+/// absolute or relative to AT_FDCWD, else joined to where descriptor `dir`
+/// leads; with no path, where descriptor `dir` leads.
+std::string host_path_named(const DosHost& host, int dir, const char* path);
+/// Keeps a failed host call as the machine's last failure, with the DOS call
+/// in progress and the name it was given, and appends it to the trace file.
+void note_host_failure(DosHost& host, const char* call, const std::string& host_path, int error);

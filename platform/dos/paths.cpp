@@ -163,6 +163,7 @@ bool look_up_dos_path(DosHost& host, const FoldedPath& folded, DosPath& out, Las
 }
 
 bool resolve_dos_path(DosHost& host, const char* path, DosPath& out, LastName last_name) {
+  host.current_name = path;  // for the record of a host call that fails
   FoldedPath folded;
   if (!fold_dos_path(host, path, folded, last_name)) {
     out = DosPath{};

@@ -211,6 +211,7 @@ bool dos_start(DosServices& dos, const DosConfig& config, Console& console, cons
   DosHost& host = *dos.host;
   host.host_environment = config.host_environment;
   host.sync = config.sync;
+  if (!open_trace(host, variable_value(host.host_environment, "BRIMSTAVE_TRACE"), error)) return false;
   if (!mount_drives(host, config, error)) return false;
   if (!choose_start(host, config.host_start_dir, error)) return false;
   if (!config.host_second_dir.empty() && !can_list(host, config.host_second_dir)) {
