@@ -76,6 +76,35 @@ void on_stop(int signal_number, siginfo_t* info, void* context) {
   errno = saved_errno;
 }
 
+// Ctrl-Z with the default action around the bytes: the signal is raised
+// again with the default action and stops the process once it is unblocked.
+void on_default_stop(int signal_number) {
+  int saved_errno = errno;
+  write_bytes(g_stop_fd, g_stop_before);
+  struct sigaction mine;
+  struct sigaction standard;
+  memset(&standard, 0, sizeof standard);
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(signal_number, &standard, &mine);
+  raise(signal_number);
+  sigset_t stop, old;
+  sigemptyset(&stop);
+  sigaddset(&stop, signal_number);
+  sigprocmask(SIG_UNBLOCK, &stop, &old);  // stopped here until SIGCONT
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  sigaction(signal_number, &mine, nullptr);
+  write_bytes(g_stop_fd, g_stop_after);
+  errno = saved_errno;
+}
+
+// The bytes the stop handlers write, changed while neither can run.
+void set_stop_bytes(int fd, const char* before, const char* after) {
+  g_stop_fd = fd;
+  strncpy(g_stop_before, before, sizeof g_stop_before - 1);
+  strncpy(g_stop_after, after, sizeof g_stop_after - 1);
+}
+
 // Only there to end the wait of wait_for_child.
 void on_child(int) {}
 
@@ -156,14 +185,11 @@ void wrap_stop_handler(int fd, const char* before, const char* after) {
   if (!wrapped && ((current.sa_flags & SA_SIGINFO) == 0 &&
                    (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN)))
     return;
-  // The bytes change while the handler cannot run.
   sigset_t stop, old;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_BLOCK, &stop, &old);
-  g_stop_fd = fd;
-  strncpy(g_stop_before, before, sizeof g_stop_before - 1);
-  strncpy(g_stop_after, after, sizeof g_stop_after - 1);
+  set_stop_bytes(fd, before, after);
   if (!wrapped) {
     g_library_stop = current;
     struct sigaction action = current;
@@ -246,6 +272,18 @@ void end_terminal_handover() {
   sigaction(SIGTSTP, &g_saved_stop, nullptr);
   sigaction(SIGCONT, &g_saved_continue, nullptr);
 }
+
+void begin_stop_writes(int fd, const char* before, const char* after) {
+  sigset_t stop, old;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &stop, &old);
+  set_stop_bytes(fd, before, after);
+  set_handler(SIGTSTP, on_default_stop, SA_RESTART);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void end_stop_writes() { set_handler(SIGTSTP, SIG_DFL, 0); }
 
 bool take_continue_signal() {
   bool continued = g_continued != 0;

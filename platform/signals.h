@@ -70,5 +70,11 @@ void end_child_wait();
 /// child's terminal modes for the shell's; end_terminal_handover puts it back.
 void begin_terminal_handover();
 void end_terminal_handover();
+/// Within a handover, while the program waits for a key on the child's
+/// screen: Ctrl-Z writes `before` (at most 63 bytes; copied) on terminal
+/// `fd`, stops the program as the default action does, and writes `after`
+/// once continued. end_stop_writes gives Ctrl-Z its default action again.
+void begin_stop_writes(int fd, const char* before, const char* after);
+void end_stop_writes();
 /// True once after each SIGCONT received during a handover.
 bool take_continue_signal();

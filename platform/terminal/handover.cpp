@@ -9,15 +9,16 @@
 #include <climits>
 #include <csignal>
 #include <cwchar>
+#include <deque>
 #include <string>
 
 #include "platform/signals.h"
 #include "platform/terminal/curses_wide.h"
+#include "platform/terminal/key_reader.h"
 
 namespace {
 
-constexpr int kBreakPollMs = 50;    // how soon a break flag is noticed while waiting
-constexpr int kSequenceBytes = 64;  // more than any key sends at once
+constexpr int kBreakPollMs = 50;  // how soon a break flag is noticed while waiting
 
 // The message row as the terminal shows its characters, in the locale's
 // encoding; blanks at its end are left out, except up to the cursor.
@@ -61,16 +62,29 @@ void set_key_modes(int fd, const struct termios& line_modes) {
   tcsetattr(fd, TCSANOW, &modes);
 }
 
-// The rest of a key's sequence (an escape sequence, a UTF-8 character) arrives
-// at once after its first byte; it is read and dropped, so that none of it
-// reaches the program as a key of its own.
-void drop_rest_of_key(int fd) {
-  unsigned char byte;
-  for (int n = 0; n < kSequenceBytes; ++n) {
+// The terminal's input read byte by byte for the key reader, which decodes
+// it as on the program's own screen: function keys and characters whole,
+// pastes as pastes.
+struct LineInput {
+  int fd = -1;
+  std::deque<InputUnit> given_back;
+  bool ended = false;  ///< the input has ended (the terminal hung up)
+
+  InputUnit get(int wait_ms) {
+    if (!given_back.empty()) {
+      InputUnit unit = given_back.front();
+      given_back.pop_front();
+      return unit;
+    }
     struct pollfd input = {fd, POLLIN, 0};
-    if (poll(&input, 1, get_escdelay()) <= 0 || read(fd, &byte, 1) != 1) return;
+    if (poll(&input, 1, wait_ms) <= 0) return InputUnit{};
+    unsigned char byte;
+    ssize_t n = read(fd, &byte, 1);
+    if (n == 1) return InputUnit{InputUnit::Kind::byte, byte};
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) ended = true;
+    return InputUnit{};
   }
-}
+};
 
 }  // namespace
 
@@ -99,7 +113,16 @@ TerminalInput read_line_mode_key(Terminal& terminal, const Video& video, KeyPres
   struct termios line_modes;
   bool terminal_input = tcgetattr(fd, &line_modes) == 0;
   if (terminal_input) set_key_modes(fd, line_modes);
+  // The key is the program's: a paste here is no key either, and bracketed
+  // paste is off again while Ctrl-Z has the program stopped.
+  const TerminalScreen& display = terminal.display;
+  write_all(terminal.output_fd, display.paste_on);
+  begin_stop_writes(terminal.output_fd, display.paste_off.c_str(), display.paste_on.c_str());
   write_message_row(terminal, video);
+  LineInput input;
+  input.fd = fd;
+  InputSeam seam{[&input](int wait_ms) { return input.get(wait_ms); },
+                 [&input](const InputUnit& unit) { input.given_back.push_front(unit); }, terminal.keyboard.utf8};
   TerminalInput result = TerminalInput::nothing;
   while (break_signal() == 0) {
     // Stopped by Ctrl-Z and continued by fg: the shell has set its own modes meanwhile.
@@ -107,20 +130,19 @@ TerminalInput read_line_mode_key(Terminal& terminal, const Video& video, KeyPres
       if (terminal_input) set_key_modes(fd, line_modes);
       write_message_row(terminal, video);
     }
-    struct pollfd input = {fd, POLLIN, 0};
-    if (poll(&input, 1, kBreakPollMs) <= 0) continue;
-    unsigned char byte;
-    ssize_t n = read(fd, &byte, 1);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
+    DroppedInput dropped;
+    std::string pasted;
+    if (take_key(seam, terminal.keyboard, key, dropped, pasted, kBreakPollMs) == TerminalInput::key) {
+      result = TerminalInput::key;
+      break;
+    }
+    if (input.ended) {
       result = TerminalInput::closed;
       break;
     }
-    if (byte == 27 || byte >= 0x80) drop_rest_of_key(fd);
-    key = KeyPress{byte == 0 ? static_cast<uint8_t>(' ') : byte, 0};  // a NUL would announce a scan code
-    result = TerminalInput::key;
-    break;
   }
+  end_stop_writes();
+  write_all(terminal.output_fd, display.paste_off);
   if (terminal_input) tcsetattr(fd, TCSANOW, &line_modes);
   write_all(terminal.output_fd, "\r\n");
   return result;

@@ -16,6 +16,8 @@ void take_back_terminal(Terminal& terminal);
 void end_handover(Terminal& terminal);
 /// The key wait on the child's screen: writes the screen's message row on the
 /// terminal's last row, below the child's output, and reads one key there
-/// without echo or line editing (the whole sequence of a function key is read,
-/// its first byte given). `nothing` when a break signal came first.
+/// without echo or line editing, decoded as on the program's screen (a
+/// function key whole); with bracketed paste on for the wait, a paste is no
+/// key and is dropped whole. `nothing` when a break signal came first,
+/// `closed` when the input ended.
 TerminalInput read_line_mode_key(Terminal& terminal, const Video& video, KeyPress& key);

@@ -66,11 +66,14 @@ TEST(PasteEndToEnd, APasteAtTheMenuRunsNoCommand) {
 }
 
 // A child gets its terminal without bracketed paste, so that a paste reaches
-// it as plain text; and so does the shell after the program.
+// it as plain text; and so does the shell after the program. The key wait on
+// the child's screen is the program's again: a paste there is no key, and none
+// of it reaches the listing afterwards.
 TEST(PasteEndToEnd, AChildAndTheShellAfterwardsGetNoBracketedPaste) {
   ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
   TmuxPane pane;
   make_host_program(pane.tree, "work/ASK", "echo waiting; IFS= read -r line; printf '%s\\n' \"$line\" > ../line.txt");
+  for (const char* name : {"work/A.TXT", "work/B.TXT"}) make_file(pane.tree, name, 100);
   pane.start("TERM=tmux-256color", program_arguments(pane), "work");
   ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
   pane.send("Down Down e");
@@ -81,8 +84,14 @@ TEST(PasteEndToEnd, AChildAndTheShellAfterwardsGetNoBracketedPaste) {
   pane.send("Enter");
   ASSERT_TRUE(pane.wait_for_text("Press any key")) << pane.screen();
   EXPECT_EQ(read_text_file(pane.tree.root / "line.txt"), "hello\n");
+  paste(pane, "today");
   pane.send("x");
   ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
+  pane.send("F1");
+  ASSERT_TRUE(pane.wait_for([&](const std::string&) { return row_holds(pane, 3, "\u258C F1   Help/Dir flip left"); }))
+      << pane.screen();
+  for (const char* name : {"work/A.TXT", "work/B.TXT", "work/ASK"})
+    EXPECT_TRUE(std::filesystem::exists(pane.tree.root / name)) << name;
   pane.send("q");
   ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
   // The pane's terminal echoes what reaches it: the paste alone, no markers.
