@@ -214,6 +214,7 @@ bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle
   file.fd = fd;
   file.host_path = target.host;
   file.dos_name = target.names.back();
+  file.dos_dir = target.host_dir;
   file.can_read = access != 1;
   file.can_write = writing;
   file.device = st.st_dev;

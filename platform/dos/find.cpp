@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -149,6 +150,12 @@ bool next_match(DosServices& dos) {
     fill_result(dos.transfer_area, find, candidate);
     return true;
   }
+  if (find.active && find.listing) {
+    std::vector<std::string_view> listed;
+    for (const FoundName& found : find.names)
+      if (std::strcmp(found.dos, ".") != 0 && std::strcmp(found.dos, "..") != 0) listed.push_back(found.dos);
+    note_listing_complete(dos.host->names, find.host_dir, listed);
+  }
   find.active = false;
   std::vector<FoundName>().swap(find.names);  // the search is over: its candidates take no memory
   return false;
@@ -186,6 +193,7 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
   }
   if (find.pattern.wild) {
     host.created_name = CreatedName{};  // a listing: every name is the listed entry's again
+    find.listing = std::all_of(std::begin(find.pattern.field), std::end(find.pattern.field), [](char c) { return c == '?'; });
     NameTable* table = directory_names(host.names, path.host_dir, true);
     if (table == nullptr) return false;
     for (size_t i = 0; i < table->entries.size(); ++i) {

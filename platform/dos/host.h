@@ -33,6 +33,7 @@ struct FoundName {
 /// The state of find first / find next.
 struct FindState {
   bool active = false;
+  bool listing = false;  ///< of every name of the directory
   int drive = 0;
   std::string host_dir;
   std::string parent_dir;        ///< host directory of ".." on the DOS path (not the host's "..")
@@ -149,7 +150,10 @@ struct DosHost {
   uint32_t keys_read = 0;                 ///< keys read by 08h
   HostFailure last_failure;
   int trace_fd = -1;  ///< BRIMSTAVE_TRACE's file, open for appending; -1 for none
-  DosHost() { names.calls = &calls; }
+  DosHost() {
+    names.calls = &calls;
+    names.files = &files;
+  }
   ~DosHost();
   DosHost(const DosHost&) = delete;  // the name tables point at `calls`
   DosHost& operator=(const DosHost&) = delete;

@@ -51,39 +51,34 @@ void put_in_order(std::vector<T>& items, const std::vector<uint32_t>& order) {
   }
 }
 
-// Leaves out the entries given up, and keeps the names of the others in a new
-// arena once the old one holds more that is given up than in use.
-void drop_given_up(NameTable& table) {
-  if (table.given_up == 0) return;
-  std::erase_if(table.entries, [](const NameEntry& entry) { return entry.host.empty(); });
-  table.given_up = 0;
+// Keeps the names in use in a new arena once the old one holds more that is
+// given up than in use.
+void compact_arena(NameTable& table) {
   size_t in_use = 0;
   for (const NameEntry& entry : table.entries) in_use += entry.host.size() + entry.dos.size() + 2;
-  if (in_use * 2 < table.arena.held) {
-    NameArena arena;
-    for (NameEntry& entry : table.entries) {
-      entry.host = keep_name(arena, entry.host);
-      if (!entry.dos.empty()) entry.dos = keep_name(arena, entry.dos);
-    }
-    table.arena = std::move(arena);
+  if (in_use * 2 >= table.arena.held) return;
+  NameArena arena;
+  for (NameEntry& entry : table.entries) {
+    entry.host = keep_name(arena, entry.host);
+    if (!entry.dos.empty()) entry.dos = keep_name(arena, entry.dos);
   }
-  index_rebuild(table.by_host);
-  index_rebuild(table.by_dos);
+  table.arena = std::move(arena);
 }
 
 // Brings a table up to date with the names now in its directory: an entry
 // keeps its DOS name while its host name is there (also when another program
 // replaced the file under that name, as an editor saving through a rename
-// does); one whose host name is gone keeps it reserved; a newcomer is looked
-// at (its creation time orders it) and named. False when it cannot be read.
-bool read_directory(const HostCalls& calls, NameTable& table, const std::string& dir) {
+// does); one whose host name is gone keeps it reserved while a listing can
+// name it; a newcomer is looked at (its creation time orders it) and named.
+// False when the directory cannot be read.
+bool read_directory(NameTables& tables, NameTable& table, const std::string& dir) {
+  const HostCalls& calls = *tables.calls;
   int dir_fd = calls.openat(AT_FDCWD, dir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC, 0);
   DIR* handle = dir_fd >= 0 ? calls.fdopendir(dir_fd) : nullptr;
   if (handle == nullptr) {
     if (dir_fd >= 0) calls.close(dir_fd);
     return false;
   }
-  drop_given_up(table);
   ++table.readings;
   uint32_t known = static_cast<uint32_t>(table.entries.size());
   std::vector<bool> seen(known, false);
@@ -104,7 +99,8 @@ bool read_directory(const HostCalls& calls, NameTable& table, const std::string&
     looked.push_back(i);
   }
   for (uint32_t i = 0; i < known; ++i)
-    if (!seen[i]) table.entries[i].gone = true;
+    if (!seen[i] && !table.entries[i].host.empty()) table.entries[i].gone = true;
+  give_back_reservations(tables, table);
   // Looked at in the directory's own order, which keeps the file system's reads together.
   table.facts.assign(table.entries.size(), HostFacts{});
   in_slices(looked.size(), [&](size_t begin, size_t end) {
@@ -115,17 +111,24 @@ bool read_directory(const HostCalls& calls, NameTable& table, const std::string&
     }
   });
   calls.closedir(handle);
+  // Creation order, ties by host name; the entries given up last, and left out.
   std::vector<uint32_t> order(table.entries.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
     const NameEntry& x = table.entries[a];
     const NameEntry& y = table.entries[b];
+    if (x.host.empty() != y.host.empty()) return y.host.empty();
     if (x.birth_sec != y.birth_sec) return x.birth_sec < y.birth_sec;
     if (x.birth_nsec != y.birth_nsec) return x.birth_nsec < y.birth_nsec;
     return x.host < y.host;
   });
   put_in_order(table.entries, order);
   put_in_order(table.facts, order);
+  size_t kept = table.entries.size();
+  while (kept > 0 && table.entries[kept - 1].host.empty()) --kept;
+  table.entries.resize(kept);
+  table.facts.resize(kept);
+  compact_arena(table);
   index_rebuild(table.by_host);
   index_rebuild(table.by_dos);
   std::vector<uint32_t> fresh;
@@ -187,10 +190,10 @@ std::string name_without_listing(const HostCalls& calls, NameTable& table, const
 }
 
 // The table of `dir` brought up to date (see directory_names), from its stat `st`.
-NameTable* up_to_date(const NameTables& tables, NameTable& table, const std::string& dir, const struct stat& st,
+NameTable* up_to_date(NameTables& tables, NameTable& table, const std::string& dir, const struct stat& st,
                       bool fresh) {
   if (!fresh && current(table, st)) return &table;
-  if (!read_directory(*tables.calls, table, dir)) return nullptr;
+  if (!read_directory(tables, table, dir)) return nullptr;
   table.mtime_sec = st.st_mtim.tv_sec;
   table.mtime_nsec = st.st_mtim.tv_nsec;
   return &table;

@@ -49,6 +49,7 @@ struct NameEntry {
   /// so that a stale listing's name finds nothing rather than another
   /// program's newcomer, and the host name gets it back when it returns.
   bool gone = false;
+  bool listed = false;  ///< in the last complete listing of its directory
 };
 
 /// An index of a table's entries by one of their names: open addressing with
@@ -79,13 +80,22 @@ struct NameTable {
   int64_t mtime_sec = -1;  ///< the directory's modification time when the table was last current; -1 before the first reading
   int64_t mtime_nsec = 0;
   uint32_t readings = 0;   ///< the times the directory was read
-  size_t given_up = 0;     ///< entries given up since the last reading
 };
+
+struct OpenFile;
 
 /// The tables of every host directory seen, keyed by device and inode, so that
 /// two paths to one directory share its aliases.
 struct NameTables {
   std::unordered_map<std::string, NameTable> by_directory;
+  /// The tables of the last eight directories listed whole, the latest last. A
+  /// DOS name stays reserved for its gone host name only while a listing can
+  /// still name it: in the last complete listing of one of these, or the name
+  /// of an open handle (a create not yet closed among them); other
+  /// reservations are given back, so that churn in a shown directory takes no
+  /// more memory as it goes on.
+  std::vector<NameTable*> recent;
+  const std::vector<OpenFile>* files = nullptr;  ///< the machine's handles, for the names they hold
   /// False: the layer's own changes are left to the next reading, as another
   /// program's are (what the tables kept in place are held against).
   bool keep_own_changes = true;
@@ -128,13 +138,23 @@ void reserve_dos_name(NameTables& tables, const std::string& dir, const std::str
 
 /// Host entry `path` appeared under its name: it gets the DOS name a reading would give it.
 void note_entry_made(NameTables& tables, const std::string& path);
-/// Host entry `path` is gone: its DOS name stays reserved for it.
+/// Host entry `path` is gone: its DOS name stays reserved for it while a listing can name it.
 void note_entry_removed(NameTables& tables, const std::string& path);
 /// The directory of host entry `path` changed without a name to show (a
 /// temporary file made, or renamed over the file it replaces).
 void note_directory_changed(NameTables& tables, const std::string& path);
 
+/// A listing of every name of host directory `dir` ran to its end, offering
+/// the DOS names `names`: they are what it shows until the next such listing.
+void note_listing_complete(NameTables& tables, const std::string& dir, const std::vector<std::string_view>& names);
+
 // The parts of the tables that the readings and the layer's own changes share.
+
+constexpr uint32_t kEveryEntry = UINT32_MAX;
+/// Gives back the reservations of `table` (or of its entry `only`) that nothing can name any more.
+void give_back_reservations(NameTables& tables, NameTable& table, uint32_t only = kEveryEntry);
+/// Takes entry `i` out of the table's indexes, its names emptied; the next reading leaves it out.
+void give_up(NameTable& table, uint32_t i);
 
 /// The table of host directory `dir`, made empty when there is none; `st` gets
 /// the directory's stat. Null when `dir` is no directory.

@@ -16,14 +16,6 @@ NameTable* listed_table(NameTables& tables, const std::string& path, std::string
   return table != nullptr && table->mtime_sec >= 0 ? table : nullptr;
 }
 
-// Takes entry `i` out of the table; the reading that follows leaves it out.
-void give_up(NameTable& table, uint32_t i) {
-  index_erase(table.by_dos, i);
-  index_erase(table.by_host, i);
-  table.entries[i].host = table.entries[i].dos = NameText();
-  ++table.given_up;
-}
-
 void take_modification_time(NameTable& table, const struct stat& st) {
   table.mtime_sec = st.st_mtim.tv_sec;
   table.mtime_nsec = st.st_mtim.tv_nsec;
@@ -65,6 +57,7 @@ void note_entry_removed(NameTables& tables, const std::string& path) {
   const NameIndex::Slot* slot = table->by_host.find(name);
   if (slot == nullptr || table->entries[slot->second].gone) return;  // not the table's: read it again
   table->entries[slot->second].gone = true;
+  give_back_reservations(tables, *table, slot->second);
   take_modification_time(*table, st);
 }
 
