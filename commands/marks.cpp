@@ -9,14 +9,6 @@
 
 namespace {
 
-// Entry i is on the screen when it lies on the current window's page.
-bool visible(const DirWindow& window, int i) {
-  int first = window.cursor_index - window.cursor_row;
-  return i >= first && i <= first + window.last_row;
-}
-
-int row_of(const DirWindow& window, int i) { return i - (window.cursor_index - window.cursor_row); }
-
 uint8_t changed_attribute(KeyCode key, uint8_t attribute) {
   if (key == shift_function_key(3)) return attribute | kAttrHidden;
   if (key == shift_function_key(4)) return attribute & ~kAttrHidden;
@@ -57,7 +49,7 @@ void clear_marks(Program& program) {
     DirEntry& entry = entry_at(program.pool, window.entries, i);
     if (entry.display_attribute == kUnmarked) continue;
     entry.display_attribute = kUnmarked;
-    if (visible(window, i)) draw_entry_line(program, row_of(window, i), entry);
+    if (entry_on_page(window, i)) draw_entry_line(program, entry_page_row(window, i), entry);
   }
   update_window_totals(program);
 }
@@ -80,7 +72,7 @@ void change_attribute(Program& program, KeyCode key) {
     if (!first && !go_on_between_files(program)) return;
     first = false;
     set_entry_attribute(program, entry, key);
-    if (visible(window, i)) draw_entry_line(program, row_of(window, i), entry);
+    if (entry_on_page(window, i)) draw_entry_line(program, entry_page_row(window, i), entry);
   }
   drop_typed_keys(program);
 }

@@ -1,9 +1,11 @@
 #include "core/main_loop.h"
 
 #include "commands/backup.h"
+#include "commands/by_name.h"
 #include "commands/copy.h"
 #include "commands/delete.h"
 #include "commands/execute.h"
+#include "commands/info.h"
 #include "commands/make_directory.h"
 #include "commands/marks.h"
 #include "commands/move.h"
@@ -100,6 +102,12 @@ void delete_key(Program& program, KeyCode) { delete_command(program); }
 
 void move_key(Program& program, KeyCode) { move_command(program); }
 
+void info_key(Program& program, KeyCode) { show_entry_info(program); }
+
+void find_key(Program& program, KeyCode) { find_by_name(program); }
+
+void select_key(Program& program, KeyCode key) { select_by_name(program, key == '+'); }
+
 constexpr KeyRow kKeyTable[] = {
     {kKeyHome, kKeyPgUp, move_entry_cursor, kNothing},
     {kKeyEnd, kKeyPgDn, move_entry_cursor, kNothing},
@@ -126,6 +134,11 @@ constexpr KeyRow kKeyTable[] = {
     {'S', 'S', shell_key, kMenu | kCursor | kPlace, child_memory},
     {'D', 'D', delete_key, kMenu | kCursor | kPlace},
     {'M', 'M', move_key, kMenu | kCursor | kPlace},
+    // Host extensions, drawn on the message rows only.
+    {'I', 'I', info_key, kMenu | kPlace},
+    {'/', '/', find_key, kNothing},
+    {'+', '+', select_key, kNothing},
+    {'-', '-', select_key, kNothing},
     {kKeyTab, kKeyTab, step_menu, kNothing},
     {kKeySpace, kKeySpace, step_menu, kNothing},
     {kKeyShiftTab, kKeyShiftTab, step_menu, kNothing},

@@ -55,6 +55,33 @@ TEST(MainLoop, CommandsResetTheMenuAndOtherKeysKeepIt) {
   EXPECT_EQ(screens[4].cursor_column, 1);
 }
 
+// The host extensions: I and i show the entry's facts and then the menu with
+// its first item; /, + and - ask on the message rows and leave the menu's
+// selection where it was, as F9 does.
+TEST(MainLoop, TheHostExtensionKeysAndWhatFollowsThem) {
+  struct Case {
+    int key;
+    const char* asks;  // row 24 from column 1 while the key's command waits
+    int selection;     // the menu item selected after it (two Tabs before it selected the third)
+  };
+  for (const Case& c : {Case{'I', " -rw-r--r-- ", 0}, Case{'i', " -rw-r--r-- ", 0}, Case{'/', "Find: ", 2},
+                        Case{'+', "Mark files named: ", 2}, Case{'-', "Unmark files named: ", 2}}) {
+    HostTree tree;
+    auto machine = two_directory_machine(tree);
+    std::filesystem::permissions(tree.root / "work/readme.txt", std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::owner_write | std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read);
+    ASSERT_EQ(run_keys(*machine, at_entry(4, {kKeyTab, kKeyTab, c.key, kKeyEsc, 'Q'})), 0) << c.key;
+    const std::vector<Snapshot>& screens = machine->console.snapshots;
+    ASSERT_EQ(screens.size(), 8u) << c.key;
+    EXPECT_NE(row_text(screens[6], 24).find(c.asks), std::string::npos) << row_text(screens[6], 24);
+    EXPECT_EQ(machine->program.menu.menu_selection, c.selection) << c.key;
+    EXPECT_TRUE(shows(screens[7], 24, 3, "Clear_marks", c.selection == 0 ? 0x70 : 0x17)) << c.key;
+    EXPECT_EQ(screens[7].cursor_row, 5) << c.key;
+    EXPECT_EQ(screens[7].cursor_column, 1) << c.key;
+  }
+}
+
 TEST(MainLoop, TabAfterALetterOrMenuCommandSelectsTheSecondItem) {
   // Rename by its letter and by its menu item, each given up with Esc at its prompt.
   for (const std::vector<int>& keys :

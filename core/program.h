@@ -1,4 +1,5 @@
 #pragma once
+#include "commands/by_name.h"
 #include "core/pool.h"
 #include "core/startup.h"
 #include "platform/dos.h"
@@ -24,6 +25,7 @@ struct Program {
   MenuState menu;
   WindowsState windows;
   HeaderState header;
+  ByNameState by_name;
 };
 
 /// One run: the start-up, the first screen, then the main loop until Quit; the

@@ -30,13 +30,14 @@ uint64_t number_from_environment(const char* name, uint64_t fallback) {
 }
 
 // The keys a draw picks from: the main loop's keys and the editing keys (with
-// Ins and Del, which nothing takes), letters in both cases (commands and
-// answers), and the characters of typed text: every one from 1 to 126 but
+// Ins and Del, which nothing takes, and characters beyond ASCII), letters in
+// both cases (commands and answers), and the characters of typed text: every one from 1 to 126 but
 // Ctrl-C, which ends the program as the user asked.
 struct KeyChoices {
   std::vector<int> table = {kKeyEnter, kKeyEsc,   kKeyTab,  kKeySpace,   kKeyBackspace, kKeyShiftTab,
                             kKeyHome,  kKeyUp,    kKeyPgUp, kKeyLeft,    kKeyRight,     kKeyEnd,
-                            kKeyDown,  kKeyPgDn,  kKeyCtrlEnd, kKeyCtrlHome, 200 + 82, 200 + 83};
+                            kKeyDown,  kKeyPgDn,  kKeyCtrlEnd, kKeyCtrlHome, 200 + 82, 200 + 83,
+                            '/',       '+',       '-',      typed_character(0xD7), typed_character(0x82)};
   std::vector<int> letters;
   std::vector<int> text;
   KeyChoices() {

@@ -276,6 +276,26 @@ uint32_t dos_memory_top(const DosServices& dos);
 /// The host path of an existing entry named by a DOS path, for the host side of
 /// the program (not a DOS call); false when the path does not resolve.
 bool dos_host_path(DosServices& dos, const char* path, std::string& host_path);
+/// What the host knows of an entry beyond DOS, in the PC code page, for Info.
+struct EntryFacts {
+  /// The host path, for a link " -> " and its target; characters the code
+  /// page lacks and control characters as \xNN escapes; cut at its left
+  /// behind "..." to the columns asked.
+  std::string name;
+  /// Size in bytes, permission bits, owner:group and modification time:
+  /// "12,345 -rw-r--r-- ann:ann 2026-12-22 10:11:12".
+  std::string details;
+};
+/// No DOS call: the host's facts of an existing entry named by a DOS path (a
+/// link's own, not its target's); false when the path does not resolve.
+bool dos_host_facts(DosServices& dos, const char* path, int columns, EntryFacts& facts);
+/// No DOS call: the host name of an existing entry named by a DOS path, as
+/// the code page writes it in capitals (dos_capitals), a character it lacks as
+/// "_"; false when the path does not resolve or names a root.
+bool dos_host_name_capitals(DosServices& dos, const char* path, std::string& name);
+/// No DOS call: a text of the code page in capitals as DOS capitalizes names
+/// (a to z, and the accented letters that have a capital).
+std::string dos_capitals(const char* text);
 /// Fills the host side of a configuration: the current directory and the environment.
 void dos_config_from_host(DosConfig& config);
 

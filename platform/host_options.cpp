@@ -189,7 +189,9 @@ const char* host_usage() {
          "\n"
          "Keys: cursor keys move, Left/Right switch windows, F1/F2 help, F3/F4 open\n"
          "a directory, F5/F6 type a path, F7/F8 and Shift-F7/F8 sort, F9 mark, F10 make\n"
-         "a directory, Tab/Space/Shift-Tab and Enter use the menu, Q quits.\n"
+         "a directory, Tab/Space/Shift-Tab and Enter use the menu, I shows the host's\n"
+         "facts of an entry, / finds an entry by name, + and - mark and unmark files\n"
+         "by a pattern, Q quits.\n"
          "Pasted text is typed text where a line is typed, and does nothing elsewhere.\n";
 }
 

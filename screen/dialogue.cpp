@@ -13,9 +13,12 @@ constexpr char kPressAnyKey[] = "  Press any key to continue  ";
 constexpr uint8_t kBell = 7;  // written to the console (DOS 02h), it sounds the bell
 static_assert(kMessageText + sizeof kPressAnyKey <= kMessageLine);
 
-// Clears both bottom rows and writes the text on row 24 from column 1.
-void show_text(Program& program, const char* text) {
+// Clears both bottom rows and writes the text on row 24 from column 1, and
+// `above` on row 23.
+void show_text(Program& program, const char* text, const char* above = "") {
   scroll_up(program, kMessageWindow, 0);
+  move_cursor(program, kMessageWindow, 0, 1);
+  put_text(program, kMessageWindow, above);
   move_cursor(program, kMessageWindow, 1, 1);
   put_text(program, kMessageWindow, text);
 }
@@ -72,13 +75,15 @@ bool ask_yes_no(Program& program, const char* question) {
   return key == 'Y' || key == 'y';
 }
 
-void show_message(Program& program, const char* text) {
+void show_message(Program& program, const char* text) { show_message_with_line(program, "", text); }
+
+void show_message_with_line(Program& program, const char* line, const char* text) {
   BoundedText<kMessageText + 1> kept;
   append_text(kept, text);
-  BoundedText<kMessageLine> line;
-  append_text(line, kept.bytes, kPressAnyKey);
+  BoundedText<kMessageLine> shown;
+  append_text(shown, kept.bytes, kPressAnyKey);
   save_cursor(program);
-  show_text(program, line.bytes);
+  show_text(program, shown.bytes, line);
   read_key(program);
   restore_cursor(program);
 }

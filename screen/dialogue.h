@@ -12,6 +12,8 @@ bool ask_line(Program& program, const char* prompt, char* buffer);
 bool ask_yes_no(Program& program, const char* question);
 /// Shows the text with "  Press any key to continue  " and waits for any key.
 void show_message(Program& program, const char* text);
+/// As show_message, with `line` on row 23 above it, from column 1.
+void show_message_with_line(Program& program, const char* line, const char* text);
 /// Reports a message: once the screen exists as show_message does; before it
 /// (start-up and the start directory) as a line on the DOS console, CR LF ended.
 void report_message(Program& program, const char* text);

@@ -71,6 +71,14 @@ void show_menu(Program& program, const uint8_t* list) {
   paint_menu_item(program, kReverse);
 }
 
+void show_menu_again(Program& program, const uint8_t* list) {
+  int selection = program.menu.menu_selection;
+  show_menu(program, list);
+  paint_menu_item(program, kNormal);
+  program.menu.menu_selection = selection;
+  paint_menu_item(program, kReverse);
+}
+
 void step_menu(Program& program, KeyCode key) {
   MenuState& menu = program.menu;
   paint_menu_item(program, kNormal);

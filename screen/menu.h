@@ -44,6 +44,9 @@ struct MenuState {
 void init_command_labels(Program& program);
 /// Lays out and draws the list on row 24 and highlights its first item.
 void show_menu(Program& program, const uint8_t* list);
+/// Draws the list on row 24 again with the same item highlighted, after a
+/// command that wrote there leaves the menu selection as it was.
+void show_menu_again(Program& program, const uint8_t* list);
 /// Tab and Space: next item; Shift-Tab: previous; any other key repaints the highlight.
 void step_menu(Program& program, KeyCode key);
 /// Repaints the highlighted item's label in attr.

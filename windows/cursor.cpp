@@ -120,6 +120,24 @@ void page_down(Program& program, CursorMove& m) {
 
 }  // namespace
 
+void move_cursor_to_entry(Program& program, int index) {
+  DirWindow& window = current_window_record(program);
+  if (entry_on_page(window, index)) {
+    hide_pointer(program, window.cursor_row);
+    window.cursor_row = static_cast<int16_t>(entry_page_row(window, index));
+    window.cursor_index = index;
+    show_pointer(program, window.cursor_row);
+  } else {
+    // The first page when the entry is on it, as after Ctrl-Home.
+    int last_first = count_entries(program.pool, window.entries) - window.last_row;
+    int first = index <= window.last_row + 1 ? 1 : index < last_first ? index : last_first;
+    draw_window(program, window.entries, index, index - first);
+  }
+  int w = program.windows.current_window;
+  move_cursor(program, w, window.cursor_row, 0);
+  place_cursor(program, w);
+}
+
 void move_entry_cursor(Program& program, KeyCode key) {
   DirWindow& window = current_window_record(program);
   CursorMove m{window.entries, window.cursor_index, window.cursor_row, window.last_row};

@@ -39,6 +39,13 @@ void draw_window(Program& program, PoolRef table, int index, int row) {
   window.cursor_index = index;
 }
 
+bool entry_on_page(const DirWindow& window, int i) {
+  int first = window.cursor_index - window.cursor_row;
+  return i >= first && i <= first + window.last_row;
+}
+
+int entry_page_row(const DirWindow& window, int i) { return i - (window.cursor_index - window.cursor_row); }
+
 void draw_entry_line(Program& program, int row, const DirEntry& entry) {
   int w = program.windows.current_window;
   char line[36];
