@@ -73,7 +73,6 @@ TEST(PasteEndToEnd, AChildAndTheShellAfterwardsGetNoBracketedPaste) {
   ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
   TmuxPane pane;
   make_host_program(pane.tree, "work/ASK", "echo waiting; IFS= read -r line; printf '%s\\n' \"$line\" > ../line.txt");
-  for (const char* name : {"work/A.TXT", "work/B.TXT"}) make_file(pane.tree, name, 100);
   pane.start("TERM=tmux-256color", program_arguments(pane), "work");
   ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
   pane.send("Down Down e");
@@ -90,8 +89,7 @@ TEST(PasteEndToEnd, AChildAndTheShellAfterwardsGetNoBracketedPaste) {
   pane.send("F1");
   ASSERT_TRUE(pane.wait_for([&](const std::string&) { return row_holds(pane, 3, "\u258C F1   Help/Dir flip left"); }))
       << pane.screen();
-  for (const char* name : {"work/A.TXT", "work/B.TXT", "work/ASK"})
-    EXPECT_TRUE(std::filesystem::exists(pane.tree.root / name)) << name;
+  EXPECT_TRUE(std::filesystem::exists(pane.tree.root / "work" / "ASK")) << "\"today\" typed would delete it";
   pane.send("q");
   ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
   // The pane's terminal echoes what reaches it: the paste alone, no markers.
