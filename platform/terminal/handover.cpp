@@ -114,9 +114,10 @@ TerminalInput read_line_mode_key(Terminal& terminal, const Video& video, KeyPres
   bool terminal_input = tcgetattr(fd, &line_modes) == 0;
   if (terminal_input) set_key_modes(fd, line_modes);
   // The key is the program's: a paste here is no key either, and bracketed
-  // paste is off again while Ctrl-Z has the program stopped.
+  // paste is off again while Ctrl-Z has the program stopped and after a crash.
   const TerminalScreen& display = terminal.display;
   write_all(terminal.output_fd, display.paste_on);
+  arm_terminal_restore(display.paste_off.c_str());
   begin_stop_writes(terminal.output_fd, display.paste_off.c_str(), display.paste_on.c_str());
   write_message_row(terminal, video);
   LineInput input;
@@ -142,6 +143,7 @@ TerminalInput read_line_mode_key(Terminal& terminal, const Video& video, KeyPres
     }
   }
   end_stop_writes();
+  disarm_terminal_restore();
   write_all(terminal.output_fd, display.paste_off);
   if (terminal_input) tcsetattr(fd, TCSANOW, &line_modes);
   write_all(terminal.output_fd, "\r\n");
