@@ -81,7 +81,14 @@ case "$mode" in
   test)
     ninja -C "$build" >&2
     cd "$build"
-    ctest --output-on-failure -j "$(nproc)"
+    status=0
+    ctest --output-on-failure -j "$(nproc)" || status=$?
+    # ctest names a skipped test only; the reason it gave follows its name here.
+    awk '/: Skipped$/ { reason = ""; skipped = 1; next }
+         skipped && /^\[  SKIPPED \] / { sub(/^\[  SKIPPED \] /, ""); sub(/ \([0-9]+ ms\)$/, "")
+                                         print "Skipped " $0 ": " reason; skipped = 0; next }
+         skipped { reason = reason (reason == "" ? "" : " ") $0 }' Testing/Temporary/LastTest.log
+    exit "$status"
     ;;
   install)
     build_quietly brimstave

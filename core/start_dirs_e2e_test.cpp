@@ -115,7 +115,10 @@ TEST(StartDirectoriesEndToEnd, AnUnreadableStartDirectoryIsRefused) {
            Case{"", "--drive=C=empty", "Either the current directory is empty or we ran out of memory\r\n", "", 0},
        }) {
     std::string err_file = root + "/err.txt";
-    CommandResult result = run_command("cd " + shell_quoted((tree.root / c.cwd).string()) + " && " + prefix +
+    // Only root may enter a directory it may not search: the shell enters it and then closes it.
+    std::string cwd = shell_quoted((tree.root / c.cwd).string());
+    std::string enter = c.cwd[0] == '\0' ? "cd " + cwd : "chmod u+x " + cwd + " && cd " + cwd + " && chmod u-x .";
+    CommandResult result = run_command(enter + " && " + prefix +
                                        BRIMSTAVE_BINARY + (c.arguments[0] == '-' ? "" : drive) + " " + c.arguments +
                                        " < /dev/null 2>" + shell_quoted(err_file));
     std::string want_err = c.err[0] != '\0' || c.cwd[0] == '\0'

@@ -61,8 +61,16 @@ inline std::string stored_dos_attrib(const std::filesystem::path& path) {
 }
 
 /// Stores such a hex string on a host entry, as Samba or another program would; false when it could not.
+/// Linux lets only root store user attributes on an entry its owner may not
+/// write, so the owner's write permission is lent for the call.
 inline bool set_host_dos_attrib(const std::filesystem::path& path, const std::string& hex) {
-  return setxattr(path.c_str(), "user.DOSATTRIB", hex.c_str(), hex.size() + 1, 0) == 0;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  bool lend_write = (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && (st.st_mode & S_IWUSR) == 0;
+  if (lend_write && chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) return false;
+  bool stored = setxattr(path.c_str(), "user.DOSATTRIB", hex.c_str(), hex.size() + 1, 0) == 0;
+  if (lend_write && chmod(path.c_str(), st.st_mode & 07777) != 0) return false;
+  return stored;
 }
 
 /// True when a process of an unprivileged user (nobody when the tests run as

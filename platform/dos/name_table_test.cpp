@@ -102,7 +102,7 @@ TEST(NameTable, NamesFoundWithoutAListingStayAndTheReadingNamesTheRest) {
 TEST(NameTable, ADirectoryThatCannotBeReadNamesNothing) {
   TempDir dir;
   write_host_file(dir.path + "/bash", "");
-  chmod(dir.path.c_str(), 0711);
+  chmod(dir.path.c_str(), 0311);  // searched but not read, by its owner as by others
   int status = exit_status_as_nobody([&] {
     NameTables tables;
     return dos_name_of(tables, dir.path, "bash").empty() ? 0 : 1;
