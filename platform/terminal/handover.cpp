@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -64,11 +65,14 @@ void set_key_modes(int fd, const struct termios& line_modes) {
 
 // The terminal's input read byte by byte for the key reader, which decodes
 // it as on the program's own screen: function keys and characters whole,
-// pastes as pastes.
+// pastes as pastes. After Esc the next byte may take the escape delay to
+// come, as ncurses waits for it on the program's screen, so that a function
+// key from a slow link is not taken for Esc and letters.
 struct LineInput {
   int fd = -1;
   std::deque<InputUnit> given_back;
-  bool ended = false;  ///< the input has ended (the terminal hung up)
+  bool ended = false;        ///< the input has ended (the terminal hung up)
+  bool after_escape = false;  ///< the last byte read was Esc
 
   InputUnit get(int wait_ms) {
     if (!given_back.empty()) {
@@ -77,9 +81,10 @@ struct LineInput {
       return unit;
     }
     struct pollfd input = {fd, POLLIN, 0};
-    if (poll(&input, 1, wait_ms) <= 0) return InputUnit{};
+    if (poll(&input, 1, after_escape ? std::max(wait_ms, get_escdelay()) : wait_ms) <= 0) return InputUnit{};
     unsigned char byte;
     ssize_t n = read(fd, &byte, 1);
+    after_escape = n == 1 && byte == 27;
     if (n == 1) return InputUnit{InputUnit::Kind::byte, byte};
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) ended = true;
     return InputUnit{};
