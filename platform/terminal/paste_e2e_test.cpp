@@ -98,4 +98,16 @@ TEST(PasteEndToEnd, AChildAndTheShellAfterwardsGetNoBracketedPaste) {
   EXPECT_EQ(pane.screen().find("200~"), std::string::npos) << pane.screen();
 }
 
+// The key probe names a paste as what it is, so that a user can see whether
+// the terminal brackets pastes; none of its characters shows as a key.
+TEST(PasteEndToEnd, TheKeyProbeNamesAPaste) {
+  ASSERT_TRUE(tmux_available()) << "the end-to-end tests need tmux";
+  TmuxPane pane("TERM=tmux-256color", "--keys");
+  ASSERT_TRUE(pane.wait_for_text("Press Q twice to end")) << pane.screen();
+  paste(pane, "QQ today");
+  ASSERT_TRUE(pane.wait_for_text("pasted \"QQ today\"  not a key")) << pane.screen();
+  for (const char* key : {"KeyCode 81 ", "KeyCode 116 ", "KeyCode 32 "})
+    EXPECT_EQ(pane.screen().find(key), std::string::npos) << key << "\n" << pane.screen();
+}
+
 }  // namespace

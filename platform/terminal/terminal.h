@@ -114,8 +114,8 @@ void set_host_line(TerminalScreen& display, const HostEntry* entry);
 enum class TerminalInput { key, nothing, resized, ignored, pasted, closed };
 /// Waits up to `timeout_ms` for a key. Unknown escape sequences are dropped
 /// whole, so that none of their characters acts as a key; `not_a_key`, when
-/// given, then names what came ("ESC O 2 X"). A paste's text goes to
-/// `pasted`, when given (take_key says what of it).
+/// given, then names what came ("ESC O 2 X", or `pasted "today"` for a
+/// paste). A paste's text goes to `pasted`, when given (take_key says what of it).
 TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int timeout_ms,
                                 std::string* not_a_key = nullptr, std::string* pasted = nullptr);
 

@@ -93,6 +93,7 @@ struct TerminalConsole final : Console {
         not_a_key.clear();
         return true;
       }
+      if (taken == Taken::pasted) return true;  // named in `not_a_key`, for the key probe
       if (taken == Taken::key) {
         key = got;
         not_a_key.clear();

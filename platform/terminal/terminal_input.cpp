@@ -60,6 +60,7 @@ TerminalInput read_terminal_key(TerminalKeyboard& keyboard, KeyPress& key, int t
   if (pasted != nullptr) *pasted = text;
   if (input == TerminalInput::nothing) return input_ended(keyboard) ? TerminalInput::closed : TerminalInput::nothing;
   keyboard.empty_ready_reads = 0;
+  if (input == TerminalInput::pasted && not_a_key != nullptr) *not_a_key = "pasted \"" + text + "\"";
   if (input == TerminalInput::ignored && not_a_key != nullptr) {
     const char* name = dropped.code != 0 ? keyname(dropped.code) : nullptr;
     *not_a_key = name != nullptr ? name : input_name(dropped.bytes);
