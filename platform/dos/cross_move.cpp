@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos/extended_attributes.h"
+#include "platform/dos/beneath.h"
 #include "platform/dos/host.h"
 #include "platform/dos/replace.h"
 
@@ -19,11 +20,11 @@ constexpr size_t kBlock = 64 * 1024;
 
 // Removes the entry at `path` if it is still the one made as `made`: another
 // program may have put another there meanwhile.
-void remove_made(DosHost& host, const std::string& path, const struct stat& made) {
+void remove_made(DosHost& host, const Beneath& entry, const struct stat& made) {
   struct stat st;
-  if (host.calls.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == made.st_dev &&
+  if (host.calls.fstatat(entry.dir, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == made.st_dev &&
       st.st_ino == made.st_ino)
-    host_unlinkat(host, AT_FDCWD, path.c_str(), 0);
+    host_unlinkat(host, entry.dir, entry.name.c_str(), 0);
 }
 
 bool write_all(DosServices& dos, int fd, const char* bytes, size_t count) {
@@ -92,7 +93,9 @@ bool copy_details(DosHost& host, int in, int out, const struct stat& st) {
 // only once it is whole and on disk: a kill leaves no partial file under it.
 bool move_regular_file(DosServices& dos, const std::string& from, const struct stat& st, const std::string& to) {
   DosHost& host = *dos.host;
-  int in = host_openat(host, AT_FDCWD, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  Beneath source, place;
+  if (!reach_host_path(host, from, source) || !reach_host_path(host, to, place)) return false;
+  int in = host_openat(host, source.dir, source.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (in < 0) return false;
   struct stat opened, made;
   OpenFile target;
@@ -112,31 +115,35 @@ bool move_regular_file(DosServices& dos, const std::string& from, const struct s
   bool closing = !dos_fault(dos, DosCall::close);
   // The source goes only once the copy is on disk under its name.
   whole = close_created_file(host, target, whole && closing, true);
-  if (whole && !dos_fault(dos, DosCall::delete_file) && host_unlinkat(host, AT_FDCWD, from.c_str(), 0) == 0) return true;
-  if (whole) remove_made(host, to, made);
+  if (whole && !dos_fault(dos, DosCall::delete_file) && host_unlinkat(host, source.dir, source.name.c_str(), 0) == 0)
+    return true;
+  if (whole) remove_made(host, place, made);
   if (end == Copied::kBreak) dos_break(dos);
   return false;
 }
 
 bool move_link(DosServices& dos, const std::string& from, const struct stat& st, const std::string& to) {
   DosHost& host = *dos.host;
+  Beneath source, place;
+  if (!reach_host_path(host, from, source) || !reach_host_path(host, to, place)) return false;
+  const char* name = place.name.c_str();
   char text[PATH_MAX];
-  ssize_t length = host.calls.readlinkat(AT_FDCWD, from.c_str(), text, sizeof text - 1);
+  ssize_t length = host.calls.readlinkat(source.dir, source.name.c_str(), text, sizeof text - 1);
   if (length < 0 || dos_fault(dos, DosCall::create)) return false;
   text[length] = '\0';
   struct stat made;
-  if (host_symlinkat(host, text, AT_FDCWD, to.c_str()) != 0) return false;
-  if (host.calls.fstatat(AT_FDCWD, to.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0) {
-    host_unlinkat(host, AT_FDCWD, to.c_str(), 0);
+  if (host_symlinkat(host, text, place.dir, name) != 0) return false;
+  if (host.calls.fstatat(place.dir, name, &made, AT_SYMLINK_NOFOLLOW) != 0) {
+    host_unlinkat(host, place.dir, name, 0);
     return false;
   }
-  if (host_fchownat(host, AT_FDCWD, to.c_str(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (host_fchownat(host, place.dir, name, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0) {
     // not permitted: the link stays this user's
   }
   struct timespec times[2] = {st.st_atim, st.st_mtim};
-  host_utimensat(host, AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
-  if (!dos_fault(dos, DosCall::delete_file) && host_unlinkat(host, AT_FDCWD, from.c_str(), 0) == 0) return true;
-  remove_made(host, to, made);
+  host_utimensat(host, place.dir, name, times, AT_SYMLINK_NOFOLLOW);
+  if (!dos_fault(dos, DosCall::delete_file) && host_unlinkat(host, source.dir, source.name.c_str(), 0) == 0) return true;
+  remove_made(host, place, made);
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/dos/attributes.h"
+#include "platform/dos/beneath.h"
 #include "platform/dos/cross_move.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
@@ -16,13 +17,17 @@ bool starts_with(const std::vector<std::string>& names, const std::vector<std::s
   return names.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), names.begin());
 }
 
-// Renames without ever replacing an existing entry.
-bool rename_no_replace(DosHost& host, const std::string& from, const std::string& to) {
-  if (host_renameat2(host, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+// Renames without ever replacing an existing entry, each side reached beneath the drive's root.
+bool rename_no_replace(DosHost& host, int drive, const std::string& from_path, const std::string& to_path) {
+  Beneath from, to;
+  if (!reach_beneath(host, drive, from_path, from) || !reach_beneath(host, drive, to_path, to)) return false;
+  const char* from_name = from.name.c_str();
+  const char* to_name = to.name.c_str();
+  if (host_renameat2(host, from.dir, from_name, to.dir, to_name, RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   struct stat st;
-  return host.calls.fstatat(AT_FDCWD, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
-         host_renameat2(host, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0;
+  return host.calls.fstatat(to.dir, to_name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+         host_renameat2(host, from.dir, from_name, to.dir, to_name, 0) == 0;
 }
 
 }  // namespace
@@ -30,8 +35,9 @@ bool rename_no_replace(DosHost& host, const std::string& from, const std::string
 bool dos_make_directory(DosServices& dos, const char* path) {
   if (dos_enter(dos, DosCall::make_directory)) return false;
   DosPath target;
+  Beneath at;
   if (!resolve_changeable(*dos.host, path, target) || target.found ||
-      host_mkdirat(*dos.host, AT_FDCWD, target.host.c_str(), 0777) != 0)
+      !reach_beneath(*dos.host, target.drive, target.host, at) || host_mkdirat(*dos.host, at.dir, at.name.c_str(), 0777) != 0)
     return false;
   release_dos_name(dos.host->names, target.host_dir, target.names.back());
   note_entry_made(dos.host->names, target.host);
@@ -45,13 +51,16 @@ bool dos_remove_directory(DosServices& dos, const char* path) {
   if (!resolve_changeable(host, path, target) || !target.found) return false;
   if (starts_with(host.drives[target.drive].cwd, target.names)) return false;  // DOS keeps the current directory
   struct stat st, followed;
-  if (host.calls.fstatat(AT_FDCWD, target.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  Beneath at;
+  if (!reach_beneath(host, target.drive, target.host, at) ||
+      host.calls.fstatat(at.dir, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
   // A link that the listing shows as a directory goes as the link, whatever its
   // target holds, and the target stays; removed without AT_REMOVEDIR, a real
   // directory put in its place meanwhile is refused, never removed.
   bool link = S_ISLNK(st.st_mode) && stat_on_drive(host, target.drive, target.host, followed) && S_ISDIR(followed.st_mode);
   if (!link && !S_ISDIR(st.st_mode)) return false;
-  if (host_unlinkat(host, AT_FDCWD, target.host.c_str(), link ? 0 : AT_REMOVEDIR) != 0) return false;
+  if (host_unlinkat(host, at.dir, at.name.c_str(), link ? 0 : AT_REMOVEDIR) != 0) return false;
   note_entry_removed(host.names, target.host);
   return true;
 }
@@ -63,7 +72,9 @@ bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
   if (!resolve_changeable(host, old_path, from) || !from.found || !resolve_changeable(host, new_path, to) || from.drive != to.drive)
     return false;
   struct stat st, followed;
-  if (host.calls.fstatat(AT_FDCWD, from.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || is_device(st) ||
+  Beneath from_entry;
+  if (!reach_beneath(host, from.drive, from.host, from_entry) ||
+      host.calls.fstatat(from_entry.dir, from_entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || is_device(st) ||
       (stat_on_drive(host, from.drive, from.host, followed) && is_device(followed)))
     return false;
   bool moved = to.host_dir != from.host_dir;
@@ -75,7 +86,7 @@ bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
   if (moved && to.names.back() == from.names.back()) target = host_join(to.host_dir, from.host_name);  // Move keeps the user's long name
   // Two host file systems: the layer moves the file itself (cross_move.h).
   bool split = moved && dos.faults.split_file_systems;
-  if (split || !rename_no_replace(host, from.host, target)) {
+  if (split || !rename_no_replace(host, from.drive, from.host, target)) {
     if (!split && errno != EXDEV) return false;
     if (!move_between_file_systems(dos, from.host, st, target)) return false;
   }

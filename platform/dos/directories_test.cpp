@@ -43,9 +43,8 @@ namespace {
 // The host's unlinkat, after another program has put a real directory where
 // the link to be removed was.
 int unlink_after_swap(int dir, const char* path, int flags) {
-  std::string link = path;
-  unlink(link.c_str());
-  mkdir(link.c_str(), 0755);
+  unlinkat(dir, path, 0);
+  mkdirat(dir, path, 0755);
   return system_host_calls().unlinkat(dir, path, flags);
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos/beneath.h"
 #include "platform/dos/command_tail.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
@@ -126,7 +127,7 @@ bool starts_as_text(const char* file) {
 // What the child runs, made before the fork: after it, in a process with
 // threads, only calls that are safe in a signal handler may be made.
 struct ChildCall {
-  const char* dir = nullptr;
+  int dir = -1;  ///< the DOS current directory, reached beneath its drive's root
   std::vector<char*> args;        ///< the program and its arguments
   std::vector<char*> shell_args;  ///< /bin/sh, then the same
   std::vector<char*> vars;
@@ -139,7 +140,7 @@ struct ChildCall {
 // start fails with ENOEXEC.
 [[noreturn]] void run_child(const ChildCall& call, int report) {
   prepare_child_signals();
-  if (chdir(call.dir) == 0) {
+  if (fchdir(call.dir) == 0) {
     execve(call.args[0], call.args.data(), call.vars.data());
     if (errno == ENOEXEC) {
       if (call.may_be_script && starts_as_text(call.args[0]))
@@ -161,18 +162,25 @@ int start_and_wait(DosHost& host, const std::string& name, const ExecBlock& bloc
   int failure;
   if (!program_file(host, name, file, failure)) return failure;
   if (!host_directory(host, host.default_drive, host.drives[host.default_drive].cwd, dir)) return ENOENT;
+  int dir_fd = open_directory_beneath(host, host.default_drive, dir, O_PATH);
+  if (dir_fd < 0) return ENOENT;
   std::vector<std::string> argv = {file};
   for (const std::string& argument : tail_arguments(block.command_tail)) argv.push_back(argument);
   std::vector<std::string> env = child_environment(host, block.environment);
   std::vector<std::string> shell_argv = {"/bin/sh"};
   shell_argv.insert(shell_argv.end(), argv.begin(), argv.end());
-  ChildCall call{dir.c_str(), pointers(argv), pointers(shell_argv), pointers(env), !dos_program_name(name)};
+  ChildCall call{dir_fd, pointers(argv), pointers(shell_argv), pointers(env), !dos_program_name(name)};
 
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    failure = errno;
+    close(dir_fd);
+    return failure;
+  }
   pid_t child = fork();
   if (child == 0) run_child(call, report[1]);
   failure = child < 0 ? errno : 0;
+  close(dir_fd);
   close(report[1]);
   if (child > 0) {
     ssize_t n;

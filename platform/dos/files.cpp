@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/dos/attributes.h"
+#include "platform/dos/beneath.h"
 #include "platform/dos/holes.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
@@ -51,7 +52,10 @@ int open_regular(DosHost& host, int drive, const std::string& path, int flags, m
           ? !S_ISREG(st.st_mode)
           : (flags & O_CREAT) == 0 || host.calls.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     return -1;
-  int fd = host_openat(host, AT_FDCWD, path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  // Reached beneath the drive's root, a link followed only where it stays on the drive.
+  Beneath at;
+  if (!reach_beneath(host, drive, path, at, true)) return -1;
+  int fd = host_openat(host, at.dir, at.name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
   if (fd < 0) return -1;
   if (host.calls.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     host_close(host, fd);
@@ -288,14 +292,16 @@ bool dos_delete(DosServices& dos, const char* path) {
   if (!target.found) return false;
   host.created_name = CreatedName{};
   struct stat link, st;
+  Beneath at;
   // A file the layer holds open (the source of a copy) is not deleted, as under DOS's file sharing.
-  if (host.calls.fstatat(AT_FDCWD, target.host.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(link.st_mode) ||
+  if (!reach_beneath(host, target.drive, target.host, at) ||
+      host.calls.fstatat(at.dir, at.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(link.st_mode) ||
       is_device(link) || held_open(host, link))
     return false;
   if (stat_on_drive(host, target.drive, target.host, st)) {
     if (S_ISDIR(st.st_mode) || is_device(st) || is_read_only(host.calls, target.host, st)) return false;
   }
-  if (host_unlinkat(host, AT_FDCWD, target.host.c_str(), 0) != 0) return false;
+  if (host_unlinkat(host, at.dir, at.name.c_str(), 0) != 0) return false;
   note_entry_removed(host.names, target.host);
   if (S_ISREG(link.st_mode)) charge_free_space(host, target.drive, -link.st_size);
   return true;
@@ -325,7 +331,9 @@ bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes) 
     return false;  // DOS gives devices, FIFOs and sockets no attributes
   if (held_open(host, st)) return false;  // the source of a copy keeps its attributes while it is read
   if ((attributes & kAttrArchive) == 0) sync_unsynced_copy(host);
-  return write_attributes(host, target.host, attributes & 0x27, target.host_name[0] == '.');
+  PinnedEntry entry;
+  if (!pin_entry(host, target.drive, target.host, entry)) return false;
+  return write_attributes(host, entry.path, attributes & 0x27, target.host_name[0] == '.');
 }
 
 bool dos_set_file_time(DosServices& dos, uint16_t handle, uint16_t time, uint16_t date) {

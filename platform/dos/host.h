@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "platform/dos/name_table.h"
 #include "platform/dos/names.h"
 
+struct Beneath;
+
 /// One drive letter of the machine.
 struct Drive {
   bool mounted = false;
@@ -18,6 +21,8 @@ struct Drive {
   std::vector<std::string> cwd;  ///< the DOS names of the current directory, from the root
   std::string recent_dir;        ///< host directory most recently named on the drive (36h reports its file system)
   int64_t free_left = 0;         ///< with `fixed_free`: the bytes writes may still add
+  int root_fd = -1;              ///< the root directory, held open from the start (see beneath.h)
+  uint64_t root_device = 0, root_inode = 0;
 };
 
 /// One entry of a search in progress, looked at when the search began: what
@@ -70,6 +75,10 @@ struct OpenFile {
   Placing placing = Placing::in_place;
   std::string place_path;
   std::string temp_path;
+  /// The directory of `place_path`, reached beneath the drive's root at the
+  /// create and held until the close: every call on the file's name and on
+  /// its temporary acts there, through /proc, whatever is renamed meanwhile.
+  std::shared_ptr<Beneath> place;
   bool spoiled = false;       ///< a 40h moved fewer bytes than asked, or a 3Fh of the source failed
   uint16_t source = 0;        ///< the handle read under the same DOS name at the create, 0 for none
   bool has_source_time = false;
@@ -150,6 +159,7 @@ struct DosHost {
   uint32_t keys_read = 0;                 ///< keys read by 08h
   HostFailure last_failure;
   int trace_fd = -1;  ///< BRIMSTAVE_TRACE's file, open for appending; -1 for none
+  bool no_openat2 = false;  ///< the kernel has no openat2: entries are reached a component at a time
   DosHost() {
     names.calls = &calls;
     names.files = &files;

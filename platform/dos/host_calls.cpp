@@ -1,6 +1,7 @@
 #include "platform/dos/host_calls.h"
 
 #include <stdio.h>
+#include <linux/openat2.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -25,6 +26,12 @@ struct XattrArgs {
 
 const HostCalls kSystemCalls = {
     .openat = [](int dir, const char* path, int flags, mode_t mode) { return ::openat(dir, path, flags, mode); },
+    .openat2 = [](int dir, const char* path, int flags, unsigned long long resolve) {
+      struct open_how how = {};
+      how.flags = static_cast<uint64_t>(flags);
+      how.resolve = resolve;
+      return static_cast<int>(syscall(SYS_openat2, dir, path, &how, sizeof how));
+    },
     .mkostemp = [](char* path_template, int flags) { return ::mkostemp(path_template, flags); },
     .close = [](int fd) { return ::close(fd); },
     .fstat = [](int fd, struct stat* st) { return ::fstat(fd, st); },

@@ -19,6 +19,8 @@ struct DosHost;
 /// One slot per host call, in its *at form where the host has one.
 struct HostCalls {
   int (*openat)(int dir, const char* path, int flags, mode_t mode);
+  /// openat2 with `resolve` as its RESOLVE_* flags: ENOSYS (or EPERM from a filter) where the kernel has none.
+  int (*openat2)(int dir, const char* path, int flags, unsigned long long resolve);
   int (*mkostemp)(char* path_template, int flags);
   int (*close)(int fd);
   int (*fstat)(int fd, struct stat* st);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos/host.h"
@@ -75,13 +76,22 @@ const char* dos_call_name(DosCall call) {
 }
 
 std::string host_path_named(const DosHost& host, int dir, const char* path) {
-  if (path != nullptr && (path[0] == '/' || dir == AT_FDCWD)) return path;
+  // A path through /proc names a descriptor's entry: the host path it stands for.
+  constexpr char kProc[] = "/proc/self/fd/";
+  std::string text = path != nullptr ? path : "";
+  if (text.starts_with(kProc)) {
+    size_t end = text.find('/', sizeof kProc - 1);
+    dir = std::atoi(text.c_str() + sizeof kProc - 1);
+    text = end == std::string::npos ? "" : text.substr(end + 1);
+  } else if (path != nullptr && (path[0] == '/' || dir == AT_FDCWD)) {
+    return text;
+  }
   char where[PATH_MAX];
-  std::string link = "/proc/self/fd/" + std::to_string(dir);
+  std::string link = kProc + std::to_string(dir);
   ssize_t n = host.calls.readlinkat(AT_FDCWD, link.c_str(), where, sizeof where - 1);
   std::string base = n > 0 ? std::string(where, static_cast<size_t>(n)) : link;
-  if (path == nullptr || path[0] == '\0') return base;
-  return base == "/" ? base + path : base + "/" + path;
+  if (text.empty()) return base;
+  return base == "/" ? base + text : base + "/" + text;
 }
 
 void note_host_failure(DosHost& host, const char* call, const std::string& host_path, int error) {
@@ -106,6 +116,8 @@ bool open_trace(DosHost& host, const std::string& path, std::string& error) {
 
 DosHost::~DosHost() {
   if (trace_fd >= 0) close(trace_fd);
+  for (const Drive& drive : drives)
+    if (drive.root_fd >= 0) close(drive.root_fd);
 }
 
 const HostFailure& dos_last_host_failure(const DosServices& dos) { return dos.host->last_failure; }

@@ -1,5 +1,7 @@
 #include "platform/dos/paths.h"
 
+#include "platform/dos/beneath.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -129,6 +131,7 @@ bool look_up_dos_path(DosHost& host, const FoldedPath& folded, DosPath& out, Las
   out.last_typed = folded.last_typed;
   out.last_named = folded.last_named;
   Drive& drive = host.drives[out.drive];
+  if (!drive_root_intact(host, out.drive)) return false;  // gone or replaced: nothing on it is reached
   std::vector<std::string> names = folded.start;
   for (const auto& [step, text] : folded.steps) {
     if (step == FoldedPath::Step::up) {

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/dos/attributes.h"
+#include "platform/dos/beneath.h"
 #include "platform/dos/extended_attributes.h"
 #include "platform/dos/host_calls.h"
 #include "platform/dos/paths.h"
@@ -23,6 +24,20 @@ std::string directory_of(const std::string& path) {
 }
 
 std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// The file's name, or its directory with `name` "", as a path that acts in the
+// directory reached at the create.
+std::string placed(const OpenFile& file, const std::string& name) {
+  std::string dir = fd_path(file.place->dir);
+  return name.empty() ? dir : dir + "/" + name;
+}
+std::string placed(const OpenFile& file) { return placed(file, file.place->name); }
+
+// Reaches the directory of `place_path` beneath the drive's root and holds it.
+bool reach_place(DosHost& host, OpenFile& file) {
+  file.place = std::make_shared<Beneath>();
+  return reach_host_path(host, file.place_path, *file.place);
+}
 
 bool still_ours(const DosHost& host, const std::string& path, const OpenFile& file) {
   struct stat st;
@@ -98,12 +113,12 @@ std::string partial_name(const std::string& dir) {
 // beside it, then renamed over it in one step.
 bool link_over(DosHost& host, const OpenFile& file) {
   for (int tries = 0; tries < 100; ++tries) {
-    std::string temp = partial_name(directory_of(file.place_path));
+    std::string temp = partial_name(placed(file, ""));
     if (host_linkat(host, AT_FDCWD, fd_path(file.fd).c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       if (errno == EEXIST) continue;
       return false;
     }
-    if (host_renameat2(host, AT_FDCWD, temp.c_str(), AT_FDCWD, file.place_path.c_str(), 0) == 0) return true;
+    if (host_renameat2(host, AT_FDCWD, temp.c_str(), AT_FDCWD, placed(file).c_str(), 0) == 0) return true;
     host_unlinkat(host, AT_FDCWD, temp.c_str(), 0);
     return false;
   }
@@ -141,21 +156,23 @@ MadeFile open_created_file(DosHost& host, const std::string& host_path, const st
     std::string dir = canonical(host, directory_of(host_path));
     if (dir.empty()) return MadeFile::failed;
     file.place_path = host_join(dir, host_path.substr(host_path.rfind('/') + 1));
-    file.fd = open_apart(host, dir, mode, false, file);
+    if (!reach_place(host, file)) return MadeFile::failed;
+    file.fd = open_apart(host, placed(file, ""), mode, false, file);
     return file.fd >= 0 ? MadeFile::apart : MadeFile::failed;
   }
   char real[PATH_MAX];
   if (host.calls.realpath(host_path.c_str(), real) == nullptr) return MadeFile::failed;
   file.place_path = real;
+  if (!reach_place(host, file)) return MadeFile::failed;
   if (old->st_nlink > 1) return MadeFile::in_place;
-  std::string dir = directory_of(file.place_path);
+  std::string dir = placed(file, "");
   file.fd = open_apart(host, dir, 0600, true, file);
   if (file.fd < 0) {
     bool unwritable = (errno == EACCES || errno == EPERM) &&
                       host.calls.faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0;
     return unwritable ? MadeFile::in_place : MadeFile::failed;
   }
-  if (keep_old_details(host, file.fd, file.place_path, *old)) return MadeFile::apart;
+  if (keep_old_details(host, file.fd, placed(file), *old)) return MadeFile::apart;
   host_close(host, file.fd);
   file.fd = -1;
   if (!file.temp_path.empty()) host_unlinkat(host, AT_FDCWD, file.temp_path.c_str(), 0);
@@ -165,7 +182,7 @@ MadeFile open_created_file(DosHost& host, const std::string& host_path, const st
 std::string created_file_path(const OpenFile& file) {
   if (!file.temp_path.empty()) return file.temp_path;
   if (file.placing == Placing::link_new || file.placing == Placing::link_replace) return fd_path(file.fd);
-  return file.place_path;
+  return file.place != nullptr ? placed(file) : file.place_path;
 }
 
 bool close_created_file(DosHost& host, OpenFile& file, bool whole, bool durable) {
@@ -177,20 +194,20 @@ bool close_created_file(DosHost& host, OpenFile& file, bool whole, bool durable)
   if (whole && durable) whole = host_fdatasync(host, file.fd) == 0;
   bool named = false;
   if (file.placing == Placing::link_new)
-    named = whole && host_linkat(host, AT_FDCWD, fd_path(file.fd).c_str(), AT_FDCWD, file.place_path.c_str(),
+    named = whole && host_linkat(host, AT_FDCWD, fd_path(file.fd).c_str(), AT_FDCWD, placed(file).c_str(),
                                  AT_SYMLINK_FOLLOW) == 0;
   if (file.placing == Placing::link_replace) named = whole && link_over(host, file);
   bool closed = host_close(host, file.fd) == 0;
   if (!file.temp_path.empty()) {
     // A close that fails (on a network file system) is a failed write: nothing is named then.
     named = closed && whole && still_ours(host, file.temp_path, file) &&
-            (replaces(file) ? host_renameat2(host, AT_FDCWD, file.temp_path.c_str(), AT_FDCWD, file.place_path.c_str(), 0) == 0
-                            : rename_to_new_name(host, file.temp_path, file.place_path));
+            (replaces(file) ? host_renameat2(host, AT_FDCWD, file.temp_path.c_str(), AT_FDCWD, placed(file).c_str(), 0) == 0
+                            : rename_to_new_name(host, file.temp_path, placed(file)));
     if (!named) drop_created_file(host, file);
   }
   if (!named) return false;
   // A failure here cannot undo the rename that replaced an old file, so it fails nothing.
-  if (durable && !sync_directory(host, directory_of(file.place_path)) && !replaces(file)) closed = false;
+  if (durable && !sync_directory(host, placed(file, "")) && !replaces(file)) closed = false;
   if (replaces(file)) {
     note_directory_changed(host.names, file.place_path);
     return true;
@@ -198,7 +215,7 @@ bool close_created_file(DosHost& host, OpenFile& file, bool whole, bool durable)
   note_entry_made(host.names, file.place_path);
   if (!closed) {
     // Linked, but a close that fails is a failed write: the copy goes again.
-    if (still_ours(host, file.place_path, file) && host_unlinkat(host, AT_FDCWD, file.place_path.c_str(), 0) == 0)
+    if (still_ours(host, placed(file), file) && host_unlinkat(host, AT_FDCWD, placed(file).c_str(), 0) == 0)
       note_entry_removed(host.names, file.place_path);
     return false;
   }
@@ -211,7 +228,8 @@ bool close_created_file(DosHost& host, OpenFile& file, bool whole, bool durable)
 }
 
 void drop_created_file(DosHost& host, const OpenFile& file) {
-  const std::string& left = file.placing == Placing::in_place ? file.place_path : file.temp_path;
+  if (file.place == nullptr) return;
+  std::string left = file.placing == Placing::in_place ? placed(file) : file.temp_path;
   if (left.empty() || !still_ours(host, left, file) || host_unlinkat(host, AT_FDCWD, left.c_str(), 0) != 0) return;
   if (file.placing == Placing::in_place) note_entry_removed(host.names, left);
   else note_directory_changed(host.names, left);
@@ -222,9 +240,12 @@ void sync_unsynced_copy(DosHost& host) {
   OpenFile copy;
   copy.device = host.unsynced_device;
   copy.inode = host.unsynced_inode;
-  int fd = host_openat(host, AT_FDCWD, host.unsynced_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0 && still_ours(host, host.unsynced_path, copy) && host_fdatasync(host, fd) == 0)
-    sync_directory(host, directory_of(host.unsynced_path));
+  Beneath at;
+  int fd = reach_host_path(host, host.unsynced_path, at)
+               ? host_openat(host, at.dir, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+               : -1;
+  std::string dir = fd_path(at.dir);
+  if (fd >= 0 && still_ours(host, dir + "/" + at.name, copy) && host_fdatasync(host, fd) == 0) sync_directory(host, dir);
   if (fd >= 0) host_close(host, fd);
   host.unsynced_path.clear();
 }

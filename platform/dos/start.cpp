@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/dos/beneath.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
 #include "platform/signals.h"
@@ -43,6 +44,10 @@ bool mount_drives(DosHost& host, const DosConfig& config, std::string& error) {
     drive.mount = mount;
     drive.mount.host_dir = dir;
     drive.free_left = static_cast<int64_t>(std::min<uint64_t>(mount.free_bytes, INT64_MAX));
+    if (!open_drive_root(host, mount.letter - 'A')) {
+      error = std::string("drive ") + mount.letter + ": " + mount.host_dir + " is no directory that can be read";
+      return false;
+    }
   }
   return true;
 }
@@ -59,6 +64,10 @@ int mount_own_drive(DosHost& host, const std::string& dir, bool readonly) {
   drive.mount.letter = static_cast<char>('A' + letter);
   drive.mount.host_dir = dir;
   drive.mount.readonly = readonly;
+  if (!open_drive_root(host, letter)) {
+    drive = Drive{};
+    return -1;
+  }
   return letter;
 }
 

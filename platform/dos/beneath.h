@@ -1,0 +1,58 @@
+#pragma once
+// Host entries reached beneath a drive's root. A path string is a question
+// asked again at every use: another program may rename a directory on the way
+// and put a link there. Each drive's root is held open from the start, and an
+// entry is reached from it one component at a time, never through a link that
+// was not read and checked (a link is followed as follow_link_on_drive says:
+// an absolute one from the drive's root while its target lies inside the
+// drive, a relative one from its own directory, at most 40 on a path). The
+// call then acts relative to the directory reached.
+#include <string>
+
+#include "platform/dos/host.h"
+
+/// An entry reached beneath its drive's root: the directory that holds it,
+/// open as O_PATH and closed with the record, and its name there.
+struct Beneath {
+  const HostCalls* calls = nullptr;
+  int dir = -1;
+  std::string name;
+  Beneath() = default;
+  ~Beneath();
+  Beneath(const Beneath&) = delete;
+  Beneath& operator=(const Beneath&) = delete;
+};
+
+/// Opens the root of `drive` (its mount's host directory) to be held for the
+/// run; false when it is no directory that can be opened.
+bool open_drive_root(DosHost& host, int drive);
+/// True while the drive's root directory is still the one opened at start at
+/// its host path: not removed, renamed away or replaced by a link.
+bool drive_root_intact(const DosHost& host, int drive);
+/// Reaches host entry `host_path` (the drive's root or a path below it) from
+/// the root of `drive`; with `follow`, a link that the entry is is followed
+/// too, so that `out` names the entry it leads to. False (errno set) when the
+/// root is not intact, the path leaves the drive, a directory on the way does
+/// not exist or a link on it leads off the drive, dangles or loops.
+bool reach_beneath(DosHost& host, int drive, const std::string& host_path, Beneath& out, bool follow = false);
+/// reach_beneath on the drive whose root holds `host_path` most closely.
+bool reach_host_path(DosHost& host, const std::string& host_path, Beneath& out, bool follow = false);
+/// An entry itself held open as O_PATH (a link as the link), with its path
+/// through /proc ("/proc/self/fd/N"), which no rename can redirect: for the
+/// calls that take no directory descriptor (the extended attribute calls, a
+/// mode change by path). Closed with the record.
+struct PinnedEntry {
+  const HostCalls* calls = nullptr;
+  int fd = -1;
+  std::string path;
+  PinnedEntry() = default;
+  ~PinnedEntry();
+  PinnedEntry(const PinnedEntry&) = delete;
+  PinnedEntry& operator=(const PinnedEntry&) = delete;
+};
+/// Reaches `host_path` on `drive` as reach_beneath does, links followed, and
+/// holds the entry open; false when it cannot be reached or is not there.
+bool pin_entry(DosHost& host, int drive, const std::string& host_path, PinnedEntry& out);
+/// Opens the directory itself that `host_path` names, reached as
+/// reach_beneath does (O_PATH, or `flags` as asked); -1 when it cannot be reached.
+int open_directory_beneath(DosHost& host, int drive, const std::string& host_path, int flags);

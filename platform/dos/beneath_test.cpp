@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dos/dos_fixture.h"
+
+namespace {
+
+// Every entry below `root` with its size, mode, modification time and bytes.
+std::string outside_state(const std::string& root) {
+  std::string state;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat st;
+    lstat(entry.path().c_str(), &st);
+    state += entry.path().string() + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mode) + " " +
+             std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
+             (S_ISREG(st.st_mode) ? read_host_file(entry.path()) : "") + "\n";
+  }
+  return state;
+}
+
+std::string numbered(const char* form, int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, form, i);
+  return name;
+}
+
+// A drive whose directory SUB holds the same names as a directory outside
+// it, and a link LINK inside the drive to that outside directory.
+struct RacedDrive {
+  static constexpr int kFiles = 40;
+  TempDir host;
+  std::string drive = host.path + "/drive";
+  std::string outside = host.path + "/outside";
+  RacedDrive() {
+    mkdir(drive.c_str(), 0755);
+    mkdir(outside.c_str(), 0755);
+    mkdir((drive + "/SUB").c_str(), 0755);
+    for (int i = 0; i < kFiles; ++i) {
+      write_host_file(drive + "/SUB/" + numbered("F%02d.TXT", i), "inside");
+      write_host_file(outside + "/" + numbered("F%02d.TXT", i), "outside");
+      write_host_file(drive + "/" + numbered("M%02d.TXT", i), "moved");
+    }
+    symlink(outside.c_str(), (drive + "/LINK").c_str());
+  }
+};
+
+// Exchanges `a` and `b` in a loop until killed, as another program could.
+pid_t start_exchanging(const std::string& a, const std::string& b) {
+  pid_t child = fork();
+  if (child == 0) {
+    for (;;) renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+  }
+  return child;
+}
+
+void stop(pid_t child) {
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+}  // namespace
+
+// While another program exchanges a directory of the drive with a link to a
+// directory outside it, deletes, copies, moves and new directories in it
+// (what Delete of All, Copy of All, Move and F10 do there) act inside the
+// drive or fail: no entry outside is ever touched.
+TEST(DriveBoundary, ADirectoryExchangedWithALinkOutsideTouchesNothingOutside) {
+  for (int run = 0; run < 8; ++run) {
+    SCOPED_TRACE(run);
+    RacedDrive tree;
+    auto machine = start_machine(drive_config(tree.drive));
+    ASSERT_NE(machine, nullptr);
+    DosServices& dos = machine->dos;
+    std::string before = outside_state(tree.outside);
+    pid_t racer = start_exchanging(tree.drive + "/SUB", tree.drive + "/LINK");
+    ASSERT_GT(racer, 0);
+    int acted = 0;
+    for (int i = 0; i < RacedDrive::kFiles; ++i) {
+      std::string name = numbered("F%02d.TXT", i);
+      acted += dos_delete(dos, ("C:\\SUB\\" + name).c_str());
+      uint16_t handle = 0;
+      if (dos_create(dos, ("C:\\SUB\\" + numbered("N%02d.TXT", i)).c_str(), 0x20, handle)) {
+        uint16_t moved = 0;
+        dos_write(dos, handle, "copied", 6, moved);
+        acted += dos_close(dos, handle);
+      }
+      if (dos_create(dos, ("C:\\SUB\\" + name).c_str(), 0x20, handle)) {  // over a file, where it is still there
+        uint16_t moved = 0;
+        dos_write(dos, handle, "replaced", 8, moved);
+        acted += dos_close(dos, handle);
+      }
+      acted += dos_rename(dos, ("C:\\" + numbered("M%02d.TXT", i)).c_str(), ("C:\\SUB\\" + numbered("M%02d.TXT", i)).c_str());
+      acted += dos_make_directory(dos, ("C:\\SUB\\" + numbered("D%02d", i)).c_str());
+      uint8_t attributes = 0;
+      if (dos_get_attributes(dos, ("C:\\SUB\\" + name).c_str(), attributes))
+        acted += dos_set_attributes(dos, ("C:\\SUB\\" + name).c_str(), kAttrReadOnly);
+    }
+    stop(racer);
+    EXPECT_GT(acted, 0);  // the race let calls through, inside the drive
+    EXPECT_EQ(outside_state(tree.outside), before);
+  }
+}
+
+// A drive's root renamed away and replaced by a link to another directory
+// while the program runs: no call reaches through it, and nothing there is
+// touched; a root that is gone is refused the same way.
+TEST(DriveBoundary, ARootSwappedForALinkIsRefused) {
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link ? "replaced by a link" : "gone");
+    TempDir host;
+    std::string drive = host.path + "/drive", outside = host.path + "/outside";
+    mkdir(drive.c_str(), 0755);
+    mkdir(outside.c_str(), 0755);
+    for (const char* name : {"A.TXT", "B.TXT"}) {
+      write_host_file(drive + "/" + name, "inside");
+      write_host_file(outside + "/" + name, "outside");
+    }
+    mkdir((outside + "/SUB").c_str(), 0755);
+    auto machine = start_machine(drive_config(drive));
+    ASSERT_NE(machine, nullptr);
+    DosServices& dos = machine->dos;
+    ASSERT_TRUE(dos_find_first(dos, "C:\\*.*", 0x16));
+    ASSERT_EQ(rename(drive.c_str(), (host.path + "/away").c_str()), 0);
+    if (link) ASSERT_EQ(symlink(outside.c_str(), drive.c_str()), 0);
+    std::string before = outside_state(outside);
+    uint16_t handle = 0;
+    uint8_t attributes = 0;
+    EXPECT_FALSE(dos_find_first(dos, "C:\\*.*", 0x16));
+    EXPECT_FALSE(dos_delete(dos, "C:\\A.TXT"));
+    EXPECT_FALSE(dos_create(dos, "C:\\B.TXT", 0x20, handle));
+    EXPECT_FALSE(dos_create(dos, "C:\\NEW.TXT", 0x20, handle));
+    EXPECT_FALSE(dos_open(dos, "C:\\A.TXT", 0, handle));
+    EXPECT_FALSE(dos_make_directory(dos, "C:\\DIR"));
+    EXPECT_FALSE(dos_remove_directory(dos, "C:\\SUB"));
+    EXPECT_FALSE(dos_rename(dos, "C:\\A.TXT", "C:\\C.TXT"));
+    EXPECT_FALSE(dos_get_attributes(dos, "C:\\A.TXT", attributes));
+    EXPECT_FALSE(dos_set_attributes(dos, "C:\\A.TXT", kAttrReadOnly));
+    EXPECT_FALSE(dos_change_directory(dos, "C:\\SUB"));
+    EXPECT_EQ(outside_state(outside), before);
+    EXPECT_EQ(read_host_file(host.path + "/away/A.TXT"), "inside");
+  }
+}
