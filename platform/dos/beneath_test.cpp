@@ -104,8 +104,13 @@ TEST(DriveBoundary, ADirectoryExchangedWithALinkOutsideTouchesNothingOutside) {
         acted += dos_set_attributes(dos, ("C:\\SUB\\" + name).c_str(), kAttrReadOnly);
     }
     stop(racer);
-    EXPECT_GT(acted, 0);  // the race let calls through, inside the drive
-    EXPECT_EQ(outside_state(tree.outside), before);
+    EXPECT_EQ(outside_state(tree.outside), before) << acted << " calls went through";
+    // The race over, the directory in its place again: calls reach it as before.
+    struct stat st;
+    if (lstat((tree.drive + "/SUB").c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      ASSERT_EQ(renameat2(AT_FDCWD, (tree.drive + "/SUB").c_str(), AT_FDCWD, (tree.drive + "/LINK").c_str(), RENAME_EXCHANGE), 0);
+    EXPECT_TRUE(dos_make_directory(dos, "C:\\SUB\\AFTER"));
+    EXPECT_TRUE(host_exists(tree.drive + "/SUB/AFTER"));
   }
 }
 
