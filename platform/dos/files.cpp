@@ -224,6 +224,7 @@ bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle
   file.device = st.st_dev;
   file.inode = st.st_ino;
   file.drive = target.drive;
+  if (access == 0) note_allocated_throughout(file, st);
   handle = new_handle(host, file);
   return true;
 }
@@ -259,7 +260,9 @@ bool dos_read(DosServices& dos, uint16_t handle, void* buffer, uint16_t count, u
     write_held_of_same_file(dos, *file);
   }
   // A hole reads as zeros without the host filling its memory with them.
-  int64_t position = file != nullptr && fd >= 0 && fault != kFaultFail ? dos.host->calls.lseek(fd, 0, SEEK_CUR) : -1;
+  int64_t position = file != nullptr && fd >= 0 && fault != kFaultFail && !data_throughout(*file)
+                         ? dos.host->calls.lseek(fd, 0, SEEK_CUR)
+                         : -1;
   if (position >= 0 && count > 0 && !holds_data(*dos.host, *file, position, position + count) &&
       dos.host->calls.lseek(fd, position + count, SEEK_SET) == position + count) {
     std::memset(buffer, 0, count);

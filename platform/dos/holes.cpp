@@ -14,6 +14,17 @@ bool covered(const OpenFile& file, int64_t start, int64_t end) {
 
 }  // namespace
 
+void note_allocated_throughout(OpenFile& file, const struct stat& st) {
+  if (static_cast<int64_t>(st.st_blocks) * 512 < st.st_size) return;
+  file.extent_from = 0;
+  file.extent_to = INT64_MAX;
+  file.extent_data = true;
+}
+
+bool data_throughout(const OpenFile& file) {
+  return file.extent_data && file.extent_from == 0 && file.extent_to == INT64_MAX;
+}
+
 bool holds_data(DosHost& host, OpenFile& file, int64_t start, int64_t end) {
   if (covered(file, start, end)) return file.extent_data;
   const HostCalls& calls = host.calls;

@@ -106,3 +106,35 @@ TEST(Holes, ASparseFileIsMovedWithItsHoles) {
     if (mounted) unmount_host_directory(dir.path + "/TM");
   }
 }
+
+// A file whose blocks cover its size is read without asking for holes: one
+// that has blocks allocated past its end and a hole within it is still copied
+// byte for byte, its hole as the zeros it reads as.
+TEST(Holes, AFileAllocatedPastItsEndIsCopiedByteForByte) {
+  TempDir dir;
+  make_directories(dir, "DST");
+  std::string source = dir.path + "/SRC/ODD.BIN";
+  int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  std::string data(4096, 'x');
+  ASSERT_EQ(pwrite(fd, data.data(), data.size(), 0), 4096);
+  ASSERT_EQ(pwrite(fd, data.data(), data.size(), 3 * 4096), 4096);
+  bool allocated = fallocate(fd, FALLOC_FL_KEEP_SIZE, 4 * 4096, 64 * 4096) == 0;
+  close(fd);
+  if (!allocated) GTEST_SKIP() << "this file system allocates no blocks past a file's end";
+  struct stat st;
+  ASSERT_EQ(stat(source.c_str(), &st), 0);
+  ASSERT_GE(st.st_blocks * 512, st.st_size);
+  auto machine = start_machine(drive_config(dir.path));
+  uint16_t in = 0, out = 0;
+  ASSERT_TRUE(dos_open(machine->dos, "C:\\SRC\\ODD.BIN", 0, in));
+  ASSERT_TRUE(dos_create(machine->dos, "C:\\DST\\ODD.BIN", 0, out));
+  std::string buffer(6000, '\0');
+  uint16_t got = 0, put = 0;
+  while (dos_read(machine->dos, in, buffer.data(), 6000, got) && got > 0)
+    ASSERT_TRUE(dos_write(machine->dos, out, buffer.data(), got, put) && put == got);
+  ASSERT_TRUE(dos_close(machine->dos, in));
+  ASSERT_TRUE(dos_close(machine->dos, out));
+  std::string expected = data + std::string(2 * 4096, '\0') + data;
+  EXPECT_EQ(read_host_file(dir.path + "/DST/ODD.BIN"), expected);
+}

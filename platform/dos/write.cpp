@@ -54,7 +54,7 @@ bool all_zero(const void* buffer, size_t count) {
 bool skip_hole(DosServices& dos, OpenFile& file, const void* buffer, size_t count) {
   DosHost& host = *dos.host;
   OpenFile* source = file.source != 0 ? open_file(host, file.source) : nullptr;
-  if (source == nullptr || count == 0) return false;
+  if (source == nullptr || count == 0 || data_throughout(*source)) return false;
   int64_t end = host.calls.lseek(source->fd, 0, SEEK_CUR);
   int64_t start = end - static_cast<int64_t>(count);
   if (start < 0 || holds_data(host, *source, start, end) || !all_zero(buffer, count)) return false;
