@@ -4,6 +4,12 @@
 // A PgDn of a dump is measured from one full page to the next.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
+#include "commands/marks.h"
+#include "core/first_screen.h"
+#include "windows/cursor.h"
 #include "testing/harness.h"
 
 namespace {
@@ -48,8 +54,64 @@ void dump_page_cost(benchmark::State& state, int kind) {
   state.counters["changed_cells"] = cells;
 }
 
+// The work of a full redraw and of F9 (without the terminal), in microseconds,
+// in a listing of `files` files: the least mean of several batches (the
+// machine's other load only ever adds), F9 on one file again and again with
+// the cursor put back after each.
+struct KeyWork {
+  double redraw_us = 0;
+  double f9_us = 0;
+};
+
+KeyWork key_work(int files) {
+  HostTree tree;
+  for (int i = 0; i < files; ++i) make_file(tree, "list/f" + std::to_string(i), 1000);
+  auto machine = program_machine(tree, RunSetup{.start = "list"});
+  MemoryOptions growing;
+  growing.grow_to = 64u << 20;
+  run_keys(*machine, {'Q'}, growing);
+  Program& program = machine->program;
+  move_entry_cursor(program, kKeyDown);
+  move_entry_cursor(program, kKeyDown);  // past . and .. onto a file
+  constexpr int kBatches = 7, kRedraws = 500, kMarks = 5000;
+  using Clock = std::chrono::steady_clock;
+  auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+  KeyWork work{1e9, 1e9};
+  for (int batch = 0; batch < kBatches; ++batch) {
+    auto start = Clock::now();
+    for (int i = 0; i < kRedraws; ++i) redraw_screen(program);
+    work.redraw_us = std::min(work.redraw_us, us(Clock::now() - start) / kRedraws);
+    Clock::duration marking{};
+    for (int i = 0; i < kMarks; ++i) {
+      auto before = Clock::now();
+      toggle_mark(program);
+      marking += Clock::now() - before;
+      move_entry_cursor(program, kKeyUp);
+    }
+    work.f9_us = std::min(work.f9_us, us(marking) / kMarks);
+  }
+  return work;
+}
+
+// Goal: a full redraw and F9 in 100,000 entries within 1.2 times their cost in 1,000.
+void key_work_beside_size(benchmark::State& state) {
+  KeyWork small, large;
+  for (auto _ : state) {
+    small = key_work(1000);
+    large = key_work(100000);
+    state.SetIterationTime((small.redraw_us + large.redraw_us) / 1e6);
+  }
+  state.counters["redraw_us_1000"] = small.redraw_us;
+  state.counters["redraw_us_100000"] = large.redraw_us;
+  state.counters["redraw_of_1000"] = large.redraw_us / small.redraw_us;
+  state.counters["f9_us_1000"] = small.f9_us;
+  state.counters["f9_us_100000"] = large.f9_us;
+  state.counters["f9_of_1000"] = large.f9_us / small.f9_us;
+}
+
 }  // namespace
 
+BENCHMARK(key_work_beside_size)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_cost, down, 45, std::vector<int>{kKeyDown})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_cost, page_down, 45, std::vector<int>{kKeyPgDn})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_cost, redraw, 45, std::vector<int>{shift_function_key(1)})->Unit(benchmark::kMillisecond);

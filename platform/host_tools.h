@@ -5,6 +5,7 @@
 // key in a pseudo-terminal, platform/pty_session.h), the processes of a
 // program ended, the file system's clock waited for.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -117,16 +119,28 @@ inline void set_host_file_size_limit(uint64_t bytes) {
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-/// Runs `argv` (no shell) to its end and gives the wall time from the fork to
-/// the reaped exit in milliseconds, -1 when it could not run or did not exit 0.
+/// What a timed run came to; `ms` is -1 when it could not run or did not exit 0.
+struct TimedRun {
+  double ms = -1;
+  long peak_kb = 0;         ///< the child's peak resident memory
+  size_t output_bytes = 0;  ///< what it wrote to the terminal
+};
+
+/// The keys to type next, given the program's latest output (its last 4 KiB);
+/// asked after each read of it while no typed keys wait; empty for none now.
+using MoreKeys = std::function<std::string(const std::string& recent_output)>;
+
+/// Runs `argv` (no shell) to its end, timed from the fork to the reaped exit.
 /// With `in_terminal` the program runs in an 80x25 pseudo-terminal under TERM
-/// `term`, `typed` waiting as its first input and its output read as a
-/// terminal would; without, its output goes to /dev/null.
-inline double timed_run_ms(const std::vector<std::string>& argv, bool in_terminal, const std::string& typed = "",
-                           const char* term = "xterm-256color") {
+/// `term`, `typed` as its first input and then what `more` gives, written as
+/// the terminal's input takes them, its output read as a terminal would;
+/// without, its output goes to /dev/null.
+inline TimedRun timed_run(const std::vector<std::string>& argv, bool in_terminal, const std::string& typed = "",
+                          const MoreKeys& more = {}, const char* term = "xterm-256color") {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  TimedRun run;
   auto start = std::chrono::steady_clock::now();
   int master = -1;
   pid_t child;
@@ -136,7 +150,7 @@ inline double timed_run_ms(const std::vector<std::string>& argv, bool in_termina
   } else {
     child = fork();
   }
-  if (child < 0) return -1;
+  if (child < 0) return run;
   if (child == 0) {
     if (in_terminal) {
       setenv("TERM", term, 1);
@@ -148,17 +162,43 @@ inline double timed_run_ms(const std::vector<std::string>& argv, bool in_termina
     _exit(127);
   }
   if (in_terminal) {
-    // Without its keys the program would wait for ever.
-    if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) kill(child, SIGKILL);
+    // Without its keys the program would wait for ever. The terminal's input
+    // takes what fits; the rest waits while the output is read.
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    std::string pending = typed;
+    std::string recent;
     char buffer[65536];
-    while (read(master, buffer, sizeof buffer) > 0) {
+    for (;;) {
+      struct pollfd fd = {master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
+      if (poll(&fd, 1, -1) < 0) continue;
+      if ((fd.revents & POLLOUT) != 0) {
+        ssize_t n = write(master, pending.data(), pending.size());
+        if (n > 0) pending.erase(0, static_cast<size_t>(n));
+      }
+      if ((fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+      ssize_t n = read(master, buffer, sizeof buffer);
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (n <= 0) break;
+      run.output_bytes += static_cast<size_t>(n);
+      recent.append(buffer, static_cast<size_t>(n));
+      if (recent.size() > 4096) recent.erase(0, recent.size() - 4096);
+      if (more && pending.empty()) pending = more(recent);
     }
     close(master);
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  struct rusage usage = {};
+  wait4(child, &status, 0, &usage);
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+  run.peak_kb = usage.ru_maxrss;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) run.ms = ms;
+  return run;
+}
+
+/// The wall time of timed_run in milliseconds, -1 when it could not run or did not exit 0.
+inline double timed_run_ms(const std::vector<std::string>& argv, bool in_terminal, const std::string& typed = "",
+                           const char* term = "xterm-256color") {
+  return timed_run(argv, in_terminal, typed, {}, term).ms;
 }
 
 /// The processes below `ancestor` (its children, theirs, ...) whose program is
