@@ -3,7 +3,7 @@
 // command run to its end, a FIFO, the stored DOS attributes, another user's access,
 // small and read-only mounts, a whole program's run timed (and driven key by
 // key in a pseudo-terminal, platform/pty_session.h), the processes of a
-// program ended, the file system's clock waited for.
+// program ended, the file system's clock waited for, syncs that do not wait.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -29,7 +29,18 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dos/host.h"
 #include "platform/pty_session.h"
+
+/// The machine's syncs return at once instead of waiting for the disk: a sync
+/// changes nothing a test can see, and hundreds of sweep runs each waiting for
+/// one take minutes. They are still made through the fault door, counted and
+/// failed there as any host call; platform/dos/replace_test.cpp sees them made
+/// for real, in their order.
+inline void sync_without_waiting(DosServices& dos) {
+  dos.host->calls.fsync = [](int) { return 0; };
+  dos.host->calls.fdatasync = [](int) { return 0; };
+}
 
 /// Output and exit status of a shell command.
 struct CommandResult {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/first_screen.h"
+#include "platform/host_tools.h"
 #include "testing/harness.h"
 
 namespace {
@@ -24,6 +25,7 @@ std::unique_ptr<Machine> dos_machine(const DosConfig& config) {
   Program& program = machine->program;
   std::string error;
   if (!dos_start(program.dos, config, machine->console, program.video, error)) return nullptr;
+  sync_without_waiting(program.dos);
   return machine;
 }
 
