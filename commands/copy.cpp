@@ -96,21 +96,21 @@ void transfer_question(Program& program, const char* verb, uint8_t scope, Bounde
   append_text(question, " to ");
 }
 
-bool choose_destination(Program& program, const char* question, BoundedText<kPathBlock>& destination,
-                        DestinationPrompt ask) {
+bool choose_destination(Program& program, const char* question, PathText& destination, DestinationPrompt ask) {
   const DirWindow& other = other_window_record(program);
-  if (other.entries == 0) return ask(program, destination.bytes);
+  if (other.entries == 0) return ask(program, destination);
   append_text(destination, path_text(program.pool, other.path));
   BoundedText<kLine> asked;
   append_text(asked, question, destination.bytes, " ? ");
-  return ask_yes_no(program, asked.bytes) || ask(program, destination.bytes);
+  return ask_yes_no(program, asked.bytes) || ask(program, destination);
 }
 
-bool ask_destination(Program& program, char* destination) {
+bool ask_destination(Program& program, PathText& destination) {
   int other = 3 - program.windows.current_window;
+  TypedLine typed;
   do {
-    if (!ask_line(program, "Destination path? ", destination)) return false;
-  } while (!validate_path(program, destination, other));
+    if (!ask_line(program, "Destination path? ", typed)) return false;
+  } while (!validate_path(program, typed.bytes, destination, other));
   return true;
 }
 

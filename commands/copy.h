@@ -4,10 +4,10 @@
 // after files were put into it.
 //
 // How Move and Backup use the shared steps:
-//   char destination[kPathBlock];
+//   PathText destination;
 //   if (!ask_destination(program, destination)) return;  // Esc: nothing done
-//   ... put files into `destination` ...
-//   reload_other_window(program, destination);            // re-read only if it shows that directory
+//   ... put files into `destination.bytes` ...
+//   reload_other_window(program, destination.bytes);      // re-read only if it shows that directory
 
 #include <cstdint>
 
@@ -23,13 +23,13 @@ void copy_command(Program& program);
 
 /// Asks "Destination path? " until the typed path passes validation as a path
 /// for the other window (a refusal shows its message and asks again, the line
-/// empty): true with the full, upper-case directory path in `destination`
-/// (kPathBlock bytes), false when the user pressed Esc.
-bool ask_destination(Program& program, char* destination);
+/// empty): true with the full, upper-case directory path in `destination`,
+/// false when the user pressed Esc.
+bool ask_destination(Program& program, PathText& destination);
 
 /// How a command has a destination typed: ask_destination, or Move's own,
 /// which completes a path without a drive with the source's drive.
-using DestinationPrompt = bool (*)(Program& program, char* destination);
+using DestinationPrompt = bool (*)(Program& program, PathText& destination);
 
 /// Bytes of a question or status text with a full name in it.
 constexpr int kQuestionLine = 160;
@@ -48,7 +48,7 @@ void transfer_question(Program& program, const char* verb, uint8_t scope, Bounde
 /// directory in the other window it is asked for at once (`ask`); otherwise it
 /// is the other window's directory when the user answers Y to `question` +
 /// that directory + " ? ", else asked for. False when the user pressed Esc.
-bool choose_destination(Program& program, const char* question, BoundedText<kPathBlock>& destination,
+bool choose_destination(Program& program, const char* question, PathText& destination,
                         DestinationPrompt ask = ask_destination);
 
 /// How one entry's copy ended (copy_entry).

@@ -25,11 +25,13 @@ bool may_execute(Program& program, const DirEntry& entry, const char* full_name)
 }
 
 // The tail in the DOS format: count, a blank, the line as typed, carriage return.
-void set_command_tail(Startup& startup, const char* line) {
+void set_command_tail(Startup& startup, const TypedLine& line) {
   uint8_t* tail = startup.command_tail;
-  size_t length = std::strlen(line);
+  // The count byte, the blank, a whole typed line and the carriage return.
+  static_assert(2 + sizeof line.bytes <= sizeof startup.command_tail);
+  size_t length = std::strlen(line.bytes);
   tail[1] = ' ';
-  std::memcpy(tail + 2, line, length);
+  std::memcpy(tail + 2, line.bytes, length);
   tail[2 + length] = '\r';
   tail[0] = static_cast<uint8_t>(length + 1);
 }
@@ -82,10 +84,10 @@ void execute_program(Program& program) {
   }
   BoundedText<160> prompt;
   append_text(prompt, "Enter command line information - ", entry->name, " ");
-  BoundedText<80> line;
-  if (!ask_line(program, prompt.bytes, line.bytes)) return;
+  TypedLine line;
+  if (!ask_line(program, prompt.bytes, line)) return;
   // The line keeps the case it was typed in: host options and names are case-sensitive.
-  set_command_tail(program.startup, line.bytes);
+  set_command_tail(program.startup, line);
   prepare_child_screen(program);
   uint8_t environment[kChildEnvironment];
   build_child_environment(program.startup, path_variable(program).bytes, environment);

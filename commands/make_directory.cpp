@@ -7,15 +7,15 @@
 #include "windows/loading.h"
 
 void make_directory(Program& program) {
-  char typed[80];
+  TypedLine typed;
   if (!ask_line(program, "Enter path - ", typed)) return;
-  upper_case_letters(typed);
-  char drive_test[kPathBlock];
-  if (!typed_drive_directory(program, typed, drive_test)) {
+  upper_case_letters(typed.bytes);
+  PathText drive_test;
+  if (!typed_drive_directory(program, typed.bytes, drive_test)) {
     show_message(program, "Invalid Drive ");
     return;
   }
-  if (!dos_make_directory(program.dos, typed)) {
+  if (!dos_make_directory(program.dos, typed.bytes)) {
     show_message(program, "Directory already exists");
     return;
   }

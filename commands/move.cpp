@@ -16,7 +16,7 @@ namespace {
 
 const char* source_path(Program& program) { return path_text(program.pool, current_window_record(program).path); }
 
-bool ask_on_source_drive(Program& program, char* destination) {
+bool ask_on_source_drive(Program& program, PathText& destination) {
   return ask_destination_same_drive(program, destination, source_path(program));
 }
 
@@ -93,19 +93,18 @@ void move_command(Program& program) {
   reread_window(program);
 }
 
-bool ask_destination_same_drive(Program& program, char* destination, const char* source_path) {
+bool ask_destination_same_drive(Program& program, PathText& destination, const char* source_path) {
   int other = 3 - program.windows.current_window;
   for (;;) {
-    char typed[kLineLimit + 1];
+    TypedLine typed;
     if (!ask_line(program, "Destination path? ", typed)) return false;
-    BoundedText<kPathBlock> path;
-    if (typed[0] == '\0' || typed[1] != ':') {
+    BoundedText<kPathBlock> completed;
+    if (typed.bytes[0] == '\0' || typed.bytes[1] != ':') {
       const char drive[] = {source_path[0], source_path[1], '\0'};
-      append_text(path, drive);
+      append_text(completed, drive);
     }
-    append_text(path, typed);
-    std::memcpy(destination, path.bytes, kPathBlock);
-    if (validate_path(program, destination, other)) return true;
+    append_text(completed, typed.bytes);  // a drive and a typed line always fit a path block
+    if (validate_path(program, completed.bytes, destination, other)) return true;
   }
 }
 

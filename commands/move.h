@@ -1,4 +1,5 @@
 #pragma once
+#include "windows/records.h"
 
 struct Program;
 
@@ -11,9 +12,9 @@ void move_command(Program& program);
 /// Asks "Destination path? " as ask_destination does, but a typed path whose
 /// second character is no colon is first given the drive of `source_path` (its
 /// first two characters): \ARCHIVE from C:\WORK\ is C:\ARCHIVE, an empty line
-/// is C: alone. True with the full path in `destination` (kPathBlock bytes),
-/// false when the user pressed Esc.
-bool ask_destination_same_drive(Program& program, char* destination, const char* source_path);
+/// is C: alone. True with the full path in `destination`, false when the user
+/// pressed Esc.
+bool ask_destination_same_drive(Program& program, PathText& destination, const char* source_path);
 
 /// Renames `old_name` to `new_name` (DOS 56h). False after the message
 /// new_name + " already exists ", which stands for every refusal.

@@ -42,11 +42,11 @@ void rename_entry(Program& program) {
   BoundedText<160> prompt;
   append_text(prompt, "Enter new name for ", old_name.bytes, " - ");
 
-  char typed[80];
+  TypedLine typed;
   if (!ask_line(program, prompt.bytes, typed)) return;
-  BoundedText<kPathBlock + 80> new_name;
-  if (!names_own_place(typed)) append_text(new_name, directory);
-  append_text(new_name, typed);
+  BoundedText<kPathBlock + sizeof typed.bytes> new_name;
+  if (!names_own_place(typed.bytes)) append_text(new_name, directory);
+  append_text(new_name, typed.bytes);
 
   BoundedText<sizeof new_name.bytes + 16> status;
   append_text(status, "Renaming - ", new_name.bytes);

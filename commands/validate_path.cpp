@@ -14,38 +14,41 @@ void upper_case_letters(char* text) {
 
 char typed_drive(const char* text) { return text[0] != '\0' && text[1] == ':' ? text[0] : 0; }
 
-bool typed_drive_directory(Program& program, const char* text, char* directory) {
+bool typed_drive_directory(Program& program, const char* text, PathText& directory) {
   // DOS numbers drives from the letter, and "@" would come out as 0, the default drive.
   char drive = typed_drive(text);
   if (drive != 0 && (drive < 'A' || drive > 'Z')) return false;
   return get_current_directory(program, directory, drive);
 }
 
-bool validate_path(Program& program, char* buffer, int window) {
-  upper_case_letters(buffer);
-  char drive = typed_drive(buffer);
-  char saved[kPathBlock];
-  if (!typed_drive_directory(program, buffer, saved)) {
+bool validate_path(Program& program, const char* typed, PathText& path, int window) {
+  BoundedText<kFullName> asked;
+  append_text(asked, typed);
+  upper_case_letters(asked.bytes);
+  char drive = typed_drive(asked.bytes);
+  PathText saved;
+  if (!typed_drive_directory(program, asked.bytes, saved)) {
     show_message(program, "Invalid drive");
     return false;
   }
-  if (drive != 0 && buffer[2] == '\0') {
-    copy_text(buffer, kPathBlock, saved);  // the same size: it always fits
+  if (drive != 0 && asked.bytes[2] == '\0') {
+    path = saved;
   } else {
-    if (!dos_change_directory(program.dos, buffer)) {
+    // A cut path would name another directory: it reaches no DOS call.
+    if (asked.cut || !dos_change_directory(program.dos, asked.bytes)) {
       show_message(program, "Invalid path");
       return false;
     }
-    // A path that cannot be read back is refused: the buffer would name another directory.
-    bool resolved = get_current_directory(program, buffer, drive);
-    drop_closing_backslash(saved);
-    dos_change_directory(program.dos, saved);
+    // A path that cannot be read back is refused: the text would name another directory.
+    bool resolved = get_current_directory(program, path, drive);
+    drop_closing_backslash(saved.bytes);
+    dos_change_directory(program.dos, saved.bytes);
     if (!resolved) {
       show_message(program, "Invalid path");
       return false;
     }
   }
-  if (std::strcmp(buffer, path_text(program.pool, window_record(program, 3 - window).path)) == 0) {
+  if (std::strcmp(path.bytes, path_text(program.pool, window_record(program, 3 - window).path)) == 0) {
     show_message(program, "Conflicting path");
     return false;
   }

@@ -60,12 +60,11 @@ TEST(ValidatePath, ResolvesThroughDosAndRestoresTheDirectory) {
       {"C:\\WORK\\SUB\\..", 2, "Conflicting path", false},
   };
   for (const Case& c : cases) {
-    char buffer[kPathBlock];
-    copy_text(buffer, sizeof buffer, c.typed);
+    PathText path;
     if (!c.accepted) push_key(v.machine->console, 'x');
-    bool result = validate_path(program, buffer, c.window);
+    bool result = validate_path(program, c.typed, path, c.window);
     EXPECT_EQ(result, c.accepted) << c.typed;
-    if (c.accepted) EXPECT_STREQ(buffer, c.want) << c.typed;
+    if (c.accepted) EXPECT_STREQ(path.bytes, c.want) << c.typed;
     else EXPECT_TRUE(shows(program.video, 24, 1, std::string(c.want) + "  Press any key to continue  ")) << c.typed;
     EXPECT_TRUE(v.machine->console.keys.empty()) << c.typed;
     EXPECT_EQ(dos_current_drive(program.dos), 2) << c.typed;
@@ -78,9 +77,9 @@ TEST(ValidatePath, ParentInARootIsInvalid) {
   Validation v;
   Program& program = v.machine->program;
   dos_change_directory(program.dos, "\\");
-  char buffer[kPathBlock] = "..";
+  PathText path;
   push_key(v.machine->console, 'x');
-  EXPECT_FALSE(validate_path(program, buffer, 2));
+  EXPECT_FALSE(validate_path(program, "..", path, 2));
   EXPECT_TRUE(shows(program.video, 24, 1, "Invalid path  Press any key to continue  "));
   EXPECT_EQ(v.current_directory('C'), "");
 }
@@ -96,11 +95,10 @@ TEST(ValidatePath, AResolvedPathThatCannotBeReadIsInvalid) {
                         Case{"sub", DosCall::current_drive}}) {
     Validation v;
     Program& program = v.machine->program;
-    char buffer[kPathBlock];
-    copy_text(buffer, sizeof buffer, c.typed);
+    PathText path;
     push_key(v.machine->console, 'x');
     dos_inject_fault(program.dos, {.call = c.failing, .nth = 2});
-    EXPECT_FALSE(validate_path(program, buffer, 2)) << c.typed;
+    EXPECT_FALSE(validate_path(program, c.typed, path, 2)) << c.typed;
     EXPECT_EQ(dos_faults_fired(program.dos, c.failing), 1u) << c.typed;
     EXPECT_TRUE(shows(program.video, 24, 1, "Invalid path  Press any key to continue  ")) << c.typed;
     EXPECT_EQ(v.current_directory('C'), "WORK") << c.typed;

@@ -116,8 +116,10 @@ bool run_first_screen(Program& program) {
     report_unreadable_start(program, true);
     return false;
   }
+  PathText current;
+  get_current_directory(program, current);
   char* path_buffer = path_block(program.pool, path);
-  get_current_directory(program, path_buffer);
+  copy_text(path_buffer, kPathBlock, current.bytes);
   windows.start_drive = static_cast<uint8_t>(path_buffer[0]);
 
   bool read = read_directory_listing(program, path_buffer, table);

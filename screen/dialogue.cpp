@@ -25,13 +25,13 @@ void show_text(Program& program, const char* text, const char* above = "") {
 
 }  // namespace
 
-bool ask_line(Program& program, const char* prompt, char* buffer) {
+bool ask_line(Program& program, const char* prompt, TypedLine& line) {
   save_cursor(program);
   show_text(program, prompt);
   int count = 0;
   // Any character of the code page, as typed: 127 and the bytes beyond ASCII too.
   auto take = [&](uint8_t ch) {
-    buffer[count++] = static_cast<char>(ch);
+    line.bytes[count++] = static_cast<char>(ch);
     put_char(program, kMessageWindow, ch);
   };
   for (;;) {
@@ -53,10 +53,10 @@ bool ask_line(Program& program, const char* prompt, char* buffer) {
         erase_char(program, kMessageWindow);
       }
     } else if (key.ch == kKeyEnter) {
-      buffer[count] = '\0';
+      line.bytes[count] = '\0';
       return true;
     } else if (key.ch == kKeyEsc) {
-      buffer[0] = '\0';
+      line.bytes[0] = '\0';
       restore_cursor(program);
       return false;
     } else if (key.ch >= 32 && count == kLineLimit) {

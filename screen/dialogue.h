@@ -1,13 +1,16 @@
 #pragma once
+#include "core/bounded_text.h"
 
 struct Program;
 
 /// Longest line that ask_line takes; a further character is refused with the bell.
 constexpr int kLineLimit = 65;
+/// A line as ask_line reads it: up to kLineLimit characters and the NUL.
+using TypedLine = BoundedText<kLineLimit + 1>;
 
-/// Shows the prompt on row 24 and reads a line of code-page characters into
-/// buffer (room for 66 bytes): true on Enter, false with an empty buffer on Esc.
-bool ask_line(Program& program, const char* prompt, char* buffer);
+/// Shows the prompt on row 24 and reads a line of code-page characters:
+/// true on Enter, false with an empty line on Esc.
+bool ask_line(Program& program, const char* prompt, TypedLine& line);
 /// Shows the question and reads one key: true only for Y or y.
 bool ask_yes_no(Program& program, const char* question);
 /// Shows the text with "  Press any key to continue  " and waits for any key.

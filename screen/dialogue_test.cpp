@@ -38,10 +38,10 @@ struct LineResult {
 };
 
 LineResult ask(Machine& machine, const char* prompt = "Name: ") {
-  char buffer[80];
-  std::memset(buffer, '#', sizeof buffer);
-  bool accepted = ask_line(machine.program, prompt, buffer);
-  return {accepted, buffer};
+  TypedLine line;
+  std::memset(line.bytes, '#', sizeof line.bytes);
+  bool accepted = ask_line(machine.program, prompt, line);
+  return {accepted, std::string(line.bytes, strnlen(line.bytes, sizeof line.bytes))};
 }
 
 }  // namespace

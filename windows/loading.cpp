@@ -33,6 +33,11 @@ bool take_load_blocks(Program& program, Load& load) {
   return true;
 }
 
+// A validated path into the load's path block, which has its size.
+void set_load_path(Program& program, const Load& load, const PathText& path) {
+  copy_text(path_block(program.pool, load.path), kPathBlock, path.bytes);
+}
+
 void release_load_blocks(Program& program, const Load& load) {
   pool_release(program.pool, load.path);
   pool_release(program.pool, load.table);
@@ -71,8 +76,8 @@ void paint_cursor_entry(Program& program, DirEntry& entry, uint16_t attribute) {
 }
 
 // A cut path would name another directory: it reaches no DOS call and is refused as DOS refuses a bad one.
-bool validate_subdirectory(Program& program, BoundedText<kFullName>& wanted, int target) {
-  if (!wanted.cut) return validate_path(program, wanted.bytes, target);
+bool validate_subdirectory(Program& program, BoundedText<kFullName>& wanted, PathText& path, int target) {
+  if (!wanted.cut) return validate_path(program, wanted.bytes, path, target);
   show_message(program, "Invalid path");
   return false;
 }
@@ -98,25 +103,29 @@ void load_new_path(Program& program, KeyCode key) {
   int target = target_window(key, function_key(5));
   Load load;
   if (!take_load_blocks(program, load)) return;
-  char* path = path_block(program.pool, load.path);
+  TypedLine typed;
+  PathText path;
   do {
-    if (!ask_line(program, "New path ? ", path)) {
+    if (!ask_line(program, "New path ? ", typed)) {
       release_load_blocks(program, load);
       return;
     }
-  } while (!validate_path(program, path, target));
+  } while (!validate_path(program, typed.bytes, path, target));
+  set_load_path(program, load, path);
   finish_path_load(program, target, load);
 }
 
 void load_start_path(Program& program, int target, const char* path) {
   Load load;
   if (!take_load_blocks(program, load)) return;
-  char* block = path_block(program.pool, load.path);
   // A full DOS path always fits; a cut one would name another directory.
-  if (!copy_text(block, kPathBlock, path) || !validate_path(program, block, target)) {
+  PathText given;
+  PathText valid;
+  if (!append_text(given, path) || !validate_path(program, given.bytes, valid, target)) {
     release_load_blocks(program, load);
     return;
   }
+  set_load_path(program, load, valid);
   finish_path_load(program, target, load);
 }
 
@@ -134,11 +143,13 @@ void open_subdirectory(Program& program, KeyCode key) {
   BoundedText<kFullName> wanted;
   append_text(wanted, path_text(program.pool, window.path), entry->name);
   if (entry->extension[0] != '\0') append_text(wanted, ".", entry->extension);
-  if (!validate_subdirectory(program, wanted, target) || !copy_text(path_block(program.pool, load.path), kPathBlock, wanted.bytes)) {
+  PathText path;
+  if (!validate_subdirectory(program, wanted, path, target)) {
     paint_cursor_entry(program, *entry, kUnmarked);
     release_load_blocks(program, load);
     return;
   }
+  set_load_path(program, load, path);
   bool found = read_load(program, load);
   paint_cursor_entry(program, *entry, kUnmarked);
   if (!found) {

@@ -15,6 +15,8 @@ constexpr uint16_t kNoDrive = 0xFFFF;
 constexpr uint16_t kUnmarked = kNormal;
 constexpr uint16_t kMarked = kReverse;
 constexpr int kPathBlock = 70;    ///< bytes of a window path block
+/// A directory path in full form, in a buffer of a path block's size.
+using PathText = BoundedText<kPathBlock>;
 constexpr int kFullName = kPathBlock + 16;  ///< bytes of an entry's full name: a path block's text and an 8.3 name
 constexpr int kTableSlots = 1027; ///< slots of a fresh entry table: slot 0 unused, 1,025 entries, the closing null
 constexpr int kTableEntries = kTableSlots - 2;  ///< entries a fresh table holds

@@ -58,19 +58,17 @@ void take_find_result(const uint8_t* area, DirEntry& entry) {
 
 }  // namespace
 
-bool get_current_directory(Program& program, char* path, char drive) {
+bool get_current_directory(Program& program, PathText& path, char drive) {
   char letter = drive == 0 ? static_cast<char>('A' + dos_current_drive(program.dos)) : upper_case(drive);
-  path[0] = letter;
-  path[1] = ':';
-  path[2] = '\\';
-  path[3] = '\0';
-  if (!dos_current_directory(program.dos, static_cast<uint8_t>(letter - 'A' + 1), path + 3)) return false;
-  size_t length = std::strlen(path);
-  if (length > 3) {
-    path[length] = '\\';
-    path[length + 1] = '\0';
-  }
-  for (char* c = path + 3; *c != '\0'; ++c) *c = upper_case(*c);
+  path = PathText{};
+  const char root[] = {letter, ':', '\\', '\0'};
+  append_text(path, root);
+  // DOS 47h gives at most 64 bytes with its NUL: with the root and the closing backslash, a path block.
+  static_assert(3 + 64 + 1 <= kPathBlock);
+  if (!dos_current_directory(program.dos, static_cast<uint8_t>(letter - 'A' + 1), path.bytes + 3)) return false;
+  size_t length = std::strlen(path.bytes);
+  if (length > 3) append_text(path, "\\");
+  for (char* c = path.bytes + 3; *c != '\0'; ++c) *c = upper_case(*c);
   return true;
 }
 

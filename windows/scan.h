@@ -7,8 +7,8 @@
 struct Program;
 
 /// The canonical path of a drive's current directory (drive 0: the default
-/// drive) into a buffer of at least 70 bytes; false when DOS refuses the drive.
-bool get_current_directory(Program& program, char* path, char drive = 0);
+/// drive); false when DOS refuses the drive.
+bool get_current_directory(Program& program, PathText& path, char drive = 0);
 /// Takes the closing backslash off a full-form directory path unless it is a
 /// root such as C:\ : the form in which DOS 3Bh changes to the directory.
 void drop_closing_backslash(char* path);

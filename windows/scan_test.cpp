@@ -177,13 +177,13 @@ TEST(CurrentDirectory, CanonicalPathOfADrive) {
   auto machine = drive_machine(tree, setup);
   ASSERT_NE(machine, nullptr);
   Program& program = machine->program;
-  char path[70];
+  PathText path;
   ASSERT_TRUE(get_current_directory(program, path));
-  EXPECT_STREQ(path, "C:\\WORK\\SUB\\");
+  EXPECT_STREQ(path.bytes, "C:\\WORK\\SUB\\");
   ASSERT_TRUE(get_current_directory(program, path, 'c'));
-  EXPECT_STREQ(path, "C:\\WORK\\SUB\\");
+  EXPECT_STREQ(path.bytes, "C:\\WORK\\SUB\\");
   ASSERT_TRUE(dos_change_directory(program.dos, "C:\\"));
   ASSERT_TRUE(get_current_directory(program, path, 'C'));
-  EXPECT_STREQ(path, "C:\\");
+  EXPECT_STREQ(path.bytes, "C:\\");
   EXPECT_FALSE(get_current_directory(program, path, 'Q'));
 }
