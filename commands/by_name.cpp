@@ -87,9 +87,9 @@ bool name_matches(const char* pattern, const char* name) {
 
 void find_by_name(Program& program) {
   if (cursor_entry(program) == nullptr) return;
-  char typed[kLineLimit + 1];
+  TypedLine typed;
   if (ask_line(program, kFindPrompt, typed)) {
-    if (typed[0] != '\0') copy_text(program.by_name.last_find, sizeof program.by_name.last_find, typed);
+    if (typed.bytes[0] != '\0') copy_text(program.by_name.last_find, sizeof program.by_name.last_find, typed.bytes);
     const char* text = program.by_name.last_find;
     if (text[0] != '\0') {
       int found = entry_holding(program, dos_capitals(text), current_window_record(program).cursor_index);
@@ -108,9 +108,9 @@ void find_by_name(Program& program) {
 void select_by_name(Program& program, bool mark) {
   DirWindow& window = current_window_record(program);
   if (window.entries == 0) return;
-  char typed[kLineLimit + 1];
+  TypedLine typed;
   if (ask_line(program, mark ? kMarkPrompt : kUnmarkPrompt, typed)) {
-    std::string pattern = dos_capitals(typed[0] != '\0' ? typed : kEveryName);
+    std::string pattern = dos_capitals(typed.bytes[0] != '\0' ? typed.bytes : kEveryName);
     uint16_t wanted = mark ? kMarked : kUnmarked;
     for (int i = 1; table_slot(program.pool, window.entries, i) != 0; ++i) {
       DirEntry& entry = entry_at(program.pool, window.entries, i);
