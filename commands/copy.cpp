@@ -106,7 +106,7 @@ bool choose_destination(Program& program, const char* question, PathText& destin
 }
 
 bool ask_destination(Program& program, PathText& destination) {
-  int other = 3 - program.windows.current_window;
+  int other = other_window(program.windows.current_window);
   TypedLine typed;
   do {
     if (!ask_line(program, "Destination path? ", typed)) return false;
@@ -115,7 +115,7 @@ bool ask_destination(Program& program, PathText& destination) {
 }
 
 void reload_other_window(Program& program, const char* destination) {
-  CurrentWindowFor other(program.windows, 3 - program.windows.current_window);
+  CurrentWindowFor other(program.windows, other_window(program.windows.current_window));
   const DirWindow& window = current_window_record(program);
   if (window.entries == 0 || std::strcmp(path_text(program.pool, window.path), destination) != 0) return;
   reread_window(program);

@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "core/bounded_text.h"
+#include "core/letters.h"
 #include "core/program.h"
 #include "screen/dialogue.h"
+#include "windows/sizes.h"
 
 namespace {
 
@@ -14,15 +16,13 @@ constexpr uint32_t kLargestRead = 65535; // what one DOS read can move
 // How a copy loop ended.
 enum LoopEnd { kCopied, kReadFailed, kWriteFailed };
 
-// What a file needs and what the disk has free, in one unit as the header's
-// "disk left:" figure counts them: K for clusters above 512 bytes, else
-// 512-byte units. 64 bits throughout: host files and disks pass 4 GiB.
+// What a file needs and what the disk has free, in the unit the header's
+// "disk left:" figure counts. 64 bits throughout: host files and disks pass 4 GiB.
 bool space_fits(uint64_t size, const DiskFree& disk) {
   uint64_t cluster = uint64_t{disk.sectors_per_cluster} * disk.bytes_per_sector;
   if (cluster == 0) return false;
   uint64_t rounded = (size + cluster - 1) & ~(cluster - 1);
-  if (cluster > 512) return rounded >> 10 <= disk.free_clusters * (cluster / 1024);
-  return rounded >> 9 <= disk.free_clusters;
+  return rounded / figure_unit(cluster) <= clusters_in_units(disk.free_clusters, cluster);
 }
 
 using WorkText = BoundedText<kWorkBuffer>;
@@ -103,7 +103,7 @@ bool check_space(Program& program, const char* destination, int index) {
   const DirEntry& entry = entry_at(program.pool, current_window_record(program).entries, index);
   char letter = destination[0];
   DiskFree disk;
-  if (!dos_disk_free(program.dos, static_cast<uint8_t>(letter - 0x40), disk)) {
+  if (!dos_disk_free(program.dos, drive_number(letter), disk)) {
     show_message(program, "destination drive invalid");
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include "core/bounded_text.h"
 #include "core/first_screen.h"
+#include "core/letters.h"
 #include "core/main_loop.h"
 #include "core/program.h"
 #include "screen/dialogue.h"
@@ -41,9 +42,7 @@ void set_command_tail(Startup& startup, const TypedLine& line) {
 void set_fcb_drive(Startup& startup, const char* line) {
   const char* colon = std::strchr(line, ':');
   if (colon == nullptr || colon == line) return;
-  char letter = colon[-1];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
-  startup.prefix[kFcb1] = static_cast<uint8_t>(letter - 0x40);
+  startup.prefix[kFcb1] = drive_number(colon[-1]);
 }
 
 // PATH with the windows' directories, trailing backslashes kept. A directory is

@@ -8,6 +8,7 @@
 #include "commands/scope.h"
 #include "commands/validate_path.h"
 #include "core/bounded_text.h"
+#include "core/letters.h"
 #include "core/program.h"
 #include "screen/dialogue.h"
 #include "windows/loading.h"
@@ -86,7 +87,7 @@ void move_command(Program& program) {
     show_message(program, "Destination path must be on the same drive");
     return;
   }
-  dos_select_drive(program.dos, static_cast<uint8_t>(drive - 'A'));  // and it stays selected
+  dos_select_drive(program.dos, drive_index(drive));  // and it stays selected
   if (scope == kCmdCurrentEntry) move_entry(program, *cursor_entry(program), destination.bytes, false);
   else move_entries(program, scope, destination.bytes);
   reload_other_window(program, destination.bytes);
@@ -94,7 +95,7 @@ void move_command(Program& program) {
 }
 
 bool ask_destination_same_drive(Program& program, PathText& destination, const char* source_path) {
-  int other = 3 - program.windows.current_window;
+  int other = other_window(program.windows.current_window);
   for (;;) {
     TypedLine typed;
     if (!ask_line(program, "Destination path? ", typed)) return false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "commands/validate_path.h"
+#include "core/letters.h"
 #include "core/program.h"
 #include "screen/dialogue.h"
 #include "windows/loading.h"
@@ -24,7 +25,7 @@ bool names_own_place(const char* typed) {
 bool rename_on_its_drive(Program& program, const char* old_name, const char* new_name) {
   uint8_t before = dos_current_drive(program.dos);
   char drive = typed_drive(new_name);
-  if (drive >= 'A' && drive <= 'Z') dos_select_drive(program.dos, static_cast<uint8_t>(drive - 'A'));
+  if (drive >= 'A' && drive <= 'Z') dos_select_drive(program.dos, drive_index(drive));
   if (dos_rename(program.dos, old_name, new_name)) return true;
   dos_select_drive(program.dos, before);
   return false;

@@ -7,11 +7,6 @@
 #include "screen/dialogue.h"
 #include "windows/scan.h"
 
-void upper_case_letters(char* text) {
-  for (; *text != '\0'; ++text)
-    if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
-}
-
 char typed_drive(const char* text) { return text[0] != '\0' && text[1] == ':' ? text[0] : 0; }
 
 bool typed_drive_directory(Program& program, const char* text, PathText& directory) {
@@ -48,7 +43,7 @@ bool validate_path(Program& program, const char* typed, PathText& path, int wind
       return false;
     }
   }
-  if (std::strcmp(path.bytes, path_text(program.pool, window_record(program, 3 - window).path)) == 0) {
+  if (std::strcmp(path.bytes, path_text(program.pool, window_record(program, other_window(window)).path)) == 0) {
     show_message(program, "Conflicting path");
     return false;
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/letters.h"
 #include "windows/records.h"
 
 struct Program;
@@ -9,8 +10,6 @@ struct Program;
 /// window's directory. The current directory of the drive is the same
 /// afterwards, whatever the result.
 bool validate_path(Program& program, const char* typed, PathText& path, int window);
-/// Turns the letters a to z of a text into upper case, in place; nothing else changes.
-void upper_case_letters(char* text);
 /// The drive letter a typed path names ("C" for "C:..."), 0 for the default drive.
 char typed_drive(const char* text);
 /// The current directory, in full form, of the drive that an upper-case typed

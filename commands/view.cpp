@@ -35,10 +35,10 @@ uint8_t choose_dump_kind(Program& program) {
 // its title and the paging keys on its bottom row, window 3 blank below.
 void open_dump_screen(Program& program, const char* path) {
   blank_window(program, 0);
-  open_window(program, kDumpWindow, kNormal, 0, 0, 22, 79);
-  open_window(program, kMessageWindow, kNormal, 23, 0, 24, 79, false);
+  open_window(program, kDumpWindow, kNormal, 0, 0, kWindowBottomRow, kRightColumn);
+  open_window(program, kMessageWindow, kNormal, kMessageTopRow, 0, kBottomRow, kRightColumn, false);
   window_record(program, kDumpWindow).last_row = static_cast<int16_t>(put_title(program, kDumpWindow, path, kReverse));
-  put_title(program, kDumpWindow, kDumpFooter, kReverse, 22);
+  put_title(program, kDumpWindow, kDumpFooter, kReverse, kWindowBottomRow);
 }
 
 }  // namespace

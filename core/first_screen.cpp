@@ -90,9 +90,9 @@ void create_window_records(Program& program) {
 }
 
 void open_screen_windows(Program& program) {
-  open_window(program, 1, kNormal, 0, 0, 22, 38);
-  open_window(program, 2, kNormal, 0, 41, 22, 79);
-  open_window(program, kMessageWindow, kNormal, 23, 0, 24, 79, false);
+  open_window(program, kLeftWindow, kNormal, 0, 0, kWindowBottomRow, kLeftWindowRightColumn);
+  open_window(program, kRightWindow, kNormal, 0, kRightWindowLeftColumn, kWindowBottomRow, kRightColumn);
+  open_window(program, kMessageWindow, kNormal, kMessageTopRow, 0, kBottomRow, kRightColumn, false);
 }
 
 bool run_first_screen(Program& program) {

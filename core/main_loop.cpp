@@ -13,6 +13,7 @@
 #include "commands/shell.h"
 #include "commands/view.h"
 #include "core/first_screen.h"
+#include "core/letters.h"
 #include "core/program.h"
 #include "help/help.h"
 #include "windows/current_window.h"
@@ -58,8 +59,8 @@ void put_cursor_in_current_window(Program& program) {
 }
 
 void switch_window(Program& program, KeyCode key) {
-  int wanted = key == kKeyLeft ? 1 : 2;
-  if (window_record(program, wanted).entries == 0) wanted = 3 - wanted;
+  int wanted = key == kKeyLeft ? kLeftWindow : kRightWindow;
+  if (window_record(program, wanted).entries == 0) wanted = other_window(wanted);
   program.windows.current_window = wanted;
   restore_listing(program, wanted);
   put_cursor_in_current_window(program);
@@ -184,13 +185,12 @@ void quit(Program& program) {
 }
 
 // Letters act alike in both cases.
-KeyCode upper_case_letter(KeyCode key) { return key >= 'a' && key <= 'z' ? static_cast<KeyCode>(key - 32) : key; }
 
 }  // namespace
 
 void run_main_loop(Program& program) {
   for (;;) {
-    KeyCode key = upper_case_letter(read_key(program));
+    KeyCode key = ascii_upper(read_key(program));
     if (key == kKeyEsc) key = kKeyEscape;
     if (key == 'Q') break;
     if (key == kKeyEnter) {
@@ -224,7 +224,7 @@ void enter_window_directory(Program& program, int window) {
   BoundedText<kPathBlock> directory;
   if (!append_text(directory, path_text(program.pool, record.path)) || directory.bytes[0] == '\0') return;
   drop_closing_backslash(directory.bytes);
-  dos_select_drive(program.dos, static_cast<uint8_t>(directory.bytes[0] - 'A'));
+  dos_select_drive(program.dos, drive_index(directory.bytes[0]));
   // A directory another program removed stays the current one, so that
   // relative names fail there rather than act on the directory current before.
   dos_change_directory(program.dos, directory.bytes, true);

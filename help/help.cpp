@@ -65,7 +65,7 @@ void write_help_text(Program& program, int w) {
 
 void write_product_frame(Program& program) {
   window_record(program, 2).last_row = static_cast<int16_t>(put_title(program, 2, kProductTitle, kReverse));
-  put_title(program, 2, kMakerLine, kReverse, 22);
+  put_title(program, kRightWindow, kMakerLine, kReverse, kWindowBottomRow);
 }
 
 void help_line(Program& program, int window, int row, const char* text) {
@@ -84,10 +84,10 @@ void help_flip(Program& program, int window) {
   if (n == current) {
     if (other.content == kHelp) {
       if (other.entries == 0) return;
-      restore_listing(program, 3 - current);
-      program.windows.current_window = 3 - current;
+      restore_listing(program, other_window(current));
+      program.windows.current_window = other_window(current);
     } else if (other.content == kNotice) {
-      n = 3 - current;
+      n = other_window(current);
     }
   }
   DirWindow& target = window_record(program, n);
@@ -97,5 +97,5 @@ void help_flip(Program& program, int window) {
   }
   write_help_text(program, n);
   target.content = kHelp;
-  if (n == program.windows.current_window) program.windows.current_window = 3 - n;
+  if (n == program.windows.current_window) program.windows.current_window = other_window(n);
 }

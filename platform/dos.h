@@ -58,6 +58,16 @@ constexpr int kFindName = 0x1E;
 constexpr int kFindSizeHigh = 0x2B;
 constexpr int kTransferAreaSize = 128;
 
+/// The fields of a DOS date and time as the directory packs them: the year
+/// from 1980 in the date's top 7 bits, month and day below; hours, minutes
+/// and two-second steps in the time.
+struct DosStampFields {
+  int year, month, day, hour, minute, second;
+};
+constexpr DosStampFields dos_stamp_fields(uint16_t date, uint16_t time) {
+  return {1980 + (date >> 9), (date >> 5) & 15, date & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2};
+}
+
 /// DOS attribute bits.
 constexpr uint8_t kAttrReadOnly = 0x01;
 constexpr uint8_t kAttrHidden = 0x02;

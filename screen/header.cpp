@@ -3,26 +3,21 @@
 #include <cstring>
 
 #include "core/bounded_text.h"
+#include "core/letters.h"
 #include "core/program.h"
 #include "windows/sizes.h"
 
 namespace {
 
-uint8_t drive_number(uint16_t drive) {
-  if (drive == 0) return 0;
-  if (drive >= 'a' && drive <= 'z') return static_cast<uint8_t>(drive - 'a' + 1);
-  return static_cast<uint8_t>(drive - 'A' + 1);
-}
+uint8_t drive_number_of(uint16_t drive) { return drive == 0 ? 0 : drive_number(static_cast<char>(drive)); }
 
-// An entry's allocated size in the units of the totals: whole K above 512-byte
-// clusters, otherwise half K.
+// An entry's allocated size in the units of the totals.
 uint64_t entry_units(const DirEntry& entry, uint32_t cluster) {
-  uint64_t allocated = allocated_size(entry.size.value(), cluster);
-  return cluster > 512 ? allocated / 1024 : allocated / 512;
+  return allocated_size(entry.size.value(), cluster) / figure_unit(cluster);
 }
 
 // A sum of such units in K: half-K units are rounded up once, at the end.
-uint64_t units_in_k(uint64_t units, uint32_t cluster) { return cluster > 512 ? units : (units + 1) / 2; }
+uint64_t units_in_k(uint64_t units, uint32_t cluster) { return (units * figure_unit(cluster) + 1023) / 1024; }
 
 // Both sums of the current window counted over its whole list, and kept.
 KeptTotals& count_totals(Program& program) {
@@ -51,10 +46,9 @@ KeptTotals& current_totals(Program& program) {
   return totals_kept(program) ? program.header.kept[program.windows.current_window] : count_totals(program);
 }
 
+// Whole K only: half a K free is no K left.
 uint64_t disk_left_k(const DiskSpace& disk) {
-  uint64_t free_clusters = disk.free_clusters.value();
-  if (disk.bytes_per_cluster > 512) return free_clusters * (disk.bytes_per_cluster / 1024);
-  return free_clusters / 2;
+  return clusters_in_units(disk.free_clusters.value(), disk.bytes_per_cluster) * figure_unit(disk.bytes_per_cluster) / 1024;
 }
 
 void write_status_line(Program& program, int w, uint64_t dir_size_k, uint64_t disk_left_k, uint64_t marked_k) {
@@ -68,7 +62,7 @@ void write_status_line(Program& program, int w, uint64_t dir_size_k, uint64_t di
     std::memcpy(line + 16, "        marked:", 15);
     format_k_field(marked_k, line + 31);
   }
-  put_title(program, w, line, kReverse, 22);
+  put_title(program, w, line, kReverse, kWindowBottomRow);
 }
 
 // The current window's totals from its sums: its marked total and the disk
@@ -87,7 +81,7 @@ void draw_status_rows(Program& program, uint64_t dir_size_k) {
   write_status_line(program, w, dir_size_k, header.disk_left_k, header.marked_k[w]);
   DirWindow& other = other_window_record(program);
   if (other.drive == current_window_record(program).drive)
-    write_status_line(program, 3 - w, other.dir_size.value(), header.disk_left_k, header.marked_k[3 - w]);
+    write_status_line(program, other_window(w), other.dir_size.value(), header.disk_left_k, header.marked_k[other_window(w)]);
 }
 
 }  // namespace
@@ -137,7 +131,7 @@ void forget_table_totals(Program& program, PoolRef table) {
 
 bool read_disk_space(Program& program, uint16_t drive, DiskSpace& disk_space) {
   DiskFree result;
-  if (!dos_disk_free(program.dos, drive_number(drive), result)) return false;
+  if (!dos_disk_free(program.dos, drive_number_of(drive), result)) return false;
   disk_space.total_clusters.set(result.total_clusters);
   disk_space.free_clusters.set(result.free_clusters);
   disk_space.bytes_per_cluster = result.sectors_per_cluster * result.bytes_per_sector;
@@ -149,7 +143,7 @@ void read_volume_label(Program& program, uint16_t drive, char* label) {
   fcb[0] = 0xFF;
   std::memset(fcb + 1, 0x20, 5);
   fcb[6] = kAttrLabel;
-  fcb[7] = drive_number(drive);
+  fcb[7] = drive_number_of(drive);
   std::memset(fcb + 8, '?', 11);
   label[0] = '\0';
   if (dos_fcb_find_first(program.dos, fcb) != 0) return;

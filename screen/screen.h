@@ -20,7 +20,21 @@ struct ScreenWindow {
 };
 
 constexpr int kScreenWindows = 6;
+constexpr int kLeftWindow = 1;         ///< the left directory window
+constexpr int kRightWindow = 2;        ///< the right directory window
 constexpr int kMessageWindow = 3;      ///< rows 23 and 24: the command menu and the dialogue
+/// The directory window beside `window`.
+constexpr int other_window(int window) { return kLeftWindow + kRightWindow - window; }
+
+/// The screen's layout: the directory windows (or a dump) over rows 0 to 22,
+/// the left one in columns 0 to 38, the right one in 41 to 79; the message
+/// window on rows 23 and 24 across all 80 columns.
+constexpr int kWindowBottomRow = 22;
+constexpr int kLeftWindowRightColumn = 38;
+constexpr int kRightWindowLeftColumn = 41;
+constexpr int kMessageTopRow = 23;
+constexpr int kBottomRow = 24;
+constexpr int kRightColumn = 79;
 constexpr int kDefaultAttribute = -1;  ///< put_char: use the window attribute
 constexpr int kDefaultBackground = -1; ///< put_char: 10h on colour, 00h on monochrome
 

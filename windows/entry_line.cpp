@@ -31,13 +31,14 @@ char* format_entry_line(const DirEntry& entry, char* line, const DiskSpace& disk
     format_size_k(entry.size.value(), disk_space, line + 13);
     line[19] = ' ';
   }
-  put_number(line + 20, 2, (entry.date >> 5) & 0x0F, false);
-  put_number(line + 22, 2, entry.date & 0x1F, false);
-  put_number(line + 24, 2, (80 + (entry.date >> 9)) % 100, false);
+  DosStampFields stamp = dos_stamp_fields(entry.date, entry.time);
+  put_number(line + 20, 2, stamp.month, false);
+  put_number(line + 22, 2, stamp.day, false);
+  put_number(line + 24, 2, stamp.year % 100, false);
   line[26] = ' ';
-  put_number(line + 27, 2, entry.time >> 11, true);
+  put_number(line + 27, 2, stamp.hour, true);
   line[29] = ':';
-  put_number(line + 30, 2, (entry.time >> 5) & 0x3F, false);
+  put_number(line + 30, 2, stamp.minute, false);
   line[32] = (entry.attribute & kAttrSystem) != 0 ? 'S' : ' ';
   line[33] = (entry.attribute & kAttrHidden) != 0 ? 'H' : ' ';
   line[34] = (entry.attribute & kAttrReadOnly) != 0 ? 'R' : ' ';

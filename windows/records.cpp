@@ -49,7 +49,7 @@ DirWindow& window_record(Program& program, int window) {
 
 DirWindow& current_window_record(Program& program) { return window_record(program, program.windows.current_window); }
 
-DirWindow& other_window_record(Program& program) { return window_record(program, 3 - program.windows.current_window); }
+DirWindow& other_window_record(Program& program) { return window_record(program, other_window(program.windows.current_window)); }
 
 DirEntry* cursor_entry(Program& program) {
   const DirWindow& window = current_window_record(program);

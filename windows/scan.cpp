@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/letters.h"
 #include "core/program.h"
 #include "screen/dialogue.h"
 
@@ -17,7 +18,6 @@ uint32_t read_little_endian(const uint8_t* bytes, int count) {
   return value;
 }
 
-char upper_case(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Copies at most `room` characters of text up to `end` (exclusive) or its NUL.
 void copy_part(char* out, int room, const char* text, const char* end) {
@@ -59,16 +59,16 @@ void take_find_result(const uint8_t* area, DirEntry& entry) {
 }  // namespace
 
 bool get_current_directory(Program& program, PathText& path, char drive) {
-  char letter = drive == 0 ? static_cast<char>('A' + dos_current_drive(program.dos)) : upper_case(drive);
+  char letter = drive == 0 ? drive_letter(dos_current_drive(program.dos)) : ascii_upper(drive);
   path = PathText{};
   const char root[] = {letter, ':', '\\', '\0'};
   append_text(path, root);
   // DOS 47h gives at most 64 bytes with its NUL: with the root and the closing backslash, a path block.
   static_assert(3 + 64 + 1 <= kPathBlock);
-  if (!dos_current_directory(program.dos, static_cast<uint8_t>(letter - 'A' + 1), path.bytes + 3)) return false;
+  if (!dos_current_directory(program.dos, drive_number(letter), path.bytes + 3)) return false;
   size_t length = std::strlen(path.bytes);
   if (length > 3) append_text(path, "\\");
-  for (char* c = path.bytes + 3; *c != '\0'; ++c) *c = upper_case(*c);
+  upper_case_letters(path.bytes + 3);
   return true;
 }
 

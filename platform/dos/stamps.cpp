@@ -1,5 +1,7 @@
 #include "platform/dos/stamps.h"
 
+#include "platform/dos.h"
+
 void dos_stamp(int64_t seconds, uint16_t& date, uint16_t& time) {
   time_t t = static_cast<time_t>(seconds);
   struct tm local;
@@ -18,13 +20,14 @@ void dos_stamp(int64_t seconds, uint16_t& date, uint16_t& time) {
 }
 
 bool host_time(uint16_t date, uint16_t time, time_t& seconds) {
+  DosStampFields fields = dos_stamp_fields(date, time);
   struct tm local = {};
-  local.tm_year = 80 + (date >> 9);
-  local.tm_mon = ((date >> 5) & 15) - 1;
-  local.tm_mday = date & 31;
-  local.tm_hour = time >> 11;
-  local.tm_min = (time >> 5) & 63;
-  local.tm_sec = (time & 31) * 2;
+  local.tm_year = fields.year - 1900;
+  local.tm_mon = fields.month - 1;
+  local.tm_mday = fields.day;
+  local.tm_hour = fields.hour;
+  local.tm_min = fields.minute;
+  local.tm_sec = fields.second;
   local.tm_isdst = -1;
   seconds = mktime(&local);
   return seconds != static_cast<time_t>(-1);
