@@ -65,4 +65,30 @@ TEST(EntryInfo, ALinkShowsItsTargetAndALongPathItsEnd) {
   EXPECT_NE(r.row23[79], ' ');  // cut to the 79 columns from column 1
 }
 
+// A host call that failed during the command before I is shown in place of
+// the facts: the host call, the host's reason and the DOS name; the next I,
+// and an I after another command, show the facts again.
+TEST(EntryInfo, AHostCallThatFailedJustBeforeIsShownOnce) {
+  struct Case {
+    std::vector<int> between;  // keys after the failed F10 and its message, before I
+    bool failure_shown;
+  };
+  for (const Case& c : {Case{{}, true}, Case{{'i', 'x'}, false}, Case{{kKeyDown, kKeyUp}, false}}) {
+    HostTree tree;
+    make_file(tree, "work/a.txt", 10);
+    auto machine = program_machine(tree, RunSetup{.start = "work"});
+    dos_inject_host_fault(machine->program.dos, {.call = HostCall::make_directory, .error = ENOSPC});
+    std::vector<int> keys = key_script({function_key(10), "NEW\r", 'x'});
+    keys.insert(keys.end(), c.between.begin(), c.between.end());
+    keys.insert(keys.end(), {'i', 'x', 'Q'});
+    ASSERT_EQ(run_keys(*machine, keys), 0);
+    const std::vector<Snapshot>& screens = machine->console.snapshots;
+    std::string row24 = row_text(screens[screens.size() - 2], 24);
+    std::string reason = " mkdirat: No space left on device - NEW  Press any key to continue";  // as F10 named it
+    EXPECT_EQ(row24.rfind(reason, 0) == 0, c.failure_shown) << row24;
+    EXPECT_EQ(row24.find(" drwx") != std::string::npos, !c.failure_shown) << row24;  // the cursor is on "."
+    EXPECT_NE(row_text(screens[screens.size() - 2], 23).find("/work"), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -191,6 +191,7 @@ void quit(Program& program) {
 void run_main_loop(Program& program) {
   for (;;) {
     KeyCode key = ascii_upper(read_key(program));
+    note_command_start(program);
     if (key == kKeyEsc) key = kKeyEscape;
     if (key == 'Q') break;
     if (key == kKeyEnter) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "commands/by_name.h"
+#include "commands/info.h"
 #include "core/pool.h"
 #include "core/startup.h"
 #include "platform/dos.h"
@@ -26,6 +27,7 @@ struct Program {
   WindowsState windows;
   HeaderState header;
   ByNameState by_name;
+  CommandKeys command_keys;
 };
 
 /// One run: the start-up, the first screen, then the main loop until Quit; the
