@@ -239,8 +239,9 @@ TEST(CopyCommand, AnEmptyWindowCopiesNothing) {
 }
 
 // The other window is read again only when it shows the destination: its marks
-// are cleared and its cursor is on its first entry, and it is drawn unless it
-// shows the help text; otherwise it stays as it was.
+// are cleared, and it is drawn with its cursor on its first entry unless it
+// shows the help text, under which its cursor stays where the listing had it;
+// otherwise it stays as it was.
 TEST(CopyCommand, TheOtherWindowIsReadAgainOnlyWhenItShowsTheDestination) {
   struct Case {
     const char* what;
@@ -250,7 +251,7 @@ TEST(CopyCommand, TheOtherWindowIsReadAgainOnlyWhenItShowsTheDestination) {
     uint16_t content;
   } cases[] = {
       {"the destination", {'c', 'a', 'y'}, "", 1, kListing},
-      {"the destination under the help text", {function_key(2), 'c', 'a', 'y'}, "", 1, kHelp},
+      {"the destination under the help text", {function_key(2), 'c', 'a', 'y'}, "", 2, kHelp},
       {"another directory", key_script({'c', 'a', 'n', "d:\\\r"}), "OLD.TXT", 2, kListing},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,5 @@
 #include "commands/execute.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "core/bounded_text.h"
@@ -9,6 +8,7 @@
 #include "core/main_loop.h"
 #include "core/program.h"
 #include "screen/dialogue.h"
+#include "windows/loading.h"
 #include "windows/scan.h"
 
 namespace {
@@ -54,18 +54,6 @@ PathVariable path_variable(Program& program) {
   if (right.entries == 0) return left;
   PathVariable both = left;
   return append_text(both, ";", path_text(program.pool, right.path)) ? both : left;
-}
-
-// A window's directory read again in place of its old reading. A table now
-// shorter than the old cursor index gets the cursor on its last entry, on the
-// row that keeps the page full.
-void read_again(Program& program, DirWindow& window) {
-  release_entries(program.pool, window.entries);
-  read_directory_listing(program, path_text(program.pool, window.path), window.entries);
-  int count = count_entries(program.pool, window.entries);
-  if (window.cursor_index <= count) return;
-  window.cursor_index = std::max(count, 1);
-  window.cursor_row = static_cast<int16_t>(std::clamp(count - 1, 0, static_cast<int>(window.last_row)));
 }
 
 }  // namespace
@@ -118,7 +106,7 @@ void rebuild_after_child(Program& program) {
   set_text_mode(program);
   for (int w = 1; w <= 2; ++w) {
     DirWindow& window = window_record(program, w);
-    if (window.entries != 0) read_again(program, window);
+    if (window.entries != 0) read_window_again(program, window);
   }
   redraw_screen(program);
 }

@@ -1,5 +1,7 @@
 #include "windows/loading.h"
 
+#include <algorithm>
+
 #include "commands/validate_path.h"
 #include "core/bounded_text.h"
 #include "core/program.h"
@@ -166,16 +168,18 @@ void free_entries(MemoryPool& pool, PoolRef table) {
   pool_release(pool, table);
 }
 
-void reread_window(Program& program) {
-  DirWindow& window = current_window_record(program);
+void read_window_again(Program& program, DirWindow& window) {
   release_entries(program.pool, window.entries);
   read_directory_listing(program, path_text(program.pool, window.path), window.entries);
+  int count = count_entries(program.pool, window.entries);
+  if (window.cursor_index <= count) return;
+  window.cursor_index = std::max(count, 1);
+  window.cursor_row = static_cast<int16_t>(std::clamp(count - 1, 0, static_cast<int>(window.last_row)));
+}
+
+void reread_window(Program& program) {
+  DirWindow& window = current_window_record(program);
+  read_window_again(program, window);
   refresh_window_header(program);
-  if (window.content == kListing) {
-    draw_window(program, window.entries, 1);
-  } else {
-    // Drawn later from its cursor, which must not point past the new list.
-    window.cursor_index = 1;
-    window.cursor_row = 0;
-  }
+  if (window.content == kListing) draw_window(program, window.entries, 1);
 }
