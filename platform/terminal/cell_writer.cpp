@@ -112,6 +112,7 @@ TerminalStrings terminal_strings() {
   s.cuf = terminal_string("cuf");
   s.cub = terminal_string("cub");
   s.cuf1 = terminal_string("cuf1");
+  s.cud1 = terminal_string("cud1");
   s.cub1 = terminal_string("cub1");
   s.cr = terminal_string("cr");
   s.el = terminal_string("el");
@@ -143,9 +144,13 @@ void move_pen(std::string& out, TerminalStrings& s, TerminalPen& pen, int row, i
     if (pen.row == row) {
       std::optional<std::string> along = along_row(s, pen.column, column);
       if (along) keep_shorter(best, *along);
-    } else if (!s.vpa.empty()) {
+    } else {
       std::optional<std::string> along = along_row(s, pen.column, column);
-      if (along) keep_shorter(best, with(s, Parameterised::vpa, row) + *along);
+      if (along && !s.vpa.empty()) keep_shorter(best, with(s, Parameterised::vpa, row) + *along);
+      // One row down, as a scrolled listing's rows are written: a line feed
+      // where cud1 is one keeps the column, the terminal's output translating
+      // no newline (ncurses' nonl), and never scrolls above the bottom row.
+      if (along && pen.row + 1 == row && !s.cud1.empty()) keep_shorter(best, s.cud1 + *along);
     }
   }
   out += *best;

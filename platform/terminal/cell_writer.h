@@ -13,7 +13,7 @@
 /// The strings of the terminal in use that the writer sends; empty where the
 /// entry has none.
 struct TerminalStrings {
-  std::string cup, hpa, vpa, cuf, cub, cuf1, cub1, cr, el;
+  std::string cup, hpa, vpa, cuf, cub, cuf1, cub1, cud1, cr, el;
   std::string setaf, setab, op, sgr0, sgr, bold, reverse, blink;
   bool moves_with_attributes = false;  ///< the cursor may move while attributes are on
   bool margin_wraps = false;           ///< a glyph in the last column moves the cursor on

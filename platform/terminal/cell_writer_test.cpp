@@ -91,4 +91,23 @@ TEST(CellWriter, TheCursorTakesTheShortestMove) {
   EXPECT_EQ(out, "x<goto4,78>");
 }
 
+// One row down is a line feed where the terminal has one for it, then the
+// move along the row; further down, or up, the row is named.
+TEST(CellWriter, OneRowDownTakesTheLineFeed) {
+  TerminalStrings strings = named_strings();
+  strings.cud1 = "v";
+  auto sent = [&strings](int from_row, int from_column, int row, int column) {
+    TerminalPen pen{true, from_row, from_column};
+    std::string out;
+    move_pen(out, strings, pen, row, column);
+    return out;
+  };
+  EXPECT_EQ(sent(3, 5, 4, 5), "v");
+  EXPECT_EQ(sent(3, 5, 4, 3), "v--");
+  EXPECT_EQ(sent(3, 30, 4, 3), "v|+++");
+  EXPECT_EQ(sent(3, 30, 4, 20), "v<col20>");
+  EXPECT_EQ(sent(3, 5, 5, 5), "<row5>");
+  EXPECT_EQ(sent(4, 5, 3, 5), "<row3>");
+}
+
 }  // namespace
