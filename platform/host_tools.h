@@ -41,6 +41,13 @@ inline void sync_without_waiting(DosServices& dos) {
   dos.host->calls.fsync = [](int) { return 0; };
   dos.host->calls.fdatasync = [](int) { return 0; };
 }
+/// The machine's syncs wait for the disk again, as the program's do; with
+/// `sync` false it makes none, as with --no-sync. For the benchmarks.
+inline void sync_as_the_program(DosServices& dos, bool sync) {
+  dos.host->calls.fsync = system_host_calls().fsync;
+  dos.host->calls.fdatasync = system_host_calls().fdatasync;
+  dos.host->sync = sync;
+}
 
 /// Output and exit status of a shell command.
 struct CommandResult {
