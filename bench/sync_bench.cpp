@@ -11,7 +11,6 @@
 #include <string>
 
 #include "commands/copy_engine.h"
-#include "platform/host_tools.h"
 #include "testing/harness.h"
 
 namespace fs = std::filesystem;
@@ -78,7 +77,7 @@ void BM_SyncCostBesideCpAndRsync(benchmark::State& state) {
     double before = synced + unsynced + cp + rsync;
     for (bool sync : {true, false}) {
       make_files(tree, c);
-      sync_as_the_program(program.dos, sync);
+      sync_as_the_program(*machine, sync);
       (sync ? synced : unsynced) += timed([&] { return engine_copies(program, c); }, ok);
     }
     make_files(tree, c);

@@ -43,7 +43,7 @@ inline void sync_without_waiting(DosServices& dos) {
 }
 /// The machine's syncs wait for the disk again, as the program's do; with
 /// `sync` false it makes none, as with --no-sync. For the benchmarks.
-inline void sync_as_the_program(DosServices& dos, bool sync) {
+inline void sync_waiting_for_the_disk(DosServices& dos, bool sync) {
   dos.host->calls.fsync = system_host_calls().fsync;
   dos.host->calls.fdatasync = system_host_calls().fdatasync;
   dos.host->sync = sync;

@@ -31,6 +31,8 @@ std::unique_ptr<Machine> dos_machine(const DosConfig& config) {
 
 }  // namespace
 
+void sync_as_the_program(Machine& machine, bool sync) { sync_waiting_for_the_disk(machine.program.dos, sync); }
+
 std::unique_ptr<Machine> bare_machine(uint32_t pool_bytes) {
   auto machine = std::make_unique<Machine>();
   Program& program = machine->program;
