@@ -59,7 +59,7 @@ std::string archive_record(const struct stat& st) {
 bool owner_may_write(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
 // Linux refuses user extended attributes on a file its owner may not write:
-// the owner's write permission is lifted for the moment of the change.
+// the owner's write permission is lent for the moment of the change.
 bool change_xattr(DosHost& host, const std::string& path, const char* name, const std::string* value) {
   auto apply = [&] {
     return value != nullptr ? host_setxattr(host, path.c_str(), name, value->data(), value->size(), 0) == 0
@@ -72,9 +72,12 @@ bool change_xattr(DosHost& host, const std::string& path, const char* name, cons
   if (host_fchmodat(host, AT_FDCWD, path.c_str(), (st.st_mode & 07777) | S_IWUSR, 0) != 0) return false;
   bool done = apply();
   int saved = errno;
-  host_fchmodat(host, AT_FDCWD, path.c_str(), st.st_mode & 07777, 0);
+  // The lent permission must not outlast the change: a refused take-back is
+  // tried once more, and one that still fails makes the change a failure.
+  bool taken_back = host_fchmodat(host, AT_FDCWD, path.c_str(), st.st_mode & 07777, 0) == 0 ||
+                    host_fchmodat(host, AT_FDCWD, path.c_str(), st.st_mode & 07777, 0) == 0;
   errno = saved;
-  return done;
+  return done && taken_back;
 }
 
 // The DOS attributes of an entry whose stat (links followed) is `st`, with
