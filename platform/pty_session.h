@@ -105,13 +105,16 @@ inline bool pty_type_and_wait(const PtySession& session, const std::string& keys
   return pty_type(session, keys) && pty_wait_for_key(session, sleeps);
 }
 
-/// Waits for the program to end, reading its output meanwhile; its exit status, -1 when it did not exit.
-inline int pty_finish(PtySession& session) {
+/// Waits for the program to end, reading its output meanwhile (a program still
+/// running after `limit` is killed); its exit status, -1 when it did not exit.
+inline int pty_finish(PtySession& session, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
   for (;;) {
     pty_drain(session);
     pid_t ended = waitpid(session.child, &status, WNOHANG);
     if (ended == session.child || ended < 0) break;
+    if (std::chrono::steady_clock::now() > deadline) kill(session.child, SIGKILL);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   close(session.master);
