@@ -107,8 +107,9 @@ TEST(DriveBoundary, ADirectoryExchangedWithALinkOutsideTouchesNothingOutside) {
     EXPECT_EQ(outside_state(tree.outside), before) << acted << " calls went through";
     // The race over, the directory in its place again: calls reach it as before.
     struct stat st;
-    if (lstat((tree.drive + "/SUB").c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    if (lstat((tree.drive + "/SUB").c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
       ASSERT_EQ(renameat2(AT_FDCWD, (tree.drive + "/SUB").c_str(), AT_FDCWD, (tree.drive + "/LINK").c_str(), RENAME_EXCHANGE), 0);
+    }
     EXPECT_TRUE(dos_make_directory(dos, "C:\\SUB\\AFTER"));
     EXPECT_TRUE(host_exists(tree.drive + "/SUB/AFTER"));
   }
@@ -134,7 +135,9 @@ TEST(DriveBoundary, ARootSwappedForALinkIsRefused) {
     DosServices& dos = machine->dos;
     ASSERT_TRUE(dos_find_first(dos, "C:\\*.*", 0x16));
     ASSERT_EQ(rename(drive.c_str(), (host.path + "/away").c_str()), 0);
-    if (link) ASSERT_EQ(symlink(outside.c_str(), drive.c_str()), 0);
+    if (link) {
+      ASSERT_EQ(symlink(outside.c_str(), drive.c_str()), 0);
+    }
     std::string before = outside_state(outside);
     uint16_t handle = 0;
     uint8_t attributes = 0;
