@@ -148,11 +148,11 @@ struct ScriptItem {
 std::vector<int> key_script(std::initializer_list<ScriptItem> items);
 /// The Down keys that bring the cursor from entry 1 to entry `index`, then `then`.
 std::vector<int> at_entry(int index, std::vector<int> then);
-/// Queues the keys and runs the whole program (start-up to Quit) on a program or
-/// drives machine; returns its exit code (130 when the keys ran out before Quit).
 /// The machine's syncs wait for the disk, as the program's do (the test
 /// machines' do not); with `sync` false it makes none, as with --no-sync.
 void sync_as_the_program(Machine& machine, bool sync);
+/// Queues the keys and runs the whole program (start-up to Quit) on a program or
+/// drives machine; returns its exit code (130 when the keys ran out before Quit).
 int run_keys(Machine& machine, const std::vector<int>& keys, const MemoryOptions& memory = {});
 
 // ---- Reading results: a run's state (runs.cpp), screens and their cells (screen_checks.cpp)

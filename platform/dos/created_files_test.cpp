@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 
 #include "platform/dos/dos_fixture.h"
 #include "platform/dos/host.h"
@@ -127,6 +129,34 @@ TEST(CreatedFiles, ACopyIsNoWiderThanItsSource) {
       struct stat st;
       ASSERT_EQ(stat((dir.path + "/SAVE/id_rsa").c_str(), &st), 0);
       EXPECT_EQ(st.st_mode & 07777, c.copy);
+    }
+  }
+}
+
+// Without unnamed files, a kill while a copy runs leaves its partial file
+// under the name the README gives it, and nothing else: an old file it was
+// to replace is whole, and no partial file stands under a user's name.
+TEST(CreatedFiles, AKillWithoutUnnamedFilesLeavesOnlyAPartialFile) {
+  for (bool replace : {true, false}) {
+    SCOPED_TRACE(replace ? "a replace" : "a new name");
+    TempDir dir;
+    if (replace) write_host_file(dir.path + "/OLD.TXT", "old");
+    pid_t child = fork();
+    if (child == 0) {
+      auto machine = machine_making(Making::named, dir.path);
+      uint16_t out = 0;
+      if (dos_create(machine->dos, "C:\\OLD.TXT", 0, out) && write_text(*machine, out, "half")) raise(SIGKILL);
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    std::vector<std::string> left = host_names(dir.path);
+    ASSERT_EQ(left.size(), replace ? 2u : 1u);
+    EXPECT_TRUE(is_partial(left.front())) << left.front();  // "." sorts before "O"
+    EXPECT_EQ(read_host_file(dir.path + "/" + left.front()), "half");
+    if (replace) {
+      EXPECT_EQ(read_host_file(dir.path + "/OLD.TXT"), "old");
     }
   }
 }
