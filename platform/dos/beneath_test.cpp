@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,8 +54,11 @@ struct RacedDrive {
 
 // Exchanges `a` and `b` in a loop until killed, as another program could.
 pid_t start_exchanging(const std::string& a, const std::string& b) {
+  pid_t parent = getpid();
   pid_t child = fork();
   if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never left running by a test that dies
+    if (getppid() != parent) _exit(0);
     for (;;) renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
   }
   return child;
