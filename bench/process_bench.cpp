@@ -101,7 +101,7 @@ BENCHMARK(BM_ProcessBesideTools)
 // The text dump paging a text file to its end beside `less` paging it page by
 // page: each in the pseudo-terminal with its keys typed ahead of it, a few
 // at a time as its output comes (the program: V, T, a Space for each full
-// page, then one at a time until the listing is back, and Q; `less -E`,
+// page, then Space and Q until it ends; `less -E`,
 // which ends at the file's end: Spaces), rounds
 // interleaved, medians. Both show every line of the file once, so the time per
 // line shown is the time over the file's lines.
@@ -116,15 +116,14 @@ void BM_TextDumpPagingBesideLess(benchmark::State& state) {
   std::vector<double> program_ms, less_ms;
   for (auto _ : state) {
     for (int round = 0; round < 3; ++round) {
+      // Past the full pages (lines / 20 is never more than the dump's waits)
+      // Space and Q at each output: a dump takes the Space and ignores Q, the
+      // listing's menu takes the Space and Q ends the program.
       size_t pages_left = lines / 20;
-      bool quit = false;
-      auto pages = [&pages_left, &quit](const std::string& recent) {
+      auto pages = [&pages_left](const std::string&) {
         size_t now = std::min<size_t>(pages_left, 16);
         pages_left -= now;
-        if (now > 0 || quit) return std::string(now, ' ');
-        // Past the full pages a Space at a time, until the listing is back.
-        quit = recent.find("Clear_marks") != std::string::npos;
-        return std::string(quit ? "Q" : " ");
+        return now > 0 ? std::string(now, ' ') : std::string(" Q");
       };
       TimedRun program = timed_run({BRIMSTAVE_BINARY, "--drive=C=" + root, root}, true, "VT", pages);
       TimedRun less = timed_run({"less", "-E", root + "/notes.txt"}, true, "", spaces);
