@@ -186,7 +186,8 @@ TEST(KilledForReal, AMoveBetweenFileSystemsKeepsItsSourceUnlessItsTargetIsWhole)
     write_file(pane.tree, "WORK/BIG.ISO", byte_pattern(kMoved, 5));
     fs::path target_dir = pane.tree.root / "TM";
     fs::create_directories(target_dir);
-    if (!mount_small_tmpfs(target_dir, "96m")) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    ScopedTmpfs tmpfs(target_dir, "96m");
+    if (!tmpfs.mounted) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
     std::string source = file_bytes(pane.tree.root / "WORK" / "BIG.ISO");
     Reads reads({pane.tree.root / "WORK" / "BIG.ISO"});
     start_command(pane, "TM", "Down Down m c", "Move C:\\WORK\\BIG.ISO to C:\\TM\\ ?");
@@ -197,6 +198,5 @@ TEST(KilledForReal, AMoveBetweenFileSystemsKeepsItsSourceUnlessItsTargetIsWhole)
     if (!target_whole) {
       EXPECT_EQ(file_bytes(pane.tree.root / "WORK" / "BIG.ISO"), source) << "the source went without a whole target";
     }
-    unmount_host_directory(target_dir);
   }
 }

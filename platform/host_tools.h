@@ -122,6 +122,18 @@ inline bool bind_read_only(const std::filesystem::path& dir) {
   return false;
 }
 inline void unmount_host_directory(const std::filesystem::path& dir) { umount2(dir.c_str(), MNT_DETACH); }
+/// A small tmpfs mounted on `dir` for the scope, where the host allows it (as
+/// root): unmounted at its end, also when an assertion ends the test early.
+struct ScopedTmpfs {
+  std::filesystem::path dir;
+  bool mounted;
+  ScopedTmpfs(const std::filesystem::path& at, const char* size) : dir(at), mounted(mount_small_tmpfs(at, size)) {}
+  ~ScopedTmpfs() {
+    if (mounted) unmount_host_directory(dir);
+  }
+  ScopedTmpfs(const ScopedTmpfs&) = delete;
+  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+};
 
 /// The process's soft limit on the size of the files it writes; set_ gives it a
 /// new one (the hard limit stays).

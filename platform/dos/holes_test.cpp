@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "platform/dos/dos_fixture.h"
 #include "platform/host_tools.h"
 
@@ -95,15 +97,14 @@ TEST(Holes, ASparseFileIsMovedWithItsHoles) {
     SCOPED_TRACE(mounted ? "onto a tmpfs" : "split file systems");
     TempDir dir;
     make_directories(dir, "TM");
-    if (mounted && !mount_small_tmpfs(dir.path + "/TM", "64m")) continue;
+    std::unique_ptr<ScopedTmpfs> tmpfs;
+    if (mounted && !(tmpfs = std::make_unique<ScopedTmpfs>(dir.path + "/TM", "64m"))->mounted) continue;
     make_sparse(dir.path + "/SRC/FIVE.BIN");
     auto machine = start_machine(drive_config(dir.path));
     machine->dos.faults.split_file_systems = !mounted;
     EXPECT_TRUE(dos_rename(machine->dos, "C:\\SRC\\FIVE.BIN", "C:\\TM\\FIVE.BIN"));
     EXPECT_FALSE(host_exists(dir.path + "/SRC/FIVE.BIN"));
     expect_sparse_copy(dir.path + "/TM/FIVE.BIN");
-    machine.reset();
-    if (mounted) unmount_host_directory(dir.path + "/TM");
   }
 }
 

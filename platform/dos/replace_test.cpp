@@ -261,10 +261,11 @@ TEST(DosReplace, NoRoomForTheNewFileRefusesTheReplace) {
     SCOPED_TRACE(mounted ? "tmpfs without inodes" : "the host table refusing");
     TempDir dir;
     std::string drive = dir.path;
+    std::unique_ptr<ScopedTmpfs> tmpfs;
     if (mounted) {
       drive = dir.path + "/small";
       mkdir(drive.c_str(), 0755);
-      if (!mount_small_tmpfs(drive, "1m,nr_inodes=8")) continue;
+      if (!(tmpfs = std::make_unique<ScopedTmpfs>(drive, "1m,nr_inodes=8"))->mounted) continue;
     }
     write_host_file(drive + "/OLD.TXT", "old contents");
     for (int i = 0; mounted && i < 16; ++i) write_host_file(drive + "/fill" + std::to_string(i), "");
@@ -285,8 +286,6 @@ TEST(DosReplace, NoRoomForTheNewFileRefusesTheReplace) {
     uint16_t out = 0;
     EXPECT_FALSE(dos_create(machine->dos, "C:\\OLD.TXT", 0, out));
     EXPECT_EQ(read_host_file(drive + "/OLD.TXT"), "old contents");
-    machine.reset();
-    if (mounted) unmount_host_directory(drive);
   }
 }
 
