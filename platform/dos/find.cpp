@@ -56,11 +56,16 @@ void show(FoundName& found, const struct stat& st) {
   found.mtime_sec = st.st_mtim.tv_sec;
 }
 
-// A candidate while the search begins: its host name (empty for "." and "..")
-// and, where the listing's reading looked at it, what it found.
-struct Candidate {
-  NameText host;
-  const HostFacts* seen = nullptr;
+// A candidate while the search begins: the number of its entry in the
+// directory's table, or one of these.
+constexpr uint32_t kDots = UINT32_MAX;       // "." or ".."
+constexpr uint32_t kPathsOwn = UINT32_MAX - 1;  // the one entry a name without wildcards found
+
+// Where the candidates' host names are.
+struct Candidates {
+  std::vector<uint32_t> entries;
+  const NameTable* table = nullptr;
+  std::string_view paths_own;  ///< the host name of kPathsOwn
 };
 
 // "." or "..": looked at by path, as the directory of the DOS path it stands for.
@@ -84,14 +89,16 @@ void look_at_dots(const DosHost& host, const FindState& find, FoundName& found) 
 // when the listing's own look is at hand), the stored attributes where the entry
 // can keep them, and a link followed by path while it stays on the drive.
 void look_at_entry_of(const DosHost& host, const FindState& find, EntryAttributeReader& reader,
-                      const Candidate& candidate, FoundName& found) {
-  const std::string name = candidate.host;
+                      const Candidates& candidates, uint32_t entry, FoundName& found) {
+  const NameTable* table = candidates.table;
+  const std::string name(entry == kPathsOwn ? candidates.paths_own : std::string_view(table->entries[entry].host));
   bool dot_name = name[0] == '.';
   uint8_t special = kAttrSystem | (dot_name ? kAttrHidden : 0);
   HostFacts facts;
-  bool looked = candidate.seen != nullptr;
+  // Looked at by the listing's own reading?
+  bool looked = entry != kPathsOwn && entry < table->facts.size() && table->facts[entry].mode != 0;
   if (looked) {
-    facts = *candidate.seen;
+    facts = table->facts[entry];
   } else {
     int64_t birth_sec = 0;
     uint32_t birth_nsec = 0;
@@ -126,7 +133,7 @@ void look_at_entry_of(const DosHost& host, const FindState& find, EntryAttribute
 }
 
 // Looks at every candidate while the searched directory is held open.
-void look_at_candidates(const DosHost& host, FindState& find, const std::vector<Candidate>& candidates) {
+void look_at_candidates(const DosHost& host, FindState& find, const Candidates& candidates) {
   int dir_fd = host.calls.openat(AT_FDCWD, find.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
   in_slices(find.names.size(), [&](size_t begin, size_t end) {
     EntryAttributeReader reader;
@@ -134,8 +141,9 @@ void look_at_candidates(const DosHost& host, FindState& find, const std::vector<
     reader.dir = find.host_dir;
     reader.dir_fd = dir_fd;
     for (size_t i = begin; i < end; ++i) {
-      if (candidates[i].host.empty()) look_at_dots(host, find, find.names[i]);
-      else look_at_entry_of(host, find, reader, candidates[i], find.names[i]);
+      uint32_t entry = candidates.entries[i];
+      if (entry == kDots) look_at_dots(host, find, find.names[i]);
+      else look_at_entry_of(host, find, reader, candidates, entry, find.names[i]);
     }
   });
   if (dir_fd >= 0) host.calls.close(dir_fd);
@@ -178,36 +186,43 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
   find.host_dir = path.host_dir;
   find.mask = mask;
   // Only the names the pattern matches are looked at.
-  std::vector<Candidate> candidates;
-  auto add = [&](std::string_view host_name, std::string_view dos_name, const HostFacts* seen) {
+  Candidates candidates;
+  auto add = [&](uint32_t entry, std::string_view dos_name) {
     if (!pattern_matches(find.pattern, dos_name)) return;
-    candidates.push_back({host_name, seen});
+    candidates.entries.push_back(entry);
     find.names.emplace_back();
     std::memcpy(find.names.back().dos, dos_name.data(), std::min<size_t>(12, dos_name.size()));
   };
   if (path.names.size() > 1) {
     std::vector<std::string> parent(path.names.begin(), path.names.end() - 2);
     if (!host_directory(host, path.drive, parent, find.parent_dir)) return false;
-    add("", ".", nullptr);
-    add("", "..", nullptr);
+    add(kDots, ".");
+    add(kDots, "..");
   }
   if (find.pattern.wild) {
     host.created_name = CreatedName{};  // a listing: every name is the listed entry's again
     find.listing = std::all_of(std::begin(find.pattern.field), std::end(find.pattern.field), [](char c) { return c == '?'; });
     NameTable* table = directory_names(host.names, path.host_dir, true);
     if (table == nullptr) return false;
-    for (size_t i = 0; i < table->entries.size(); ++i) {
+    candidates.table = table;
+    candidates.entries.reserve(table->entries.size() + 2);
+    find.names.reserve(table->entries.size() + 2);
+    for (uint32_t i = 0; i < table->entries.size(); ++i) {
       const NameEntry& entry = table->entries[i];
-      bool seen = i < table->facts.size() && table->facts[i].mode != 0;  // looked at by this very reading
-      if (!entry.gone && !entry.host.empty()) add(entry.host, entry.dos, seen ? &table->facts[i] : nullptr);
+      if (!entry.gone && !entry.host.empty()) add(i, entry.dos);
     }
     look_at_candidates(host, find, candidates);
     std::vector<HostFacts>().swap(table->facts);  // taken: the next listing reads the directory again
   } else {
     apply_created_name(host, path);
     const NameEntry* entry = path.found ? nullptr : find_dos_name(host.names, path.host_dir, path.names.back());
-    if (path.found) add(path.host_name, path.names.back(), nullptr);
-    if (entry != nullptr) add(entry->host, entry->dos, nullptr);
+    if (path.found) {
+      candidates.paths_own = path.host_name;
+      add(kPathsOwn, path.names.back());
+    } else if (entry != nullptr) {
+      candidates.paths_own = entry->host;
+      add(kPathsOwn, entry->dos);
+    }
     look_at_candidates(host, find, candidates);
   }
   find.active = true;

@@ -15,16 +15,17 @@ uint32_t hash_of(std::string_view name) { return static_cast<uint32_t>(std::hash
 
 NameText name_of(const NameIndex& index, uint32_t entry) { return (*index.entries)[entry].*index.name; }
 
-size_t slots_for(size_t count) {
-  size_t slots = 16;
-  while (slots * 3 < count * 4) slots *= 2;
-  return slots;
-}
+// Room for `count` entries at most three quarters full.
+size_t slots_for(size_t count) { return std::max<size_t>(16, count + count / 3 + 1); }
+
+// The slot a hash belongs in, for a table of any size.
+size_t home(const NameIndex& index, uint32_t hash) { return (uint64_t{hash} * index.slots.size()) >> 32; }
+
+size_t next(const NameIndex& index, size_t at) { return at + 1 == index.slots.size() ? 0 : at + 1; }
 
 void place(NameIndex& index, NameIndex::Slot slot) {
-  size_t mask = index.slots.size() - 1;
-  size_t at = slot.first & mask;
-  while (index.slots[at].second != NameIndex::kEmpty) at = (at + 1) & mask;
+  size_t at = home(index, slot.first);
+  while (index.slots[at].second != NameIndex::kEmpty) at = next(index, at);
   index.slots[at] = slot;
 }
 
@@ -58,33 +59,31 @@ NameText keep_name(NameArena& arena, std::string_view name) {
 const NameIndex::Slot* NameIndex::find(std::string_view key) const {
   if (slots.empty()) return nullptr;
   uint32_t hash = hash_of(key);
-  size_t mask = slots.size() - 1;
-  for (size_t at = hash & mask; slots[at].second != kEmpty; at = (at + 1) & mask)
+  for (size_t at = home(*this, hash); slots[at].second != kEmpty; at = next(*this, at))
     if (slots[at].first == hash && name_of(*this, slots[at].second) == key) return &slots[at];
   return nullptr;
 }
 
 void index_insert(NameIndex& index, uint32_t entry) {
-  if ((index.count + 1) * 4 > index.slots.size() * 3) resize(index, slots_for(index.count + 1) * 2);
+  if ((index.count + 1) * 4 > index.slots.size() * 3) resize(index, 2 * slots_for(index.count + 1));
   place(index, {hash_of(name_of(index, entry)), entry});
   ++index.count;
 }
 
 void index_erase(NameIndex& index, uint32_t entry) {
   if (index.slots.empty()) return;
-  size_t mask = index.slots.size() - 1;
-  size_t at = hash_of(name_of(index, entry)) & mask;
+  size_t at = home(index, hash_of(name_of(index, entry)));
   while (index.slots[at].second != entry) {
     if (index.slots[at].second == NameIndex::kEmpty) return;
-    at = (at + 1) & mask;
+    at = next(index, at);
   }
   // Linear probing: the slots after the hole that would no longer be reached move back into it.
-  for (size_t next = (at + 1) & mask; index.slots[next].second != NameIndex::kEmpty; next = (next + 1) & mask) {
-    size_t home = index.slots[next].first & mask;
-    bool reached_past_hole = at <= next ? (home <= at || home > next) : (home <= at && home > next);
+  for (size_t later = next(index, at); index.slots[later].second != NameIndex::kEmpty; later = next(index, later)) {
+    size_t own = home(index, index.slots[later].first);
+    bool reached_past_hole = at <= later ? (own <= at || own > later) : (own <= at && own > later);
     if (!reached_past_hole) continue;
-    index.slots[at] = index.slots[next];
-    at = next;
+    index.slots[at] = index.slots[later];
+    at = later;
   }
   index.slots[at] = {0, NameIndex::kEmpty};
   --index.count;
@@ -93,7 +92,7 @@ void index_erase(NameIndex& index, uint32_t entry) {
 void index_rebuild(NameIndex& index) {
   size_t count = 0;
   for (const NameEntry& entry : *index.entries) count += !(entry.*index.name).empty();
-  index.slots.assign(slots_for(count), {0, NameIndex::kEmpty});
+  std::vector<NameIndex::Slot>(slots_for(count), {0, NameIndex::kEmpty}).swap(index.slots);  // no larger than it needs
   index.count = 0;
   for (uint32_t i = 0; i < index.entries->size(); ++i)
     if (!name_of(index, i).empty()) {

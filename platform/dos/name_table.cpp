@@ -83,21 +83,28 @@ bool read_directory(NameTables& tables, NameTable& table, const std::string& dir
   uint32_t known = static_cast<uint32_t>(table.entries.size());
   std::vector<bool> seen(known, false);
   std::vector<uint32_t> looked;  // newcomers and host names that came back
+  std::vector<NameText> newcomers;
   while (struct dirent* d = calls.readdir(handle)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
     if (const NameIndex::Slot* slot = table.by_host.find(d->d_name)) {
       uint32_t i = slot->second;
-      if (i >= known || seen[i]) continue;  // a name the reading gave twice
+      if (seen[i]) continue;  // a name the reading gave twice
       seen[i] = true;
       if (table.entries[i].gone) looked.push_back(i);
       table.entries[i].gone = false;
       continue;
     }
+    newcomers.push_back(keep_name(table.arena, d->d_name));
+  }
+  table.entries.reserve(table.entries.size() + newcomers.size());  // no more than the entries take
+  for (NameText name : newcomers) {
+    if (table.by_host.find(name) != nullptr) continue;  // a newcomer the reading gave twice
     uint32_t i = static_cast<uint32_t>(table.entries.size());
-    table.entries.push_back(NameEntry{keep_name(table.arena, d->d_name), {}});
+    table.entries.push_back(NameEntry{name, {}});
     index_insert(table.by_host, i);
     looked.push_back(i);
   }
+  std::vector<NameText>().swap(newcomers);
   for (uint32_t i = 0; i < known; ++i)
     if (!seen[i] && !table.entries[i].host.empty()) table.entries[i].gone = true;
   give_back_reservations(tables, table);

@@ -15,11 +15,11 @@
 
 /// What one look at a host entry (its links not followed) tells a listing.
 struct HostFacts {
-  uint32_t mode = 0;
   uint64_t size = 0;
   int64_t mtime_sec = 0;
-  uint32_t mtime_nsec = 0;
   uint64_t device = 0;
+  uint32_t mode = 0;
+  uint32_t mtime_nsec = 0;
 };
 
 /// A name held in a table's arena: a view of its bytes (a NUL follows them, so
@@ -59,7 +59,7 @@ struct NameIndex {
   static constexpr uint32_t kEmpty = UINT32_MAX;  ///< the entry number of an empty slot
   const std::vector<NameEntry>* entries;
   NameText NameEntry::*name;
-  std::vector<Slot> slots;  ///< a power of two of them, at most three quarters used
+  std::vector<Slot> slots;  ///< at most three quarters used
   size_t count = 0;
   /// The slot of the entry of that name; end() when there is none.
   const Slot* find(std::string_view key) const;
