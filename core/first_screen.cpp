@@ -95,7 +95,7 @@ void open_screen_windows(Program& program) {
   open_window(program, kMessageWindow, kNormal, kMessageTopRow, 0, kBottomRow, kRightColumn, false);
 }
 
-bool run_first_screen(Program& program) {
+FirstScreen run_first_screen(Program& program) {
   program.screen.colour_flag = detect_colour_display(program);
   if (tail_asks_monochrome(program.startup)) program.screen.colour_flag = false;
   init_command_labels(program);
@@ -109,12 +109,15 @@ bool run_first_screen(Program& program) {
   bool screen_records = allocate_screen_windows(program);
   PoolRef path = pool_allocate(program.pool, kPathBlock);
   PoolRef table = new_entry_table(program.pool);
-  if (!window_records_made(program) || !screen_records || path == 0 || table == 0) {
+  auto give_back = [&program, path, table] {
     pool_release(program.pool, path);
     pool_release(program.pool, table);
     release_start_records(program);
+  };
+  if (!window_records_made(program) || !screen_records || path == 0 || table == 0) {
+    give_back();
     report_unreadable_start(program, true);
-    return false;
+    return FirstScreen::no_entries;
   }
   PathText current;
   get_current_directory(program, current);
@@ -124,11 +127,13 @@ bool run_first_screen(Program& program) {
 
   bool read = read_directory_listing(program, path_buffer, table);
   if (count_entries(program.pool, table) == 0) {
-    pool_release(program.pool, path);
-    pool_release(program.pool, table);
-    release_start_records(program);
+    give_back();
     report_unreadable_start(program, !read);
-    return false;
+    return FirstScreen::no_entries;
+  }
+  if (!dos_open_screen(program.dos)) {
+    give_back();
+    return FirstScreen::no_terminal;
   }
 
   DirWindow& left = window_record(program, 1);
@@ -155,7 +160,7 @@ bool run_first_screen(Program& program) {
   show_menu(program, program.startup.main_menu);
   place_cursor(program, 1);
   show_second_directory(program);
-  return true;
+  return FirstScreen::shown;
 }
 
 void redraw_screen(Program& program) {

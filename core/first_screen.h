@@ -2,10 +2,17 @@
 
 struct Program;
 
+/// How the first screen came out.
+enum class FirstScreen {
+  shown,
+  no_entries,   ///< the directory gave none, or the pool no records: the console said so
+  no_terminal,  ///< nothing can show a screen: standard error said why
+};
+
 /// Chooses colour or monochrome, creates the windows, reads the current
-/// directory and draws the first screen. False when the directory gave no
-/// entries: the console then says so, no screen exists and the main loop must not run.
-bool run_first_screen(Program& program);
+/// directory and draws the first screen. Unless it was shown no screen
+/// exists and the main loop must not run.
+FirstScreen run_first_screen(Program& program);
 /// Rebuilds the whole screen from the window records: the redraw keys, and the
 /// one rebuild of the two-window screen after a dump or a child program.
 void redraw_screen(Program& program);

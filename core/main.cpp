@@ -30,15 +30,15 @@ int main(int argc, char** argv) {
   std::string error;
   if (!parse_host_options(argc, argv, options, error)) {
     report_start_failure(error);
-    return 2;
+    return kExitUsage;
   }
   if (options.show_help) {
     std::fputs(host_usage(), stdout);
-    return 0;
+    return kExitOrdinary;
   }
   if (options.show_version) {
     std::fputs(host_version(), stdout);
-    return 0;
+    return kExitOrdinary;
   }
 
   std::unique_ptr<Console> console = make_terminal_console();
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   config.host_second_dir = options.second_dir;
   if (!dos_start(program.dos, config, *console, program.video, error)) {
     report_start_failure(error);
-    return 2;
+    return kExitUsage;
   }
   dos_set_command_tail(program.dos, options.command_tail);
   // Without a memory option the pool grows as the host's large directories need.
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   bool has_window = program.windows.window_table[program.windows.current_window] != 0;
   if (!options.last_dir_file.empty() && has_window && !write_last_directory(program, options.last_dir_file)) {
     report_start_failure("cannot write the last directory to " + options.last_dir_file);
-    return 1;
+    return kExitFailed;
   }
   return status;
 }

@@ -4,6 +4,12 @@
 #include "core/main_loop.h"
 
 int run_program(Program& program, const MemoryOptions& memory) {
-  if (start_up(program, memory) && run_first_screen(program)) run_main_loop(program);
-  return 0;
+  if (!start_up(program, memory)) return kExitFailed;
+  switch (run_first_screen(program)) {
+    case FirstScreen::no_entries: return kExitOrdinary;
+    case FirstScreen::no_terminal: return kExitUsage;
+    case FirstScreen::shown: break;
+  }
+  run_main_loop(program);
+  return kExitOrdinary;
 }

@@ -31,5 +31,7 @@ struct Program {
 };
 
 /// One run: the start-up, the first screen, then the main loop until Quit; the
-/// loop runs only when both before it did. Returns the exit code (always 0).
+/// loop runs only when both before it did. Returns the exit status:
+/// kExitFailed for a start refused for memory, kExitUsage when no terminal
+/// can show the screen, else kExitOrdinary.
 int run_program(Program& program, const MemoryOptions& memory);

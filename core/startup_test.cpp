@@ -18,7 +18,7 @@ TEST(Startup, TooSmallAPoolEndsWithTheTwoMessages) {
     HostTree tree;
     make_file(tree, "a.txt", 1);
     auto machine = program_machine(tree, RunSetup{.memory_bytes = c.memory_bytes});
-    EXPECT_EQ(run_keys(*machine, {'Q'}, MemoryOptions{c.pool_bytes}), 0);
+    EXPECT_EQ(run_keys(*machine, {'Q'}, MemoryOptions{c.pool_bytes}), 1);  // a refused start is no success
     EXPECT_EQ(machine->console.console_output, kMemoryMessages);
     EXPECT_TRUE(machine->console.snapshots.empty());
   }

@@ -5,6 +5,14 @@
 
 #include "platform/video.h"
 
+/// The program's exit statuses, one table for every way it ends.
+enum ExitStatus : int {
+  kExitOrdinary = 0,  ///< Quit, or the start directory's console message
+  kExitFailed = 1,    ///< a start refused for memory, or the last directory not written
+  kExitUsage = 2,     ///< a host option, the terminal or a start directory refused
+  kExitBreak = 130,   ///< Ctrl-C or a terminating signal
+};
+
 /// A key as the PC keyboard delivers it: its character, or character 0 and the scan code.
 struct KeyPress {
   uint8_t ch = 0;
@@ -80,8 +88,12 @@ struct Console {
   virtual void reclaim_terminal() = 0;
   /// True once Ctrl-C, SIGTERM or SIGHUP has been noticed.
   virtual bool break_requested() = 0;
-  /// Ends the program with `status` (130 after Ctrl-C): restores the terminal and
-  /// leaves the process; the headless backend instead unwinds to its test runner.
+  /// Readies the terminal before the first screen is drawn; false, its reason
+  /// on standard error, when it cannot show one (the run then ends, kExitUsage).
+  virtual bool open_screen() { return true; }
+  /// Ends the program with `status` (kExitBreak after Ctrl-C): restores the
+  /// terminal and leaves the process, as DOS ends a program on Ctrl-Break; the
+  /// headless backend instead unwinds to its test runner.
   [[noreturn]] virtual void end_program(int status) = 0;
   /// Set by the DOS layer: the entry under the cursor as the host knows it,
   /// false when there is none; looked up only where a host line is shown.

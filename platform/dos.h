@@ -234,6 +234,8 @@ struct DosServices {
 
 /// Connects the services to the console they talk through and the screen it shows.
 void dos_connect(DosServices& dos, Console& console, const Video& video);
+/// Readies the console for the first screen (Console::open_screen); true without one.
+bool dos_open_screen(DosServices& dos);
 /// Connects the services (dos_connect) and sets up the machine: drives, current
 /// directories, environment, program prefix. False with a message in `error`
 /// when the configuration cannot be used.

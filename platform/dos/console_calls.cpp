@@ -29,9 +29,11 @@ void dos_break(DosServices& dos) {
     if (file.created) drop_created_file(*dos.host, file);
     file = OpenFile{};
   }
-  dos.console->end_program(130);
+  dos.console->end_program(kExitBreak);
   std::abort();  // end_program does not return
 }
+
+bool dos_open_screen(DosServices& dos) { return dos.console == nullptr || dos.console->open_screen(); }
 
 uint8_t dos_read_key(DosServices& dos) {
   DosHost& host = *dos.host;

@@ -211,13 +211,13 @@ TEST(ProgramEnd, QuitAndCtrlCLeaveACleanTerminal) {
 }
 
 // Before the screen exists the program writes to standard output only, so
-// the two messages are all of its output.
-TEST(ProgramStart, TooLittleMemoryPrintsTheTwoMessagesAndEndsWithStatus0) {
+// the two messages are all of its output; the refused start ends with status 1.
+TEST(ProgramStart, TooLittleMemoryPrintsTheTwoMessagesAndEndsWithStatus1) {
   HostTree tree;
   CommandResult result = run_command("cd " + shell_quoted(tree.root.string()) + " && " + BRIMSTAVE_BINARY +
                                      " --memory=21767 < /dev/null 2>&1");
   EXPECT_EQ(result.output, "Sorry, not enough memory to run.\r\nThis program requires, after loaded, 14k of free memory\r\n");
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
 }
 
 // In a terminal the program that cannot run leaves it as it was: the two
@@ -228,7 +228,7 @@ TEST(ProgramStart, TooLittleMemoryLeavesTheTerminalUntouched) {
   ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
   const std::string shown = "Sorry, not enough memory to run.\nThis program requires, after loaded, 14k of free memory\nended\n";
   EXPECT_EQ(pane.screen().rfind(shown, 0), 0u) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_EQ(pane.exit_status(), 1);
   expect_clean_terminal(pane);
 }
 

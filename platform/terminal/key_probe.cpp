@@ -24,6 +24,7 @@ bool is_q(int key_code) { return key_code == 'Q' || key_code == 'q'; }
 }  // namespace
 
 int run_key_probe(Console& console, Video& video) {
+  if (!console.open_screen()) return kExitUsage;
   bios_set_mode(video, 0x03);
   std::string title = kTitle;
   title.resize(kScreenColumns, ' ');
@@ -34,7 +35,7 @@ int run_key_probe(Console& console, Video& video) {
     bios_set_cursor(video, line, 0);
     KeyPress key;
     std::string not_a_key;
-    if (!console.wait_input(video, key, not_a_key)) console.end_program(130);
+    if (!console.wait_input(video, key, not_a_key)) return kExitBreak;
     int code = not_a_key.empty() ? key_code_of(key) : 0;
     if (line > kLastLine) {
       bios_scroll_up(video, 1, 0x07, kFirstLine, 0, kLastLine, kScreenColumns - 1);
@@ -42,7 +43,7 @@ int run_key_probe(Console& console, Video& video) {
     }
     std::string text = not_a_key.empty() ? "KeyCode " + std::to_string(code) + "  " + key_name(code) : not_a_key + "  not a key";
     write_text(video, line++, 0, text, 0x07);
-    if (is_q(code) && last_was_q) return 0;
+    if (is_q(code) && last_was_q) return kExitOrdinary;
     last_was_q = is_q(code);
   }
 }

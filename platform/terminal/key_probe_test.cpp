@@ -31,12 +31,7 @@ TEST(KeyProbeScreen, ListsKeysScrollingAtTheBottomUntilQTwice) {
 TEST(KeyProbeScreen, CtrlCEndsWithStatus130) {
   HeadlessConsole console;  // no keys: the headless console reports Ctrl-C
   Video video;
-  try {
-    run_key_probe(console, video);
-    FAIL() << "the probe returned";
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.status, 130);
-  }
+  EXPECT_EQ(run_key_probe(console, video), 130);
 }
 
 }  // namespace

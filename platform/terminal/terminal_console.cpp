@@ -27,6 +27,7 @@ long now_ms() {
 struct TerminalConsole final : Console {
   Terminal terminal;
   bool started = false;
+  bool start_failed = false;             // the terminal could not be set up; no screen shows
   ProgressThrottle progress;             // long work shows the screen at most every 100 ms
   bool handed_over = false;              // a child got the terminal; its screen still stands
   uint32_t handover_mode_sets = 0;       // the video's mode sets when it got it
@@ -35,15 +36,17 @@ struct TerminalConsole final : Console {
 
   // The terminal is set up on first use, so that console messages before the
   // screen exists (and a program that ends before it) leave it untouched.
-  void start() {
-    if (started) return;
+  // False, once said on standard error, when it cannot be.
+  bool start() {
+    if (started || start_failed) return started;
     std::string error;
-    if (!open_terminal(terminal, stdin, stdout, nullptr, error)) {
-      report_start_failure(error);
-      std::exit(2);
-    }
-    started = true;
+    start_failed = !open_terminal(terminal, stdin, stdout, nullptr, error);
+    if (start_failed) report_start_failure(error);
+    started = !start_failed;
+    return started;
   }
+
+  bool open_screen() override { return start(); }
 
   // True while the child's screen stands: from the hand-over until the
   // program sets a video mode for its own screen again.
@@ -79,7 +82,7 @@ struct TerminalConsole final : Console {
   bool wait_for(const Video& video, KeyPress& key, std::string& not_a_key, std::string* pasted) {
     if (break_signal() != 0) return false;
     if (child_screen(video)) return read_line_mode_key(terminal, video, key) == TerminalInput::key;
-    start();
+    if (!start()) return false;
     show(video);
     progress_shown(progress, now_ms());
     while (break_signal() == 0) {
@@ -154,8 +157,7 @@ struct TerminalConsole final : Console {
   }
 
   void show_progress(const Video& video) override {
-    if (child_screen(video) || !progress_due(progress, now_ms())) return;
-    start();
+    if (child_screen(video) || !progress_due(progress, now_ms()) || !start()) return;
     show_screen(terminal.display, video);
   }
 

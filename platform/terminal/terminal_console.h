@@ -13,5 +13,7 @@ std::unique_ptr<Console> make_terminal_console();
 /// monochrome adapter when it has no colours or NO_COLOR is set and not empty.
 uint16_t terminal_equipment_word();
 
-/// --keys: shows the KeyCode and name of each key pressed until Q is pressed twice.
+/// --keys: shows the KeyCode and name of each key pressed until Q is pressed
+/// twice; the exit status: kExitOrdinary then, kExitBreak after Ctrl-C or a
+/// signal, kExitUsage when the terminal cannot show the screen.
 int run_key_probe(Console& console, Video& video);
