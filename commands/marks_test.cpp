@@ -289,6 +289,7 @@ TEST(ChangeAttribute, ProtectAndHideOnTheHost) {
   Work w;
   fs::permissions(w.at("plain.txt"), fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
   ASSERT_TRUE(writable_by_unprivileged_user(w.at("plain.txt")));
+  mode_t old_mask = umask(002);  // the layer reads it as it starts
   w.run(at_entry(4, {kProtect, 'c'}));
   Program& program = w.program();
   EXPECT_FALSE(writable_by_unprivileged_user(w.at("plain.txt")));
@@ -302,7 +303,6 @@ TEST(ChangeAttribute, ProtectAndHideOnTheHost) {
     const char* stored;
     uint8_t attribute;
   };
-  mode_t old_mask = umask(002);
   for (const Step& step : {Step{kUnprotect, fs::perms(0664), "0x20", 0x20}, Step{kHide, fs::perms(0664), "0x22", 0x22},
                            Step{kUnhide, fs::perms(0664), "0x20", 0x20}}) {
     push_key(w.machine->console, 'c');

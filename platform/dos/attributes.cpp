@@ -192,7 +192,7 @@ bool write_attributes(DosHost& host, const std::string& path, uint8_t attributes
     if ((attributes & kAttrReadOnly) != 0) {
       mode &= ~static_cast<mode_t>(0222);
     } else if (!owner_may_write(st)) {
-      mode |= (0222 & ~process_umask()) | S_IWUSR;
+      mode |= (0222 & ~host.umask) | S_IWUSR;
     }
     if (mode != (st.st_mode & 07777) && host_fchmodat(host, AT_FDCWD, path.c_str(), mode, 0) != 0) return false;
     if (calls.fstatat(AT_FDCWD, path.c_str(), &st, 0) != 0) return false;

@@ -39,7 +39,7 @@ uint8_t read_entry_attributes(EntryAttributeReader& reader, const std::string& e
 bool write_attributes(DosHost& host, const std::string& path, uint8_t attributes, bool dot_name);
 /// A file created or written through the layer shows the archive bit again.
 void set_archive(DosHost& host, int fd);
-/// The process's umask, left as it is.
+/// The process's umask, left as it is; read once, at start (DosHost::umask).
 mode_t process_umask();
 /// True for a device node: it is the machine's, as DOS devices are, and no call
 /// deletes, renames or changes it (C: over "/" lists /dev).

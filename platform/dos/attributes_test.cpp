@@ -151,8 +151,8 @@ TEST(DosAttributes, ReadOnlyThroughPermissions) {
   write_host_file(file, "x");
   chmod(file.c_str(), 0664);
   mkdir((dir.path + "/sub").c_str(), 0755);
+  mode_t old_mask = umask(002);  // the layer reads it as it starts
   auto machine = start_machine(drive_config(dir.path));
-  mode_t old_mask = umask(002);
   ASSERT_TRUE(dos_set_attributes(machine->dos, "C:\\SHARED", 0x21));
   struct stat st;
   stat(file.c_str(), &st);

@@ -180,6 +180,9 @@ struct DosHost {
   CreatedName created_name;     ///< empty `host_name` when there is none
   std::vector<uint8_t> spare_held;  ///< a closed file's buffer of held bytes, empty
   bool sync = true;  ///< a file's data reaches the disk before a step that would otherwise lose one (replace.h)
+  /// The process's umask, read once at start: reading it sets it for a
+  /// moment, which no other thread may see.
+  mode_t umask = 022;
   /// The file the last create put under a new name, not synced: 4301h syncs it
   /// before it clears an archive bit (Backup records that a copy exists).
   std::string unsynced_path;

@@ -74,7 +74,7 @@ int open_apart(DosHost& host, const std::string& dir, mode_t mode, bool replace,
   fd = host_mkostemp(host, temp.data(), O_CLOEXEC);
   if (fd < 0) return -1;
   note_directory_changed(host.names, temp);
-  if (host_fchmod(host, fd, mode & ~process_umask()) != 0) {
+  if (host_fchmod(host, fd, mode & ~host.umask) != 0) {
     // it stays 0600, narrower than asked
   }
   file.placing = replace ? Placing::named_replace : Placing::named_new;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/dos/attributes.h"
 #include "platform/dos/beneath.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
@@ -220,6 +221,7 @@ bool dos_start(DosServices& dos, const DosConfig& config, Console& console, cons
   DosHost& host = *dos.host;
   host.host_environment = config.host_environment;
   host.sync = config.sync;
+  host.umask = process_umask();
   if (!open_trace(host, variable_value(host.host_environment, "BRIMSTAVE_TRACE"), error)) return false;
   if (!mount_drives(host, config, error)) return false;
   if (!choose_start(host, config.host_start_dir, error)) return false;
