@@ -52,17 +52,11 @@ uint64_t disk_left_k(const DiskSpace& disk) {
 }
 
 void write_status_line(Program& program, int w, uint64_t dir_size_k, uint64_t disk_left_k, uint64_t marked_k) {
-  char line[38];
-  std::memcpy(line, "dir. size:", 10);
-  format_k_field(dir_size_k, line + 10);
-  if (marked_k == 0) {
-    std::memcpy(line + 16, "     disk left:", 15);
-    format_k_field(disk_left_k, line + 31);
-  } else {
-    std::memcpy(line + 16, "        marked:", 15);
-    format_k_field(marked_k, line + 31);
-  }
-  put_title(program, w, line, kReverse, kWindowBottomRow);
+  BoundedText<38> line;
+  append_text(line, "dir. size:", format_k_field(dir_size_k).bytes);
+  if (marked_k == 0) append_text(line, "     disk left:", format_k_field(disk_left_k).bytes);
+  else append_text(line, "        marked:", format_k_field(marked_k).bytes);
+  put_title(program, w, line.bytes, kReverse, kWindowBottomRow);
 }
 
 // The current window's totals from its sums: its marked total and the disk
@@ -89,15 +83,14 @@ void draw_status_rows(Program& program, uint64_t dir_size_k) {
 void refresh_window_header(Program& program) {
   DirWindow& window = current_window_record(program);
   read_disk_space(program, window.drive, disk_space_of(program.pool, window));
-  char label[12];
-  read_volume_label(program, window.drive, label);
+  VolumeLabel label = read_volume_label(program, window.drive);
   uint64_t dir_size_k = apply_totals(program, current_totals(program));
   window.dir_size.set(dir_size_k);
-  if (label[0] == '\0') {
-    copy_text(label, sizeof label, "drive  ");
-    label[6] = static_cast<char>(window.drive);
+  if (label.bytes[0] == '\0') {
+    const char drive[] = {static_cast<char>(window.drive), '\0'};
+    append_text(label, "drive ", drive);
   }
-  put_title(program, program.windows.current_window, label, kBright, 0);
+  put_title(program, program.windows.current_window, label.bytes, kBright, 0);
   draw_status_rows(program, dir_size_k);
 }
 
@@ -138,17 +131,21 @@ bool read_disk_space(Program& program, uint16_t drive, DiskSpace& disk_space) {
   return true;
 }
 
-void read_volume_label(Program& program, uint16_t drive, char* label) {
+VolumeLabel read_volume_label(Program& program, uint16_t drive) {
+  VolumeLabel found;
+  char* label = found.bytes;
   uint8_t fcb[50] = {};
   fcb[0] = 0xFF;
   std::memset(fcb + 1, 0x20, 5);
   fcb[6] = kAttrLabel;
   fcb[7] = drive_number_of(drive);
   std::memset(fcb + 8, '?', 11);
-  label[0] = '\0';
-  if (dos_fcb_find_first(program.dos, fcb) != 0) return;
+  if (dos_fcb_find_first(program.dos, fcb) != 0) return found;
+  // The FCB's name field: 11 characters, blank-padded, no NUL.
+  static_assert(sizeof found.bytes == 11 + 1);
   std::memcpy(label, program.dos.transfer_area + 8, 11);
   int length = 11;
   while (length > 0 && label[length - 1] == ' ') --length;
   label[length] = '\0';
+  return found;
 }

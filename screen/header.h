@@ -38,5 +38,7 @@ void forget_entry_totals(Program& program, PoolRef table, const DirEntry& entry)
 void forget_table_totals(Program& program, PoolRef table);
 /// DOS 36h for a drive letter (0: default); false leaves the record unchanged.
 bool read_disk_space(Program& program, uint16_t drive, DiskSpace& disk_space);
-/// DOS 11h for the volume label into a 12-byte buffer; empty when there is none.
-void read_volume_label(Program& program, uint16_t drive, char* label);
+/// A volume label: up to 11 characters.
+using VolumeLabel = BoundedText<12>;
+/// DOS 11h for the volume label; empty when there is none.
+VolumeLabel read_volume_label(Program& program, uint16_t drive);

@@ -48,10 +48,9 @@ int entry_page_row(const DirWindow& window, int i) { return i - (window.cursor_i
 
 void draw_entry_line(Program& program, int row, const DirEntry& entry) {
   int w = program.windows.current_window;
-  char line[36];
   move_cursor(program, w, row, 2);
-  format_entry_line(entry, line, disk_space_of(program.pool, current_window_record(program)));
-  put_text(program, w, line, entry.display_attribute);
+  EntryLine line = format_entry_line(entry, disk_space_of(program.pool, current_window_record(program)));
+  put_text(program, w, line.bytes, entry.display_attribute);
 }
 
 void show_pointer(Program& program, int row) {

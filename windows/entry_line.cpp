@@ -22,13 +22,16 @@ void put_padded(char* out, int width, const char* text) {
 
 }  // namespace
 
-char* format_entry_line(const DirEntry& entry, char* line, const DiskSpace& disk_space) {
+EntryLine format_entry_line(const DirEntry& entry, const DiskSpace& disk_space) {
+  EntryLine text;
+  char* line = text.bytes;
   put_padded(line, 9, entry.name);
   put_padded(line + 9, 4, entry.extension);
   if ((entry.attribute & kAttrDirectory) != 0) {
     put_padded(line + 13, 7, "<DIR>");
   } else {
-    format_size_k(entry.size.value(), disk_space, line + 13);
+    KField size = format_size_k(entry.size.value(), disk_space);
+    for (int i = 0; i < 6; ++i) line[13 + i] = size.bytes[i];
     line[19] = ' ';
   }
   DosStampFields stamp = dos_stamp_fields(entry.date, entry.time);
@@ -43,10 +46,10 @@ char* format_entry_line(const DirEntry& entry, char* line, const DiskSpace& disk
   line[33] = (entry.attribute & kAttrHidden) != 0 ? 'H' : ' ';
   line[34] = (entry.attribute & kAttrReadOnly) != 0 ? 'R' : ' ';
   line[35] = '\0';
-  return line;
+  return text;
 }
 
-void format_size_k(uint64_t size, const DiskSpace& disk_space, char* out) {
+KField format_size_k(uint64_t size, const DiskSpace& disk_space) {
   uint64_t allocated = allocated_size(size, disk_space.bytes_per_cluster);
-  format_k_field((allocated + 1023) / 1024, out);
+  return format_k_field((allocated + 1023) / 1024);
 }

@@ -11,16 +11,13 @@ namespace {
 std::string entry_line(const DirEntry& entry, uint32_t cluster = 2048) {
   DiskSpace disk;
   disk.bytes_per_cluster = cluster;
-  char line[36];
-  return format_entry_line(entry, line, disk);
+  return format_entry_line(entry, disk).bytes;
 }
 
 std::string size_field(uint64_t size, uint32_t cluster) {
   DiskSpace disk;
   disk.bytes_per_cluster = cluster;
-  char out[7];
-  format_size_k(size, disk, out);
-  return out;
+  return format_size_k(size, disk).bytes;
 }
 
 }  // namespace

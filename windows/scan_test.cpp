@@ -62,9 +62,8 @@ Listing read_listing(Program& program, const char* path, uint32_t cluster = 2048
   listing.read = read_directory_listing(program, path, listing.table);
   DiskSpace disk;
   disk.bytes_per_cluster = cluster;
-  char line[36];
   for (int i = 1; i <= count_entries(program.pool, listing.table); ++i)
-    listing.lines.push_back(format_entry_line(entry_at(program.pool, listing.table, i), line, disk));
+    listing.lines.push_back(format_entry_line(entry_at(program.pool, listing.table, i), disk).bytes);
   return listing;
 }
 

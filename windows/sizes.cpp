@@ -7,7 +7,9 @@ uint64_t allocated_size(uint64_t size, uint32_t bytes_per_cluster) {
   return (size + mask) & ~mask;
 }
 
-void format_k_field(uint64_t kilobytes, char* out) {
+KField format_k_field(uint64_t kilobytes) {
+  KField field;
+  char* out = field.bytes;
   // Each unit is 1,024 of the one before; a figure is rounded up into the next
   // unit until it fits the five columns.
   static const char kUnits[] = "KMGTPE";
@@ -23,4 +25,5 @@ void format_k_field(uint64_t kilobytes, char* out) {
   }
   out[5] = kUnits[unit];
   out[6] = '\0';
+  return field;
 }

@@ -6,11 +6,7 @@
 
 namespace {
 
-std::string k_field(uint64_t kilobytes) {
-  char out[7];
-  format_k_field(kilobytes, out);
-  return out;
-}
+std::string k_field(uint64_t kilobytes) { return format_k_field(kilobytes).bytes; }
 
 constexpr uint64_t kKiB = 1024;
 
