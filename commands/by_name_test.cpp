@@ -35,6 +35,8 @@ struct ListRun {
   ListRun() {
     make_directory_at(tree, "list/sub");
     for (int i = 1; i <= 60; ++i) make_file(tree, "list/f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".dat", 2000);
+    // Made last: listed by host name, where its creation time tied with F60's, it would come first.
+    wait_past_creation_of(tree.root / "list/f60.dat");
     make_file(tree, "list/Annual Report.docx", 3000);
   }
   void run(std::initializer_list<ScriptItem> keys) {
