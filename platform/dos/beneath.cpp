@@ -217,8 +217,22 @@ bool pin_entry(DosHost& host, int drive, const std::string& host_path, PinnedEnt
   return out.fd >= 0;
 }
 
+namespace {
+
+int open_reached_directory(DosHost& host, const Beneath& entry, int flags) {
+  return host.calls.openat(entry.dir, entry.name.c_str(), flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+}
+
+}  // namespace
+
 int open_directory_beneath(DosHost& host, int drive, const std::string& host_path, int flags) {
   Beneath entry;
   if (!reach_beneath(host, drive, host_path, entry, true)) return -1;
-  return host.calls.openat(entry.dir, entry.name.c_str(), flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  return open_reached_directory(host, entry, flags);
+}
+
+int open_host_directory(DosHost& host, const std::string& host_path, int flags) {
+  Beneath entry;
+  if (!reach_host_path(host, host_path, entry, true)) return -1;
+  return open_reached_directory(host, entry, flags);
 }

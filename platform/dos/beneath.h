@@ -56,3 +56,5 @@ bool pin_entry(DosHost& host, int drive, const std::string& host_path, PinnedEnt
 /// Opens the directory itself that `host_path` names, reached as
 /// reach_beneath does (O_PATH, or `flags` as asked); -1 when it cannot be reached.
 int open_directory_beneath(DosHost& host, int drive, const std::string& host_path, int flags);
+/// open_directory_beneath on the drive whose root holds `host_path` most closely.
+int open_host_directory(DosHost& host, const std::string& host_path, int flags);

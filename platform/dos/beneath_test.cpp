@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -117,6 +118,33 @@ TEST(DriveBoundary, ADirectoryExchangedWithALinkOutsideTouchesNothingOutside) {
     EXPECT_TRUE(dos_make_directory(dos, "C:\\SUB\\AFTER"));
     EXPECT_TRUE(host_exists(tree.drive + "/SUB/AFTER"));
   }
+}
+
+// A listing of that directory meanwhile shows its own names or fails: never
+// the names of the directory outside, which the link would lead a reading by
+// path to.
+TEST(DriveBoundary, AListingDuringTheExchangeNeverShowsTheNamesOutside) {
+  RacedDrive tree;
+  write_host_file(tree.outside + "/OUTSIDE.TXT", "outside");
+  auto machine = start_machine(drive_config(tree.drive));
+  ASSERT_NE(machine, nullptr);
+  DosServices& dos = machine->dos;
+  pid_t racer = start_exchanging(tree.drive + "/SUB", tree.drive + "/LINK");
+  ASSERT_GT(racer, 0);
+  int listings = 0, leaks = 0;
+  for (int i = 0; i < 2000; ++i) {
+    for (bool more = dos_find_first(dos, "C:\\SUB\\*.*", 0x16); more; more = dos_find_next(dos)) {
+      listings += std::strcmp(reinterpret_cast<const char*>(machine->area + kFindName), ".") == 0;
+      leaks += std::strcmp(reinterpret_cast<const char*>(machine->area + kFindName), "OUTSIDE.TXT") == 0;
+    }
+  }
+  stop(racer);
+  EXPECT_EQ(leaks, 0) << "of " << listings << " listings";
+  struct stat st;
+  if (lstat((tree.drive + "/SUB").c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    ASSERT_EQ(renameat2(AT_FDCWD, (tree.drive + "/SUB").c_str(), AT_FDCWD, (tree.drive + "/LINK").c_str(), RENAME_EXCHANGE), 0);
+  }
+  EXPECT_TRUE(dos_find_first(dos, "C:\\SUB\\*.*", 0x16)) << "the directory is listed again once the race is over";
 }
 
 // A drive's root renamed away and replaced by a link to another directory

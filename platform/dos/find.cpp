@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/dos/attributes.h"
+#include "platform/dos/beneath.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/slices.h"
@@ -133,8 +134,8 @@ void look_at_entry_of(const DosHost& host, const FindState& find, EntryAttribute
 }
 
 // Looks at every candidate while the searched directory is held open.
-void look_at_candidates(const DosHost& host, FindState& find, const Candidates& candidates) {
-  int dir_fd = host.calls.openat(AT_FDCWD, find.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+void look_at_candidates(DosHost& host, FindState& find, const Candidates& candidates) {
+  int dir_fd = open_host_directory(host, find.host_dir, O_PATH);
   in_slices(find.names.size(), [&](size_t begin, size_t end) {
     EntryAttributeReader reader;
     reader.calls = &host.calls;

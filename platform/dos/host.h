@@ -163,6 +163,7 @@ struct DosHost {
   DosHost() {
     names.calls = &calls;
     names.files = &files;
+    names.host = this;
   }
   ~DosHost();
   DosHost(const DosHost&) = delete;  // the name tables point at `calls`

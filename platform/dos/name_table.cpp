@@ -10,10 +10,19 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos/beneath.h"
 #include "platform/dos/names.h"
 #include "platform/dos/slices.h"
 
 namespace {
+
+// Opens directory `dir` to read its names: reached beneath its drive's root
+// when the tables belong to a machine, so that a link another program swaps
+// into the path meanwhile cannot lead the reading off the drive.
+int open_names_directory(NameTables& tables, const std::string& dir, int flags) {
+  if (tables.host != nullptr) return open_host_directory(*tables.host, dir, flags);
+  return tables.calls->openat(AT_FDCWD, dir.c_str(), flags | O_DIRECTORY | O_CLOEXEC, 0);
+}
 
 std::string table_key(const struct stat& st) {
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
@@ -73,7 +82,7 @@ void compact_arena(NameTable& table) {
 // False when the directory cannot be read.
 bool read_directory(NameTables& tables, NameTable& table, const std::string& dir) {
   const HostCalls& calls = *tables.calls;
-  int dir_fd = calls.openat(AT_FDCWD, dir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC, 0);
+  int dir_fd = open_names_directory(tables, dir, O_RDONLY | O_NONBLOCK);
   DIR* handle = dir_fd >= 0 ? calls.fdopendir(dir_fd) : nullptr;
   if (handle == nullptr) {
     if (dir_fd >= 0) calls.close(dir_fd);
@@ -166,11 +175,12 @@ std::vector<std::string> case_variants(const std::string& folded) {
 // fix it. Empty when this cannot tell: an alias, whose tail depends on every
 // name; a name taken already; an entry of such a spelling (on a file system
 // that ignores case the look-up finds the entry itself, so it never tells).
-std::string name_without_listing(const HostCalls& calls, NameTable& table, const std::string& dir,
+std::string name_without_listing(NameTables& tables, NameTable& table, const std::string& dir,
                                  const std::string& host) {
+  const HostCalls& calls = *tables.calls;
   std::string folded;
   if (!own_form(host, folded) || table.by_dos.find(folded) != nullptr) return "";
-  int dir_fd = calls.openat(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);  // as a listing, only a readable directory
+  int dir_fd = open_names_directory(tables, dir, O_RDONLY);  // as a listing, only a readable directory
   if (dir_fd < 0) return "";
   NameEntry entry;
   HostFacts facts;
@@ -287,7 +297,7 @@ std::string dos_name_of(NameTables& tables, const std::string& dir, const std::s
   if (table == nullptr) return "";
   if (table->mtime_sec < 0) {
     if (const NameEntry* unread = present(*table, table->by_host, host)) return unread->dos;
-    std::string name = name_without_listing(*tables.calls, *table, dir, host);
+    std::string name = name_without_listing(tables, *table, dir, host);
     if (!name.empty()) return name;
   }
   table = up_to_date(tables, *table, dir, st, false);

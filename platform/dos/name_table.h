@@ -13,6 +13,8 @@
 
 #include "platform/dos/host_calls.h"
 
+struct DosHost;
+
 /// What one look at a host entry (its links not followed) tells a listing.
 struct HostFacts {
   uint64_t size = 0;
@@ -100,6 +102,10 @@ struct NameTables {
   /// program's are (what the tables kept in place are held against).
   bool keep_own_changes = true;
   const HostCalls* calls = &system_host_calls();  ///< the machine's table of host calls
+  /// The machine whose drives hold the directories: each is read through a
+  /// descriptor reached beneath its drive's root. Null for tables used on
+  /// their own, which open a directory by its path.
+  DosHost* host = nullptr;
 };
 
 /// Looks at entry `name` of the directory open as `dir_fd` (links not followed)
