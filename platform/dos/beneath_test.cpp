@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/keyboard.h"
 #include "platform/dos/dos_fixture.h"
+#include "testing/harness.h"
 
 namespace {
 
@@ -71,6 +73,13 @@ void stop(pid_t child) {
   waitpid(child, &status, 0);
 }
 
+// After the race: SUB back in its place where the last exchange left the link there.
+bool put_back(const RacedDrive& tree) {
+  struct stat st;
+  if (lstat((tree.drive + "/SUB").c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  return renameat2(AT_FDCWD, (tree.drive + "/SUB").c_str(), AT_FDCWD, (tree.drive + "/LINK").c_str(), RENAME_EXCHANGE) == 0;
+}
+
 }  // namespace
 
 // While another program exchanges a directory of the drive with a link to a
@@ -111,12 +120,65 @@ TEST(DriveBoundary, ADirectoryExchangedWithALinkOutsideTouchesNothingOutside) {
     stop(racer);
     EXPECT_EQ(outside_state(tree.outside), before) << acted << " calls went through";
     // The race over, the directory in its place again: calls reach it as before.
-    struct stat st;
-    if (lstat((tree.drive + "/SUB").c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-      ASSERT_EQ(renameat2(AT_FDCWD, (tree.drive + "/SUB").c_str(), AT_FDCWD, (tree.drive + "/LINK").c_str(), RENAME_EXCHANGE), 0);
-    }
+    ASSERT_TRUE(put_back(tree));
     EXPECT_TRUE(dos_make_directory(dos, "C:\\SUB\\AFTER"));
     EXPECT_TRUE(host_exists(tree.drive + "/SUB/AFTER"));
+  }
+}
+
+// The same race under the whole program: the window lists SUB, then the
+// exchanging starts and the command's keys run (each failure's message and
+// question answered by Esc and Y, which the main loop takes as no command).
+// Each command acts on SUB's entries in some runs and on nothing outside in
+// any, and the program ends by its Q.
+TEST(DriveBoundary, CommandsRunInADirectoryExchangedWithALinkTouchNothingOutside) {
+  constexpr int kF6 = function_key(6), kF10 = function_key(10);
+  struct Case {
+    const char* command;
+    const char* start;            // below the drive's root
+    std::vector<int> before_race;  // the other window's directory, the cursor on a file
+    std::vector<int> keys;
+  };
+  std::vector<int> directories;  // ten F10 directories, each failure's message answered
+  for (int i = 0; i < 10; ++i) {
+    for (int key : key_script({kF10, numbered("N%02d\r", i).c_str(), kKeyEsc})) directories.push_back(key);
+  }
+  const Case cases[] = {
+      {"Delete of All in SUB", "/SUB", {kKeyDown, kKeyDown}, {'D', 'A', 'Y'}},
+      {"Copy of All into SUB", "", key_script({kF6, "c:\\sub\r", kKeyLeft}), {'C', 'A', 'Y'}},
+      {"Move of All out of SUB", "/SUB", key_script({kF6, "c:\\\r", kKeyLeft}), {'M', 'A', 'Y'}},
+      {"F10 in SUB", "/SUB", {}, directories},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    int acted = 0;
+    for (int run = 0; run < 8; ++run) {
+      SCOPED_TRACE(run);
+      RacedDrive tree;
+      std::vector<std::string> sub_before = host_names(tree.drive + "/SUB");
+      std::string before = outside_state(tree.outside);
+      DriveMount drive;
+      drive.host_dir = tree.drive;
+      auto machine = machine_with_mounts({drive}, tree.drive + c.start);
+      ASSERT_NE(machine, nullptr);
+      std::vector<int> keys = c.before_race;
+      keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+      for (int i = 0; i < RacedDrive::kFiles + 5; ++i) keys.insert(keys.end(), {kKeyEsc, 'Y'});
+      keys.insert(keys.end(), {kKeyEsc, kKeyEsc, kKeyEsc, 'Q'});
+      pid_t racer = 0;
+      machine->console.before_key = [&] {
+        if (racer == 0 && machine->console.keys_read == c.before_race.size())
+          racer = start_exchanging(tree.drive + "/SUB", tree.drive + "/LINK");
+      };
+      int status = run_keys(*machine, keys);
+      if (racer > 0) stop(racer);
+      ASSERT_GT(racer, 0) << "the exchanging never started";
+      EXPECT_EQ(status, 0) << "the program did not end by its Q";
+      EXPECT_EQ(outside_state(tree.outside), before);
+      ASSERT_TRUE(put_back(tree));
+      acted += host_names(tree.drive + "/SUB") != sub_before;
+    }
+    EXPECT_GT(acted, 0) << "the command changed SUB in no run";
   }
 }
 
@@ -140,10 +202,7 @@ TEST(DriveBoundary, AListingDuringTheExchangeNeverShowsTheNamesOutside) {
   }
   stop(racer);
   EXPECT_EQ(leaks, 0) << "of " << listings << " listings";
-  struct stat st;
-  if (lstat((tree.drive + "/SUB").c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    ASSERT_EQ(renameat2(AT_FDCWD, (tree.drive + "/SUB").c_str(), AT_FDCWD, (tree.drive + "/LINK").c_str(), RENAME_EXCHANGE), 0);
-  }
+  ASSERT_TRUE(put_back(tree));
   EXPECT_TRUE(dos_find_first(dos, "C:\\SUB\\*.*", 0x16)) << "the directory is listed again once the race is over";
 }
 
