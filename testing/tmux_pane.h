@@ -59,7 +59,12 @@ struct TmuxPane {
   /// would change the stamp of the directory that holds it, which a listing
   /// shows on its ".." line, after the test took the screen it expects.
   HostTree socket_dir;
-  std::string tmux = "tmux -f /dev/null -S " + shell_quoted((socket_dir.root / "tmux.socket").string());
+  /// The panes get the same environment whoever runs the tests: a UTF-8
+  /// locale, and /bin/sh to run their commands (the server takes $SHELL, else
+  /// the login shell, which for a service user such as nobody runs nothing);
+  /// -u reads the pane back in UTF-8.
+  std::string tmux = "env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 SHELL=/bin/sh tmux -u -f /dev/null -S " +
+                     shell_quoted((socket_dir.root / "tmux.socket").string());
 
   TmuxPane() = default;
   /// Starts the program at once in the tree's root.
@@ -86,7 +91,7 @@ struct TmuxPane {
                          environment + " " + BRIMSTAVE_BINARY + " " + program_arguments + "; echo $? > " + root +
                          "/status.txt; stty -a > " + root + "/stty.txt; echo ended; exec sleep 600";
     run_command(tmux + " new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " -s e2e " +
-                shell_quoted("sh -c " + shell_quoted(script)) + " 2>&1");
+                shell_quoted("exec sh -c " + shell_quoted(script)) + " 2>&1");
   }
 
   /// Starts an interactive shell with job control in `directory` of the tree, for
@@ -94,7 +99,7 @@ struct TmuxPane {
   void start_shell(const std::string& directory = "") {
     std::string script = "cd " + shell_quoted((tree.root / directory).string()) +
                          " && exec env -i TERM=tmux-256color HOME=/root PATH=/usr/bin:/bin PS1='$ ' bash --norc --noprofile -i";
-    run_command(tmux + " new-session -d -x 80 -y 25 -s e2e " + shell_quoted("sh -c " + shell_quoted(script)) + " 2>&1");
+    run_command(tmux + " new-session -d -x 80 -y 25 -s e2e " + shell_quoted("exec sh -c " + shell_quoted(script)) + " 2>&1");
   }
 
   std::string screen() const { return run_command(tmux + " capture-pane -p -t e2e").output; }
