@@ -52,7 +52,5 @@ TEST(BetweenFilesEndToEnd, EscDuringACopyAnsweredNoStopsItBetweenTwoFiles) {
     ASSERT_EQ(file_bytes(pane.tree.root / "SAVE" / copied[i]), byte_pattern(4096, static_cast<int>(i))) << copied[i];
   }
 
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
+  ASSERT_TRUE(pane.ends_by_q());
 }

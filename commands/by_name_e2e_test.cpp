@@ -75,9 +75,7 @@ TEST_P(HostKeysEndToEnd, InfoFindAndSelectOnTheMessageRows) {
     }
   }
 
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
+  ASSERT_TRUE(pane.ends_by_q());
 }
 
 // At a prompt a typed accented alias reaches its directory and a 66th
@@ -115,9 +113,7 @@ TEST_P(HostKeysEndToEnd, TypedTextBeyondAsciiAndAFullLine) {
   pane.send("Enter");
   ASSERT_TRUE(pane.wait_for_text("C:\\WORK\\\xC3\x9CN\xC3\xAF" "C_D~1")) << pane.screen();
   EXPECT_EQ(pane.screen().find("Invalid path"), std::string::npos) << pane.screen();
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
+  ASSERT_TRUE(pane.ends_by_q());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostKeysEndToEnd, testing::Values(25, 24),

@@ -59,9 +59,7 @@ TEST(ExecuteEndToEnd, TheChildsOutputStandsAboveTheKeyPromptInLineMode) {
   EXPECT_TRUE(row_holds(pane, 1, "C:\\WORK")) << pane.screen();
   EXPECT_TRUE(row_holds(pane, 4, "PRINT")) << pane.screen();
   EXPECT_TRUE(row_holds(pane, 1, "B.EXE Brimstave vs 3.52")) << pane.screen();
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
+  ASSERT_TRUE(pane.ends_by_q());
   expect_clean_terminal(pane);
 }
 
@@ -82,9 +80,7 @@ TEST(ExecuteEndToEnd, AnMzFileIsRefusedWithItsReason) {
   EXPECT_FALSE(std::filesystem::exists(pane.tree.root / "ran.txt"));
   pane.send("x");
   ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
+  ASSERT_TRUE(pane.ends_by_q());
 }
 
 // On a terminal taller than the screen, the host line below it is not drawn
@@ -113,9 +109,7 @@ TEST(ExecuteEndToEnd, TheHostLineIsNotDrawnWhileTheChildHasTheTerminal) {
   EXPECT_EQ(pane.screen().find(host_line), std::string::npos) << pane.screen();
   pane.send("x");
   EXPECT_TRUE(pane.wait_for([&](const std::string&) { return row_holds(pane, 25, host_line); })) << pane.screen();
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
+  ASSERT_TRUE(pane.ends_by_q());
 }
 
 // Ctrl-C ends the child; the program comes back as after any child and runs on.
@@ -133,9 +127,7 @@ TEST(ExecuteEndToEnd, CtrlCEndsTheChildNotTheProgram) {
   ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
   pane.send("Up");
   ASSERT_TRUE(pane.wait_for_text("\u25BA..")) << pane.screen();  // still running: the pointer moves
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);  // Quit, not the break
+  ASSERT_TRUE(pane.ends_by_q());  // Quit, not the break
   expect_clean_terminal(pane);
 }
 

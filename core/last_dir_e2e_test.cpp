@@ -17,9 +17,7 @@ TEST(LastDirEndToEnd, QuitWritesTheHostPathOfTheCurrentWindow) {
   ASSERT_TRUE(pane.wait_for_text("New path ?")) << pane.screen();
   pane.send("'C:\\WORK\\LONGNA~1' Enter");
   ASSERT_TRUE(pane.wait_for_text("C:\\WORK\\LONGNA~1")) << pane.screen();
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
+  ASSERT_TRUE(pane.ends_by_q());
   EXPECT_EQ(read_text_file(file), (pane.tree.root / "work" / "Long Name Dir").string());
 }
 

@@ -22,9 +22,7 @@ TEST(StartDirectoriesEndToEnd, TwoDirectoriesOpenInTheTwoWindowsInColour) {
   EXPECT_NE(screen.find("C:\\TOM"), std::string::npos) << screen;
   EXPECT_NE(screen.find("SONG     MP3"), std::string::npos) << screen;
   EXPECT_NE(coloured_screen(pane).find("\x1b[44m"), std::string::npos);
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
+  ASSERT_TRUE(pane.ends_by_q());
 }
 
 TEST(StartDirectoriesEndToEnd, ALoneMStaysTheMonochromeLetter) {
@@ -35,8 +33,7 @@ TEST(StartDirectoriesEndToEnd, ALoneMStaysTheMonochromeLetter) {
   ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
   EXPECT_EQ(pane.screen().find("SONG     MP3"), std::string::npos) << "m is the tail, not a start directory";
   EXPECT_EQ(coloured_screen(pane).find("\x1b[44m"), std::string::npos);
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  ASSERT_TRUE(pane.ends_by_q());
 }
 
 // Without a memory option the pool grows: a start directory of 5,000 entries
@@ -48,9 +45,7 @@ TEST(StartDirectoriesEndToEnd, ALargeStartDirectoryOpensByDefault) {
   pane.start("TERM=xterm-256color", "--drive=C=" + shell_quoted(pane.tree.root.string()) + " big");
   ASSERT_TRUE(pane.wait_for_text("Clear_marks")) << pane.screen();
   EXPECT_NE(pane.screen().find("F10000"), std::string::npos) << pane.screen();
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
+  ASSERT_TRUE(pane.ends_by_q());
 }
 
 // The same directory twice is refused before the screen opens.

@@ -145,9 +145,7 @@ void start_program(TmuxPane& pane, const std::string& start, const std::string& 
 
 // Q, then the program's end: status 0 and the terminal as it was.
 void quit(const TmuxPane& pane) {
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
+  ASSERT_TRUE(pane.ends_by_q());
   expect_clean_terminal(pane);
 }
 

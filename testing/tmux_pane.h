@@ -129,6 +129,14 @@ struct TmuxPane {
     return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; });
   }
   int exit_status() const { return std::stoi(read_text_file(tree.root / "status.txt")); }
+  /// Sends Q and waits for the shell's "ended": success when the program ended with status 0.
+  testing::AssertionResult ends_by_q() const {
+    send("q");
+    if (!wait_for_text("ended")) return testing::AssertionFailure() << "the program did not end by its Q:\n" << screen();
+    std::string status = read_text_file(tree.root / "status.txt");
+    if (status != "0\n") return testing::AssertionFailure() << "the program ended with status " << status;
+    return testing::AssertionSuccess();
+  }
 };
 
 /// The terminal as the shell wants it after the program: out of the alternate

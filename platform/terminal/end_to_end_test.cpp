@@ -30,9 +30,7 @@ TEST_P(KeyProbe, NamesEachKeyWithItsKeyCodeAndEndsOnQTwice) {
   EXPECT_EQ(pane.pane_format("#{cursor_x},#{cursor_y}"), "0,9\n");
   pane.send("Q");
   EXPECT_TRUE(pane.wait_for_text("KeyCode 81  Q")) << "one Q does not end it";
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
+  ASSERT_TRUE(pane.ends_by_q());
   expect_clean_terminal(pane);
 }
 
@@ -56,8 +54,7 @@ TEST(KeyProbeFlowControl, CtrlSAndCtrlQAreKeys) {
     ASSERT_TRUE(pane.wait_for_text(line)) << key << "\n" << pane.screen();
   }
   pane.send("q");
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  ASSERT_TRUE(pane.ends_by_q());
   std::string modes = " " + read_text_file(pane.tree.root / "stty.txt");
   EXPECT_EQ(modes.find("-ixon"), std::string::npos) << modes;
   EXPECT_NE(modes.find(" ixon"), std::string::npos) << modes;

@@ -40,9 +40,7 @@ TEST(PasteEndToEnd, APasteReachesALinePromptAsTypedText) {
   EXPECT_EQ(pane.screen().find("INNER"), std::string::npos) << "the paste ran no Enter\n" << pane.screen();
   pane.send("Enter");
   ASSERT_TRUE(pane.wait_for_text("INNER")) << pane.screen();
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
+  ASSERT_TRUE(pane.ends_by_q());
 }
 
 // "today" typed at the menu would be Delete, All and yes; pasted, it does
@@ -60,9 +58,7 @@ TEST(PasteEndToEnd, APasteAtTheMenuRunsNoCommand) {
       << pane.screen();
   EXPECT_TRUE(row_holds(pane, 24, "Clear_marks")) << pane.screen();
   for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_TRUE(std::filesystem::exists(pane.tree.root / name)) << name;
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
-  EXPECT_EQ(pane.exit_status(), 0);
+  ASSERT_TRUE(pane.ends_by_q());
 }
 
 // A child gets its terminal without bracketed paste, so that a paste reaches
@@ -90,8 +86,7 @@ TEST(PasteEndToEnd, AChildAndTheShellAfterwardsGetNoBracketedPaste) {
   ASSERT_TRUE(pane.wait_for([&](const std::string&) { return row_holds(pane, 3, "\u258C F1   Help/Dir flip left"); }))
       << pane.screen();
   EXPECT_TRUE(std::filesystem::exists(pane.tree.root / "work" / "ASK")) << "\"today\" typed would delete it";
-  pane.send("q");
-  ASSERT_TRUE(pane.wait_for_text("ended")) << pane.screen();
+  ASSERT_TRUE(pane.ends_by_q());
   // The pane's terminal echoes what reaches it: the paste alone, no markers.
   paste(pane, "after");
   ASSERT_TRUE(pane.wait_for_text("after")) << pane.screen();
