@@ -144,12 +144,14 @@ bool open_drive_root(DosHost& host, int drive) {
   return true;
 }
 
-bool drive_root_intact(const DosHost& host, int drive) {
-  const Drive& d = host.drives[drive];
+bool drive_root_intact(DosHost& host, int drive) {
+  Drive& d = host.drives[drive];
+  if (d.root_checked_in != 0 && d.root_checked_in == host.call_number) return true;
   struct stat st;
   bool intact = d.root_fd >= 0 &&
                 host.calls.fstatat(AT_FDCWD, d.mount.host_dir.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISDIR(st.st_mode) && st.st_dev == d.root_device && st.st_ino == d.root_inode;
+  d.root_checked_in = intact ? host.call_number : 0;
   if (!intact) errno = ENOENT;
   return intact;
 }

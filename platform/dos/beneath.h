@@ -27,8 +27,10 @@ struct Beneath {
 /// run; false when it is no directory that can be opened.
 bool open_drive_root(DosHost& host, int drive);
 /// True while the drive's root directory is still the one opened at start at
-/// its host path: not removed, renamed away or replaced by a link.
-bool drive_root_intact(const DosHost& host, int drive);
+/// its host path: not removed, renamed away or replaced by a link. Looked at
+/// once per call (begin_call): every later look-up and reach of the same call
+/// acts beneath the root held open, which no rename can move off the drive.
+bool drive_root_intact(DosHost& host, int drive);
 /// Reaches host entry `host_path` (the drive's root or a path below it) from
 /// the root of `drive`; with `follow`, a link that the entry is is followed
 /// too, so that `out` names the entry it leads to. False (errno set) when the

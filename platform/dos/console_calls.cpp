@@ -22,6 +22,7 @@ bool dos_break_pending(DosServices& dos) {
 // old file whole; a file being written in place), unless another program has
 // put another file in its place.
 void dos_break(DosServices& dos) {
+  begin_call(*dos.host);
   for (OpenFile& file : dos.host->files) {
     if (file.fd < 0) continue;
     if (!file.created) write_held(dos, file);

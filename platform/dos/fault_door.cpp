@@ -23,11 +23,16 @@ uint32_t dos_faults_fired(const DosServices& dos, DosCall call) { return slot(do
 
 FaultEffect dos_enter(DosServices& dos, DosCall call) {
   dos_check_break(dos);
+  begin_call(*dos.host);
   dos.host->current_call = call;
   dos.host->current_name.clear();
   // Bytes a write held reach the host before any other call can look at the file.
   if (call != DosCall::read && call != DosCall::write && call != DosCall::standard_handle) write_all_held(dos);
   return dos_fault(dos, call);
+}
+
+void begin_call(DosHost& host) {
+  if (++host.call_number == 0) ++host.call_number;  // 0 stands for no call
 }
 
 FaultEffect dos_fault(DosServices& dos, DosCall call) {

@@ -23,6 +23,7 @@ struct Drive {
   int64_t free_left = 0;         ///< with `fixed_free`: the bytes writes may still add
   int root_fd = -1;              ///< the root directory, held open from the start (see beneath.h)
   uint64_t root_device = 0, root_inode = 0;
+  uint32_t root_checked_in = 0;  ///< the `call_number` of the call that last found the root intact; 0 for none
 };
 
 /// One entry of a search in progress, looked at when the search began: what
@@ -155,6 +156,9 @@ struct DosHost {
   HostCalls calls = system_host_calls();  ///< every host call of the layer goes through this table
   HostFaults host_faults;
   DosCall current_call = DosCall::kinds;  ///< the DOS call in progress (`kinds` before the first), for a failure's record
+  /// Numbers the DOS calls and the other entries that look paths up (begin_call):
+  /// what one of them checked once (a drive's root) it need not check again.
+  uint32_t call_number = 0;
   std::string current_name;               ///< the DOS path that call named, or its handle's file name
   uint32_t keys_read = 0;                 ///< keys read by 08h
   HostFailure last_failure;
@@ -241,6 +245,9 @@ bool dos_break_pending(DosServices& dos);
 /// The door every call of the fault table passes at its entry: the Ctrl-C check,
 /// then the call is counted and the table says what becomes of it (kNoFault: the call runs).
 FaultEffect dos_enter(DosServices& dos, DosCall call);
+/// Starts a new call's checks: the door does so, and so does every entry of the
+/// layer that looks paths up outside the door.
+void begin_call(DosHost& host);
 /// The fault table's part of the door alone, for a step inside a call that is
 /// counted under the kind of the DOS call that does such a step.
 FaultEffect dos_fault(DosServices& dos, DosCall call);

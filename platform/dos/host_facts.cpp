@@ -56,6 +56,7 @@ std::string owner_text(uid_t uid, gid_t gid) {
 
 bool dos_host_facts(DosServices& dos, const char* path, int columns, EntryFacts& facts) {
   DosHost& host = *dos.host;
+  begin_call(host);
   DosPath target;
   struct stat st;
   if (!resolve_dos_path(host, path, target) || !target.found ||
@@ -75,6 +76,7 @@ bool dos_host_facts(DosServices& dos, const char* path, int columns, EntryFacts&
 }
 
 bool dos_host_name_capitals(DosServices& dos, const char* path, std::string& name) {
+  begin_call(*dos.host);
   DosPath target;
   if (!resolve_dos_path(*dos.host, path, target) || !target.found || target.names.empty()) return false;
   bool lossy = false;

@@ -234,6 +234,7 @@ bool dos_names_of_host_dir(DosHost& host, int drive, const std::string& dir, std
 }
 
 bool dos_host_path(DosServices& dos, const char* path, std::string& host_path) {
+  begin_call(*dos.host);
   DosPath resolved;
   if (!resolve_dos_path(*dos.host, path, resolved) || !resolved.found) return false;
   host_path = resolved.host;
