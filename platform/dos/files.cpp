@@ -25,6 +25,8 @@ OpenFile* open_file(DosHost& host, uint16_t handle) {
 
 namespace {
 
+constexpr int64_t kFirstReadAhead = 128 * 1024;  // what the host reads ahead of a file's first read
+
 uint16_t new_handle(DosHost& host, const OpenFile& file) {
   if (host.files.size() < kFirstFileHandle) host.files.resize(kFirstFileHandle);
   for (size_t h = kFirstFileHandle; h < host.files.size(); ++h) {
@@ -47,6 +49,7 @@ bool held_open(const DosHost& host, const struct stat& st) {
 // opened at all: opening a device can act by itself (a tape rewinds, a watchdog
 // arms), and opening a FIFO releases a program that waits for the other end. A
 // create makes a file only where no entry is, not through a link off the drive.
+// O_NONBLOCK stays on: it changes nothing for the reads and writes of a regular file.
 int open_regular(DosHost& host, int drive, const std::string& path, int flags, mode_t mode, struct stat& st) {
   if (stat_on_drive(host, drive, path, st)
           ? !S_ISREG(st.st_mode)
@@ -61,7 +64,6 @@ int open_regular(DosHost& host, int drive, const std::string& path, int flags, m
     host_close(host, fd);
     return -1;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -69,21 +71,25 @@ bool drive_writable(const DosHost& host, int drive) { return !host.drives[drive]
 
 // Where 3Ch puts the file. Copy and Backup create a file under the name of the
 // file they hold open for reading: the copy then keeps that file's host name,
-// and `source` names that handle. Otherwise the DOS name decides: its host file
-// is replaced, a new name is spelt as DOS spells it.
-void create_target(const DosHost& host, const DosPath& path, std::string& target, bool& replace, uint16_t& source) {
+// replacing the entry of that name, and `source` names that handle. Otherwise
+// the DOS name decides: its host file is replaced, a new name is spelt as DOS
+// spells it. False when that new name would be made where an entry is, even a link.
+bool create_target(const DosHost& host, const DosPath& path, std::string& target, bool& replace, uint16_t& source) {
   source = 0;
-  for (size_t h = kFirstFileHandle; h < host.files.size(); ++h) {
+  target = path.host;
+  replace = path.found;
+  for (size_t h = kFirstFileHandle; h < host.files.size() && source == 0; ++h) {
     const OpenFile& file = host.files[h];
     if (file.fd < 0 || !file.can_read || file.can_write || file.dos_name != path.names.back()) continue;
     target = host_join(path.host_dir, file.host_path.substr(file.host_path.rfind('/') + 1));
-    struct stat st;
-    replace = host.calls.fstatat(AT_FDCWD, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    replace = false;
     source = static_cast<uint16_t>(h);
-    return;
   }
-  target = path.host;
-  replace = path.found;
+  if (replace) return true;
+  struct stat st;
+  bool there = host.calls.fstatat(AT_FDCWD, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (source != 0) replace = there;
+  return source != 0 || !there;
 }
 
 // A copy that is not whole is gone, and what it took of a counted disk is free
@@ -151,8 +157,8 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   std::string host_path;
   bool replace = false;
   OpenFile file;
-  create_target(host, target, host_path, replace, file.source);
-  remember_created_name(host, target, host_path, false);
+  if (!create_target(host, target, host_path, replace, file.source)) return false;
+  if (replace) remember_created_name(host, target, host_path, false);  // a new name has no entry in the way
   struct stat st;
   mode_t mode = 0666;
   if (file.source != 0 && host.calls.fstat(host.files[file.source].fd, &st) == 0) {
@@ -164,10 +170,9 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
     file.copied_size = st.st_size;
   }
   struct stat old;
-  if (replace ? !stat_on_drive(host, target.drive, host_path, old) || !S_ISREG(old.st_mode) ||
-                    is_read_only(host.calls, host_path, old) || held_open(host, old) || !may_overwrite(host, host_path)
-              : host.calls.fstatat(AT_FDCWD, host_path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-    return false;  // a new file only where no entry is, not even a link
+  if (replace && (!stat_on_drive(host, target.drive, host_path, old) || !S_ISREG(old.st_mode) ||
+                  is_read_only(host.calls, host_path, old) || held_open(host, old) || !may_overwrite(host, host_path)))
+    return false;
   MadeFile made = open_created_file(host, host_path, replace ? &old : nullptr, mode, file);
   if (made == MadeFile::failed) return false;
   if (made == MadeFile::in_place) {
@@ -188,12 +193,13 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   file.device = st.st_dev;
   file.inode = st.st_ino;
   file.drive = target.drive;
+  // A replaced file gets the attributes asked for, as a new one: the old
+  // file's hidden and system bits do not stay. A new file without them stores
+  // none and so shows its archive bit: either way its first write has none to set.
+  file.written = !(replace || (attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem)) != 0) ||
+                 write_attributes(host, created_file_path(file), attributes | kAttrArchive, false);
   handle = new_handle(host, file);
   remember_created_file(host, target, file);
-  // A replaced file gets the attributes asked for, as a new one: the old
-  // file's hidden and system bits do not stay.
-  if (replace || (attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem)) != 0)
-    write_attributes(host, created_file_path(file), attributes | kAttrArchive, false);
   return true;
 }
 
@@ -212,8 +218,9 @@ bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle
   }
   int fd = open_regular(host, target.drive, target.host, access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR, 0, st);
   if (fd < 0) return false;
-  // Files opened for reading are read from start to end (copies, dumps): the host reads further ahead.
-  if (access == 0) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // Files opened for reading are read from start to end (copies, dumps): the
+  // host reads further ahead. A file within its first read-ahead is read whole at once anyway.
+  if (access == 0 && st.st_size > kFirstReadAhead) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   OpenFile file;
   file.fd = fd;
   file.host_path = target.host;

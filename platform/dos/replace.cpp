@@ -18,11 +18,6 @@
 
 namespace {
 
-std::string directory_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // The file's name, or its directory with `name` "", as a path that acts in the
@@ -33,32 +28,19 @@ std::string placed(const OpenFile& file, const std::string& name) {
 }
 std::string placed(const OpenFile& file) { return placed(file, file.place->name); }
 
-// Reaches the directory of `place_path` beneath the drive's root and holds it.
-bool reach_place(DosHost& host, OpenFile& file) {
-  file.place = std::make_shared<Beneath>();
-  return reach_host_path(host, file.place_path, *file.place);
-}
-
 bool still_ours(const DosHost& host, const std::string& path, const OpenFile& file) {
   struct stat st;
   return host.calls.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == file.device &&
          st.st_ino == file.inode;
 }
 
-// An unnamed file of `dir`; -1 with errno EOPNOTSUPP where the file system
-// makes none (a kernel without them answers EISDIR) or where /proc is not
-// there to name it at its close.
+// An unnamed file of `dir` (the held directory through /proc, as its close
+// names it); -1 with errno EOPNOTSUPP where the file system makes none (a
+// kernel without them answers EISDIR).
 int open_unnamed(DosHost& host, const std::string& dir, mode_t mode) {
   int fd = host_openat(host, AT_FDCWD, dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-  if (fd < 0) {
-    if (errno == EISDIR) errno = EOPNOTSUPP;
-    return -1;
-  }
-  struct stat st;
-  if (host.calls.fstatat(AT_FDCWD, fd_path(fd).c_str(), &st, 0) == 0) return fd;
-  host_close(host, fd);
-  errno = EOPNOTSUPP;
-  return -1;
+  if (fd < 0 && errno == EISDIR) errno = EOPNOTSUPP;
+  return fd;
 }
 
 // The new file apart from its name: unnamed where the file system has such
@@ -152,18 +134,17 @@ bool replaces(const OpenFile& file) {
 }  // namespace
 
 MadeFile open_created_file(DosHost& host, const std::string& host_path, const struct stat* old, mode_t mode, OpenFile& file) {
+  file.place = std::make_shared<Beneath>();
   if (old == nullptr) {
-    std::string dir = canonical(host, directory_of(host_path));
-    if (dir.empty()) return MadeFile::failed;
-    file.place_path = host_join(dir, host_path.substr(host_path.rfind('/') + 1));
-    if (!reach_place(host, file)) return MadeFile::failed;
+    file.place_path = host_path;
+    if (!reach_host_path(host, host_path, *file.place)) return MadeFile::failed;
     file.fd = open_apart(host, placed(file, ""), mode, false, file);
     return file.fd >= 0 ? MadeFile::apart : MadeFile::failed;
   }
   char real[PATH_MAX];
   if (host.calls.realpath(host_path.c_str(), real) == nullptr) return MadeFile::failed;
   file.place_path = real;
-  if (!reach_place(host, file)) return MadeFile::failed;
+  if (!reach_host_path(host, file.place_path, *file.place)) return MadeFile::failed;
   if (old->st_nlink > 1) return MadeFile::in_place;
   std::string dir = placed(file, "");
   file.fd = open_apart(host, dir, 0600, true, file);
