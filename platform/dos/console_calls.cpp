@@ -43,8 +43,12 @@ uint8_t dos_read_key(DosServices& dos) {
     return host.pending_scan;
   }
   KeyPress key = host.waiting_key;
-  if (host.key_waiting) host.key_waiting = false;
-  else if (!dos.console->wait_key(*dos.video, key)) dos_break(dos);
+  if (host.key_waiting) {
+    host.key_waiting = false;
+  } else {
+    end_run(host.names);  // the user may act anywhere meanwhile
+    if (!dos.console->wait_key(*dos.video, key)) dos_break(dos);
+  }
   ++host.keys_read;
   if (key.ch == 0) {
     host.scan_pending = true;
@@ -58,6 +62,7 @@ uint8_t dos_read_key(DosServices& dos) {
 bool dos_key_waiting(DosServices& dos) {
   dos_check_break(dos);
   DosHost& host = *dos.host;
+  begin_run(host.names);  // only a loop over many files looks between them
   if (host.scan_pending || host.key_waiting) return true;
   bool got = false;
   if (!dos.console->poll_key(*dos.video, host.waiting_key, got)) dos_break(dos);
@@ -80,6 +85,7 @@ void dos_read_line_key(DosServices& dos, KeyPress& key, char* pasted, size_t roo
     return;
   }
   std::string text;
+  end_run(host.names);
   if (!dos.console->wait_line_key(*dos.video, key, text)) dos_break(dos);
   if (text.empty()) return;
   key = KeyPress{};

@@ -17,10 +17,11 @@ bool starts_with(const std::vector<std::string>& names, const std::vector<std::s
   return names.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), names.begin());
 }
 
-// Renames without ever replacing an existing entry, each side reached beneath the drive's root.
-bool rename_no_replace(DosHost& host, int drive, const std::string& from_path, const std::string& to_path) {
-  Beneath from, to;
-  if (!reach_beneath(host, drive, from_path, from) || !reach_beneath(host, drive, to_path, to)) return false;
+// Renames entry `from`, reached beneath the drive's root, without ever
+// replacing an existing entry; the target is reached the same way.
+bool rename_no_replace(DosHost& host, int drive, const Beneath& from, const std::string& to_path) {
+  Beneath to;
+  if (!reach_beneath(host, drive, to_path, to)) return false;
   const char* from_name = from.name.c_str();
   const char* to_name = to.name.c_str();
   if (host_renameat2(host, from.dir, from_name, to.dir, to_name, RENAME_NOREPLACE) == 0) return true;
@@ -61,6 +62,7 @@ bool dos_remove_directory(DosServices& dos, const char* path) {
   bool link = S_ISLNK(st.st_mode) && stat_on_drive(host, target.drive, target.host, followed) && S_ISDIR(followed.st_mode);
   if (!link && !S_ISDIR(st.st_mode)) return false;
   if (host_unlinkat(host, at.dir, at.name.c_str(), link ? 0 : AT_REMOVEDIR) != 0) return false;
+  forget_checked(host.names);  // it may have been on a way walked
   note_entry_removed(host.names, target.host);
   return true;
 }
@@ -75,7 +77,7 @@ bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
   Beneath from_entry;
   if (!reach_beneath(host, from.drive, from.host, from_entry) ||
       host.calls.fstatat(from_entry.dir, from_entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || is_device(st) ||
-      (stat_on_drive(host, from.drive, from.host, followed) && is_device(followed)))
+      (S_ISLNK(st.st_mode) && stat_on_drive(host, from.drive, from.host, followed) && is_device(followed)))
     return false;
   bool moved = to.host_dir != from.host_dir;
   if (S_ISDIR(st.st_mode) && moved) return false;  // a directory is renamed in its parent only
@@ -86,10 +88,11 @@ bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
   if (moved && to.names.back() == from.names.back()) target = host_join(to.host_dir, from.host_name);  // Move keeps the user's long name
   // Two host file systems: the layer moves the file itself (cross_move.h).
   bool split = moved && dos.faults.split_file_systems;
-  if (split || !rename_no_replace(host, from.drive, from.host, target)) {
+  if (split || !rename_no_replace(host, from.drive, from_entry, target)) {
     if (!split && errno != EXDEV) return false;
     if (!move_between_file_systems(dos, from.host, st, target)) return false;
   }
+  if (!S_ISREG(st.st_mode)) forget_checked(host.names);  // a directory or link may have been on a way walked
   note_entry_removed(host.names, from.host);
   release_dos_name(host.names, to.host_dir, to.names.back());
   note_entry_made(host.names, target);

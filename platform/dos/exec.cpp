@@ -223,6 +223,7 @@ bool dos_execute(DosServices& dos, const char* program, const ExecBlock& block) 
   // that cannot start says why where its output would have been.
   dos.console->release_terminal(*dos.video);
   int failure = start_and_wait(*dos.host, name, block);
+  end_run(dos.host->names);  // the program may have changed anything
   if (failure != 0) {
     std::string reason = "cannot run " + shown_name(*dos.host, name) + ": " + std::strerror(failure) + "\r\n";
     for (char ch : reason) dos.console->write_console(static_cast<uint8_t>(ch));

@@ -308,10 +308,12 @@ bool dos_delete(DosServices& dos, const char* path) {
       host.calls.fstatat(at.dir, at.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(link.st_mode) ||
       is_device(link) || held_open(host, link))
     return false;
-  if (stat_on_drive(host, target.drive, target.host, st)) {
+  st = link;  // a link is judged by what it leads to, where that is on the drive
+  if (!S_ISLNK(link.st_mode) || stat_on_drive(host, target.drive, target.host, st)) {
     if (S_ISDIR(st.st_mode) || is_device(st) || is_read_only(host.calls, target.host, st)) return false;
   }
   if (host_unlinkat(host, at.dir, at.name.c_str(), 0) != 0) return false;
+  if (S_ISLNK(link.st_mode)) forget_checked(host.names);  // it may have been on a way walked
   note_entry_removed(host.names, target.host);
   if (S_ISREG(link.st_mode)) charge_free_space(host, target.drive, -link.st_size);
   return true;

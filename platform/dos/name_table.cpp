@@ -209,10 +209,12 @@ std::string name_without_listing(NameTables& tables, NameTable& table, const std
 // The table of `dir` brought up to date (see directory_names), from its stat `st`.
 NameTable* up_to_date(NameTables& tables, NameTable& table, const std::string& dir, const struct stat& st,
                       bool fresh) {
-  if (!fresh && current(table, st)) return &table;
-  if (!read_directory(tables, table, dir)) return nullptr;
-  table.mtime_sec = st.st_mtim.tv_sec;
-  table.mtime_nsec = st.st_mtim.tv_nsec;
+  if (fresh || !current(table, st)) {
+    if (!read_directory(tables, table, dir)) return nullptr;
+    table.mtime_sec = st.st_mtim.tv_sec;
+    table.mtime_nsec = st.st_mtim.tv_nsec;
+  }
+  trust_table(tables, dir, table);
   return &table;
 }
 
@@ -275,32 +277,39 @@ bool look_at_entry(const HostCalls& calls, int dir_fd, const char* name, HostFac
 }
 
 NameTable* directory_names(NameTables& tables, const std::string& dir, bool fresh) {
+  if (NameTable* trusted = fresh ? nullptr : trusted_table(tables, dir)) return trusted;
   struct stat st;
   NameTable* table = table_of(tables, dir, st);
   return table != nullptr ? up_to_date(tables, *table, dir, st, fresh) : nullptr;
 }
 
 const NameEntry* find_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name) {
-  struct stat st;
-  NameTable* table = table_of(tables, dir, st);
-  if (table == nullptr) return nullptr;
-  if (table->mtime_sec < 0) {
-    if (const NameEntry* unread = present(*table, table->by_dos, dos_name)) return unread;
+  NameTable* table = trusted_table(tables, dir);
+  if (table == nullptr) {
+    struct stat st;
+    table = table_of(tables, dir, st);
+    if (table == nullptr) return nullptr;
+    if (table->mtime_sec < 0) {
+      if (const NameEntry* unread = present(*table, table->by_dos, dos_name)) return unread;
+    }
+    table = up_to_date(tables, *table, dir, st, false);
   }
-  table = up_to_date(tables, *table, dir, st, false);
   return table != nullptr ? present(*table, table->by_dos, dos_name) : nullptr;
 }
 
 std::string dos_name_of(NameTables& tables, const std::string& dir, const std::string& host) {
-  struct stat st;
-  NameTable* table = table_of(tables, dir, st);
-  if (table == nullptr) return "";
-  if (table->mtime_sec < 0) {
-    if (const NameEntry* unread = present(*table, table->by_host, host)) return unread->dos;
-    std::string name = name_without_listing(tables, *table, dir, host);
-    if (!name.empty()) return name;
+  NameTable* table = trusted_table(tables, dir);
+  if (table == nullptr) {
+    struct stat st;
+    table = table_of(tables, dir, st);
+    if (table == nullptr) return "";
+    if (table->mtime_sec < 0) {
+      if (const NameEntry* unread = present(*table, table->by_host, host)) return unread->dos;
+      std::string name = name_without_listing(tables, *table, dir, host);
+      if (!name.empty()) return name;
+    }
+    table = up_to_date(tables, *table, dir, st, false);
   }
-  table = up_to_date(tables, *table, dir, st, false);
   const NameEntry* entry = table != nullptr ? present(*table, table->by_host, host) : nullptr;
   return entry != nullptr ? std::string(entry->dos) : "";
 }

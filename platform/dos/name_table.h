@@ -86,6 +86,22 @@ struct NameTable {
 
 struct OpenFile;
 
+/// What the look-ups of one run over many files have checked, trusted without
+/// a look for the rest of the run: each directory whose table was found
+/// current (or read), each chain of directories a DOS path was walked along.
+/// A run is a command that looks at the keyboard between its files (0Bh); it
+/// ends where anything may have changed unseen: at a key wait (the user may
+/// act meanwhile), when a program the layer ran has ended, at a listing (which
+/// reads its directory, and the way to it, fresh). The layer's own changes
+/// keep the tables in place, so they stay trusted; a directory or link it
+/// renames or removes may lie on a chain, so then everything checked by path
+/// is looked at again. Outside a run every look-up looks, as single calls need.
+struct CheckedLookups {
+  bool in_run = false;
+  std::unordered_map<std::string, NameTable*> tables;   ///< by host directory
+  std::unordered_map<std::string, std::string> chains;  ///< host directory, by drive letter and DOS path ("C:\SRC")
+};
+
 /// The tables of every host directory seen, keyed by device and inode, so that
 /// two paths to one directory share its aliases.
 struct NameTables {
@@ -106,7 +122,21 @@ struct NameTables {
   /// descriptor reached beneath its drive's root. Null for tables used on
   /// their own, which open a directory by its path.
   DosHost* host = nullptr;
+  CheckedLookups checked;
 };
+
+/// 0Bh: the command is a run over many files (see CheckedLookups).
+void begin_run(NameTables& tables);
+/// The run is over: what it checked is looked at again.
+void end_run(NameTables& tables);
+/// The layer renamed or removed a directory or a link: what the run checked by
+/// path is looked at again, the run goes on.
+void forget_checked(NameTables& tables);
+/// The table of host directory `dir` that this run found current; null when it
+/// has not, or outside a run.
+NameTable* trusted_table(NameTables& tables, const std::string& dir);
+/// Table `table` of host directory `dir` is current: in a run, trusted from now on.
+void trust_table(NameTables& tables, const std::string& dir, NameTable& table);
 
 /// Looks at entry `name` of the directory open as `dir_fd` (links not followed)
 /// with one statx: its facts and, where the file system keeps it, its creation

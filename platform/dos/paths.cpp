@@ -59,6 +59,16 @@ std::string dos_path_text(const std::vector<std::string>& names) {
 bool names_dots(const DosPath& path) { return path.last_named.empty() || only_dots(path.last_named); }
 
 bool host_directory(DosHost& host, int drive, const std::vector<std::string>& names, std::string& dir) {
+  CheckedLookups& checked = host.names.checked;
+  std::string chain;
+  if (checked.in_run && !names.empty()) {
+    chain = std::string(1, static_cast<char>('A' + drive)) + ":" + dos_path_text(names);
+    auto walked = checked.chains.find(chain);
+    if (walked != checked.chains.end()) {
+      dir = walked->second;
+      return true;
+    }
+  }
   dir = host.drives[drive].mount.host_dir;
   for (const std::string& name : names) {
     const NameEntry* entry = find_dos_name(host.names, dir, name);
@@ -67,6 +77,7 @@ bool host_directory(DosHost& host, int drive, const std::vector<std::string>& na
     struct stat st;
     if (!stat_on_drive(host, drive, dir, st) || !S_ISDIR(st.st_mode)) return false;
   }
+  if (!chain.empty()) checked.chains.emplace(chain, dir);
   return true;
 }
 
