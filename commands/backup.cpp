@@ -1,5 +1,7 @@
 #include "commands/backup.h"
 
+#include <functional>
+
 #include "commands/between_files.h"
 #include "commands/copy.h"
 #include "commands/marks.h"
@@ -22,30 +24,65 @@ void take_attribute_from_disk(Program& program, DirEntry& entry) {
   entry.attribute = on_disk;
 }
 
+// Copies are cleared in batches of this many: a batch costs one 0Dh.
+constexpr int kBatchFiles = 100;
+
+// Entries whose copies are made, their archive bits still set.
+struct Batch {
+  int entries[kBatchFiles];
+  int count = 0;
+};
+
+// The batch's copies reach the disk under their names (0Dh) before any of its
+// archive bits is cleared, so that a power cut never finds a bit cleared whose
+// copy is not on disk. A flush that fails clears none of them: they are backed
+// up again next time. Each entry's attributes are read from the disk again,
+// so that a bit another program set since its copy stays set.
+bool clear_batch(Program& program, Batch& batch) {
+  bool flushed = dos_disk_reset(program.dos);
+  for (int k = 0; flushed && k < batch.count; ++k) {
+    DirEntry& entry = entry_at(program.pool, current_window_record(program).entries, batch.entries[k]);
+    take_attribute_from_disk(program, entry);
+    store_entry_attribute(program, entry, entry.attribute & ~kAttrArchive);
+  }
+  batch.count = 0;
+  return flushed;
+}
+
+// The program's Ctrl-C steps for the duration of a scope.
+struct BreakStepsFor {
+  DosServices& dos;
+  BreakStepsFor(DosServices& services, std::function<void()> steps) : dos(services) { dos.break_steps = std::move(steps); }
+  ~BreakStepsFor() { dos.break_steps = nullptr; }
+};
+
 // Copies each file with the archive bit, first to last, and clears the bit on
-// each one copied, so that a Backup stopped part way (by a failure or an Esc)
-// can simply run again.
+// each one copied, so that a Backup stopped part way (by a failure, an Esc or
+// Ctrl-C) can simply run again; every stop clears the bits of the copies made
+// before it.
 void back_up_entries(Program& program, const char* destination) {
   PoolRef table = current_window_record(program).entries;
-  bool first = true;
-  for (int i = 1; table_slot(program.pool, table, i) != 0; ++i) {
+  Batch batch;
+  BreakStepsFor clear_on_break(program.dos, [&] { clear_batch(program, batch); });
+  bool first = true, aborted = false, ended = false;
+  for (int i = 1; !aborted && !ended && table_slot(program.pool, table, i) != 0; ++i) {
     DirEntry& entry = entry_at(program.pool, table, i);
     take_attribute_from_disk(program, entry);
     if ((entry.attribute & kAttrArchive) == 0) continue;
     if (!first && !go_on_between_files(program)) {
-      show_message(program, "Backup operation aborted");
-      return;
+      aborted = true;
+      break;
     }
     first = false;
-    EntryCopy copied = copy_entry(program, i, destination, "Backing up ");
-    if (copied == EntryCopy::kNoSpace) return;
-    if (copied == EntryCopy::kFailed) {
-      show_message(program, "Backup operation aborted");
-      return;
-    }
-    store_entry_attribute(program, entry, entry.attribute & ~kAttrArchive);
+    EntryCopy copied = copy_entry(program, i, destination, "Backing up ", true);
+    ended = copied == EntryCopy::kNoSpace;
+    aborted = copied == EntryCopy::kFailed;
+    if (copied == EntryCopy::kCopied) batch.entries[batch.count++] = i;
+    if (batch.count == kBatchFiles && !clear_batch(program, batch)) aborted = true;
   }
-  drop_typed_keys(program);
+  if (!clear_batch(program, batch)) aborted = true;
+  if (aborted) show_message(program, "Backup operation aborted");
+  else if (!ended) drop_typed_keys(program);
 }
 
 }  // namespace

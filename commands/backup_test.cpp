@@ -79,6 +79,14 @@ std::vector<int> with_save(std::vector<int> then) {
   return keys;
 }
 
+// C:\WORK holds F0, F1, ... (`files` of them, 100 bytes each, all with the
+// archive bit), the right window shows the empty C:\SAVE.
+std::unique_ptr<Machine> numbered_files_machine(HostTree& tree, int files) {
+  for (int i = 0; i < files; ++i) write_file(tree, "WORK/F" + std::to_string(i), byte_pattern(100, i));
+  make_directory_at(tree, "SAVE");
+  return program_machine(tree, RunSetup{.start = "WORK", .second = (tree.root / "SAVE").string()});
+}
+
 std::string padded(const std::string& text) { return text + std::string(30 - text.size(), ' '); }
 
 }  // namespace
@@ -291,4 +299,68 @@ TEST(BackupCommand, TheKeyAndTheMenuItemRunIt) {
     r.run(with_save(keys));
     EXPECT_EQ(r.saved().size(), 5u);
   }
+}
+
+// The copies reach the disk under their names before any archive bit is
+// cleared: each copy's data is synced before it is named, and the directory
+// once for up to 100 copies (100 data syncs, then the directory's). A
+// directory sync that fails clears no bit of its batch and ends the Backup
+// with its message; every copy made stays whole, and the bits of an earlier
+// batch stay cleared.
+TEST(BackupCommand, AFailedDirectorySyncClearsNoBitOfItsBatch) {
+  struct Case {
+    const char* what;
+    uint32_t failing_sync;
+    size_t copied, cleared;
+  } cases[] = {
+      {"the first batch's", 101, 100, 0},
+      {"the second batch's", 152, 150, 100},
+      {"none", 0, 150, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostTree tree;
+    auto machine = numbered_files_machine(tree, 150);
+    ASSERT_NE(machine, nullptr);
+    DosServices& dos = machine->program.dos;
+    if (c.failing_sync != 0) dos_inject_host_fault(dos, {.call = HostCall::sync, .nth = c.failing_sync});
+    ASSERT_EQ(run_keys(*machine, {'b', 'y', ' ', 'Q'}), 0);
+    EXPECT_EQ(find_screen(*machine, 24, waiting("Backup operation aborted")) > 0, c.failing_sync != 0);
+    if (c.failing_sync != 0) {
+      EXPECT_EQ(dos_host_faults_fired(dos, HostCall::sync), 1u);
+      EXPECT_EQ(dos_last_host_failure(dos).host_call, "fsync");
+    }
+    EXPECT_EQ(host_names_in(tree.root / "SAVE").size(), c.copied);
+    size_t cleared = 0;
+    for (int i = 0; i < 150; ++i) {
+      std::string name = "F" + std::to_string(i);
+      bool copied = fs::exists(tree.root / "SAVE" / name);
+      if (copied) {
+        EXPECT_EQ(file_bytes(tree.root / "SAVE" / name), byte_pattern(100, i)) << name;
+      }
+      if (stored_dos_attrib(tree.root / "WORK" / name) == "0x0") {
+        EXPECT_TRUE(copied) << name << " lost its bit without a copy";
+        ++cleared;
+      }
+    }
+    EXPECT_EQ(cleared, c.cleared);
+  }
+}
+
+// Ctrl-C ends a Backup and the program, but first the copies made lose their
+// sources' bits, after their directory's sync; the files not yet copied keep
+// theirs.
+TEST(BackupCommand, CtrlCClearsTheBitsOfTheCopiesMadeBeforeItEnds) {
+  HostTree tree;
+  auto machine = numbered_files_machine(tree, 5);
+  ASSERT_NE(machine, nullptr);
+  DosServices& dos = machine->program.dos;
+  // Ctrl-C arrives as the third copy is named, and is seen at the next DOS call.
+  dos_inject_host_fault(dos, {.call = HostCall::link, .nth = 3, .interrupt = true});
+  uint32_t syncs = dos_host_calls(dos, HostCall::sync);
+  EXPECT_EQ(run_keys(*machine, {'b', 'y'}), 130);
+  EXPECT_EQ(dos_host_calls(dos, HostCall::sync), syncs + 4);  // three copies' data, then their directory
+  EXPECT_EQ(host_names_in(tree.root / "SAVE"), (std::vector<std::string>{"F0", "F1", "F2"}));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(stored_dos_attrib(tree.root / "WORK" / ("F" + std::to_string(i))), i < 3 ? "0x0" : "") << i;
 }

@@ -49,7 +49,7 @@ void copy_entries(Program& program, uint8_t scope, const char* destination) {
 
 }  // namespace
 
-EntryCopy copy_entry(Program& program, int index, const char* destination, const char* status) {
+EntryCopy copy_entry(Program& program, int index, const char* destination, const char* status, bool commit) {
   if (!check_space(program, destination, index)) return EntryCopy::kNoSpace;
   const DirEntry& entry = entry_at(program.pool, current_window_record(program).entries, index);
   BoundedText<16> name = short_entry_name(entry);
@@ -57,7 +57,7 @@ EntryCopy copy_entry(Program& program, int index, const char* destination, const
   append_text(text, status, name.bytes);
   show_status(program, text.bytes);
   bool copied = copy_file(program, path_text(program.pool, current_window_record(program).path), name.bytes, entry.date,
-                          entry.time, destination, CopyProgress{text.bytes, entry.size.value()});
+                          entry.time, destination, CopyProgress{text.bytes, entry.size.value()}, commit);
   return copied ? EntryCopy::kCopied : EntryCopy::kFailed;
 }
 

@@ -56,9 +56,10 @@ enum class EntryCopy { kNoSpace, kFailed, kCopied };
 
 /// What Copy and Backup do with one file of the current window (entry `index`):
 /// the space test, the status text `status` + name.ext, the copy with the
-/// entry's date and time, and its progress for a large file. kNoSpace when the
-/// space test stopped the command; kFailed after the copy's own message.
-EntryCopy copy_entry(Program& program, int index, const char* destination, const char* status);
+/// entry's date and time, and its progress for a large file; with `commit`,
+/// committed as copy_file says. kNoSpace when the space test stopped the
+/// command; kFailed after the copy's own message.
+EntryCopy copy_entry(Program& program, int index, const char* destination, const char* status, bool commit = false);
 
 /// When the other window has a directory and it is exactly `destination`, reads
 /// it again: its entries replaced by a fresh listing with nothing marked, its

@@ -118,7 +118,7 @@ bool check_space(Program& program, const char* destination, int index) {
 }
 
 bool copy_file(Program& program, const char* source_dir, const char* file_name, uint16_t date, uint16_t time,
-               const char* destination_dir, const CopyProgress& progress) {
+               const char* destination_dir, const CopyProgress& progress, bool commit) {
   DosServices& dos = program.dos;
   WorkText source, target;
   append_text(source, source_dir, file_name);
@@ -149,6 +149,8 @@ bool copy_file(Program& program, const char* source_dir, const char* file_name, 
   // The source was read whole or not: its close has nothing to add.
   dos_close(dos, in);
   if (end == kCopied) dos_set_file_time(dos, out, time, date);
+  // A commit that fails fails the close.
+  if (end == kCopied && commit) dos_commit(dos, out);
   // The copy is in place only once its close succeeds; a close that fails is a failed write.
   bool closed = dos_close(dos, out);
   if (end == kCopied && closed) {

@@ -32,5 +32,7 @@ bool check_space(Program& program, const char* destination, int index);
 /// buffer outlives the call, on any path, and a failed copy leaves no partial
 /// file: an existing destination stays as it was unless the user agreed to
 /// delete it. The destination directory must not be the source directory.
+/// With `commit`, the copy is on disk before it gets its name, its directory
+/// entry at the next 0Dh (dos_commit).
 bool copy_file(Program& program, const char* source_dir, const char* file_name, uint16_t date, uint16_t time,
-               const char* destination_dir, const CopyProgress& progress = {});
+               const char* destination_dir, const CopyProgress& progress = {}, bool commit = false);

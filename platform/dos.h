@@ -107,6 +107,8 @@ enum class DosCall : uint8_t {
   set_file_time,      ///< 5701h
   standard_handle,    ///< 3Fh and 40h on the standard handles 0 to 4 (the console's, not files)
   held_write,         ///< no DOS function: one host write of bytes 40h held (see hold_write); a fault fails it as an I/O error does
+  commit,             ///< 68h: a fault commits nothing, and the file's close then fails
+  disk_reset,         ///< 0Dh: a fault syncs nothing and fails it; the directories that waited wait no more
   kinds               ///< the number of kinds; not a call
 };
 constexpr int kDosCallKinds = static_cast<int>(DosCall::kinds);
@@ -222,6 +224,11 @@ struct DosServices {
   /// host file systems of its drive: the bytes copied and the file's size. Set
   /// by the program logic around its rename; empty for none.
   std::function<void(uint64_t copied, uint64_t size)> rename_progress;
+  /// The program's Ctrl-C steps (DOS's INT 23h): called once when Ctrl-C or a
+  /// terminating signal ends the program, before the files it is writing are
+  /// dropped; its DOS calls run without looking for Ctrl-C again. Set by the
+  /// program logic for the duration of a command; empty for none.
+  std::function<void()> break_steps;
   /// Published by the program logic: the DOS full name of the entry under the
   /// current window's cursor, false when there is none. Read only while a key
   /// is awaited, for the console's host line.
@@ -336,6 +343,17 @@ bool dos_change_directory(DosServices& dos, const char* path, bool even_if_gone 
 bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t& handle);  ///< 3Ch
 bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle);          ///< 3Dh
 bool dos_close(DosServices& dos, uint16_t handle);             ///< 3Eh
+/// 68h, commit file: the file's bytes reach the disk by its close, and a file
+/// 3Ch made gets its name only once they are there (until then it has none a
+/// power cut could leave); the directory entry of that name waits for the next
+/// 0Dh. A 68h that fails (or a sync that fails at the close) fails the close:
+/// nothing is named. With --no-sync it does nothing.
+bool dos_commit(DosServices& dos, uint16_t handle);
+/// 0Dh, disk reset: every directory that named a committed file since the last
+/// 0Dh reaches the disk, each once, so that the names are there too. DOS reports
+/// nothing; here false when one could not be synced (its names may not be on
+/// disk yet). No directory waits afterwards either way.
+bool dos_disk_reset(DosServices& dos);
 bool dos_read(DosServices& dos, uint16_t handle, void* buffer, uint16_t count, uint16_t& moved);         ///< 3Fh
 bool dos_write(DosServices& dos, uint16_t handle, const void* buffer, uint16_t count, uint16_t& moved);  ///< 40h
 bool dos_delete(DosServices& dos, const char* path);           ///< 41h

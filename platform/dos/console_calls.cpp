@@ -8,7 +8,7 @@
 // then, so long work (a copy and its status line) is seen as it goes. Before the
 // program has drawn anything the terminal stays untouched.
 void dos_check_break(DosServices& dos) {
-  if (dos_break_pending(dos)) dos_break(dos);
+  if (!dos.host->breaking && dos_break_pending(dos)) dos_break(dos);
 }
 
 bool dos_break_pending(DosServices& dos) {
@@ -22,7 +22,19 @@ bool dos_break_pending(DosServices& dos) {
 // old file whole; a file being written in place), unless another program has
 // put another file in its place.
 void dos_break(DosServices& dos) {
-  begin_call(*dos.host);
+  DosHost& host = *dos.host;
+  if (dos.break_steps && !host.breaking) {
+    std::function<void()> steps = std::move(dos.break_steps);
+    dos.break_steps = nullptr;
+    host.breaking = true;
+    struct Done {
+      DosHost& host;
+      ~Done() { host.breaking = false; }
+    } done{host};
+    steps();
+  }
+  host.waiting_directories.clear();
+  begin_call(host);
   for (OpenFile& file : dos.host->files) {
     if (file.fd < 0) continue;
     if (!file.created) write_held(dos, file);

@@ -151,6 +151,15 @@ std::vector<CallCase> call_cases() {
          }
          return dos_close(dos, handle) && whole;
        }},
+      // A 68h that fails fails the close: nothing is named.
+      {DosCall::commit,
+       [](DosServices& dos) {
+         uint16_t handle = 0, moved = 0;
+         if (!dos_create(dos, "C:\\NEW", 0x20, handle)) return false;
+         bool committed = dos_write(dos, handle, "ab", 2, moved) && dos_commit(dos, handle);
+         return dos_close(dos, handle) && committed;
+       }},
+      {DosCall::disk_reset, [](DosServices& dos) { return dos_disk_reset(dos); }},
   };
 }
 

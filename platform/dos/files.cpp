@@ -342,7 +342,6 @@ bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes) 
   if (!target.found || !stat_on_drive(host, target.drive, target.host, st) || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
     return false;  // DOS gives devices, FIFOs and sockets no attributes
   if (held_open(host, st)) return false;  // the source of a copy keeps its attributes while it is read
-  if ((attributes & kAttrArchive) == 0) sync_unsynced_copy(host);
   PinnedEntry entry;
   if (!pin_entry(host, target.drive, target.host, entry)) return false;
   return write_attributes(host, entry.path, attributes & 0x27, target.host_name[0] == '.');

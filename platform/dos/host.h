@@ -80,7 +80,8 @@ struct OpenFile {
   /// create and held until the close: every call on the file's name and on
   /// its temporary acts there, through /proc, whatever is renamed meanwhile.
   std::shared_ptr<Beneath> place;
-  bool spoiled = false;       ///< a 40h moved fewer bytes than asked, or a 3Fh of the source failed
+  bool spoiled = false;       ///< a 40h moved fewer bytes than asked, or a 3Fh of the source failed, or a 68h failed
+  bool committed = false;     ///< 68h: its bytes are synced at its close, before it is named (syncs.h)
   uint16_t source = 0;        ///< the handle read under the same DOS name at the create, 0 for none
   bool has_source_time = false;
   struct timespec source_time = {};  ///< that file's modification time at the create
@@ -101,6 +102,13 @@ struct OpenFile {
   /// A copy leaves its source's holes unwritten: the size it has once its last
   /// hole is counted, which its close gives it.
   int64_t size_due = 0;
+};
+
+/// A directory whose new entry is not yet synced: held open as its file's
+/// create reached it, and known by its identity, so that it waits once.
+struct WaitingDirectory {
+  std::shared_ptr<Beneath> place;
+  uint64_t device = 0, inode = 0;
 };
 
 /// The host file that the DOS name of the last 3Ch stands for, when that is not
@@ -176,6 +184,7 @@ struct DosHost {
   bool scan_pending = false;
   KeyPress waiting_key;       ///< a key that 0Bh took from the console, owed by the next 08h
   bool key_waiting = false;
+  bool breaking = false;      ///< the program's Ctrl-C steps run: their calls do not look for Ctrl-C
   Drive drives[26];
   int default_drive = 2;
   std::string second_directory;  ///< DOS path of the second start directory; "" for none
@@ -188,10 +197,9 @@ struct DosHost {
   /// The process's umask, read once at start: reading it sets it for a
   /// moment, which no other thread may see.
   mode_t umask = 022;
-  /// The file the last create put under a new name, not synced: 4301h syncs it
-  /// before it clears an archive bit (Backup records that a copy exists).
-  std::string unsynced_path;
-  uint64_t unsynced_device = 0, unsynced_inode = 0;
+  /// The directories that named a committed file since the last 0Dh, each
+  /// once, held as they were reached at its create (syncs.h).
+  std::vector<WaitingDirectory> waiting_directories;
   uint8_t prefix[256] = {};
   std::vector<uint8_t> environment;
   uint32_t data_paragraph = 0;

@@ -42,6 +42,8 @@ constexpr const char* kCallNames[kDosCallKinds] = {
     "5701h set file time",
     "standard handle",
     "40h held write",
+    "68h commit file",
+    "0Dh disk reset",
 };
 
 // "2027-01-02 15:40:01.123" in local time.

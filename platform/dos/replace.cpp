@@ -15,6 +15,7 @@
 #include "platform/dos/extended_attributes.h"
 #include "platform/dos/host_calls.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/syncs.h"
 
 namespace {
 
@@ -118,15 +119,6 @@ bool rename_to_new_name(DosHost& host, const std::string& temp, const std::strin
   return true;
 }
 
-bool sync_directory(DosHost& host, const std::string& dir) {
-  int fd = host_openat(host, AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  // Some file systems sync directories with their files and refuse the call.
-  bool synced = host_fsync(host, fd) == 0 || errno == EINVAL;
-  host_close(host, fd);
-  return synced;
-}
-
 bool replaces(const OpenFile& file) {
   return file.placing == Placing::link_replace || file.placing == Placing::named_replace;
 }
@@ -167,11 +159,16 @@ std::string created_file_path(const OpenFile& file) {
 }
 
 bool close_created_file(DosHost& host, OpenFile& file, bool whole, bool durable) {
-  if (file.placing == Placing::in_place) return host_close(host, file.fd) == 0 && whole;
   whole = whole && !file.spoiled;
+  bool committed = file.committed && host.sync;
+  if (file.placing == Placing::in_place) {
+    if (whole && committed) whole = host_fdatasync(host, file.fd) == 0;
+    return host_close(host, file.fd) == 0 && whole;
+  }
   // Before a rename replaces the old file, the new one's data is on disk: a
-  // power cut must find one of the two whole.
-  durable = (durable || replaces(file)) && host.sync;
+  // power cut must find one of the two whole. A committed file's data is there
+  // before it has a name at all.
+  durable = (durable || committed || replaces(file)) && host.sync;
   if (whole && durable) whole = host_fdatasync(host, file.fd) == 0;
   bool named = false;
   if (file.placing == Placing::link_new)
@@ -187,8 +184,11 @@ bool close_created_file(DosHost& host, OpenFile& file, bool whole, bool durable)
     if (!named) drop_created_file(host, file);
   }
   if (!named) return false;
-  // A failure here cannot undo the rename that replaced an old file, so it fails nothing.
-  if (durable && !sync_directory(host, placed(file, "")) && !replaces(file)) closed = false;
+  // A committed file's directory waits for the next 0Dh, which syncs it once
+  // for all the files named there. A failure here cannot undo the rename that
+  // replaced an old file, so it fails nothing.
+  bool entry_kept = committed ? wait_for_directory_sync(host, file) : !durable || sync_directory(host, placed(file, ""));
+  if (!entry_kept && !replaces(file)) closed = false;
   if (replaces(file)) {
     note_directory_changed(host.names, file.place_path);
     return true;
@@ -200,11 +200,6 @@ bool close_created_file(DosHost& host, OpenFile& file, bool whole, bool durable)
       note_entry_removed(host.names, file.place_path);
     return false;
   }
-  if (host.sync && !durable) {
-    host.unsynced_path = file.place_path;
-    host.unsynced_device = file.device;
-    host.unsynced_inode = file.inode;
-  }
   return true;
 }
 
@@ -214,19 +209,4 @@ void drop_created_file(DosHost& host, const OpenFile& file) {
   if (left.empty() || !still_ours(host, left, file) || host_unlinkat(host, AT_FDCWD, left.c_str(), 0) != 0) return;
   if (file.placing == Placing::in_place) note_entry_removed(host.names, left);
   else note_directory_changed(host.names, left);
-}
-
-void sync_unsynced_copy(DosHost& host) {
-  if (host.unsynced_path.empty()) return;
-  OpenFile copy;
-  copy.device = host.unsynced_device;
-  copy.inode = host.unsynced_inode;
-  Beneath at;
-  int fd = reach_host_path(host, host.unsynced_path, at)
-               ? host_openat(host, at.dir, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
-               : -1;
-  std::string dir = fd_path(at.dir);
-  if (fd >= 0 && still_ours(host, dir + "/" + at.name, copy) && host_fdatasync(host, fd) == 0) sync_directory(host, dir);
-  if (fd >= 0) host_close(host, fd);
-  host.unsynced_path.clear();
 }

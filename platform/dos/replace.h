@@ -38,15 +38,14 @@ MadeFile open_created_file(DosHost& host, const std::string& host_path, const st
 std::string created_file_path(const OpenFile& file);
 /// The close of a file open_created_file made: when `whole`, it gets its name
 /// (a new name only where no entry is, an old file replaced in one rename);
-/// then its descriptor is closed. Where a rename replaces an old file, or when
-/// `durable`, its data is synced before it gets its name and its directory
-/// after. False when it did not get its name: nothing of it is left, and an
-/// old file stays as it was. A file written in place is only closed.
+/// then its descriptor is closed. Where a rename replaces an old file, when
+/// `durable` or when 68h committed it, its data is synced before it gets its
+/// name, and its directory after (a committed file's at the next 0Dh). False
+/// when it did not get its name: nothing of it is left, and an old file stays
+/// as it was. A file written in place is only closed (synced first when
+/// committed).
 bool close_created_file(DosHost& host, OpenFile& file, bool whole, bool durable);
 /// After Ctrl-C or a terminating signal, the descriptor already closed: what
 /// the file left under a name goes (its named temporary, or a file being
 /// written in place), unless another program has put another file there.
 void drop_created_file(DosHost& host, const OpenFile& file);
-/// Syncs the file the last create put under a new name, when it was not synced:
-/// before 4301h clears an archive bit, which records that a copy exists.
-void sync_unsynced_copy(DosHost& host);

@@ -291,10 +291,11 @@ TEST(DosReplace, NoRoomForTheNewFileRefusesTheReplace) {
 
 // The new file's data is on disk before the rename that replaces the old one
 // (fdatasync, then fsync of the directory); a copy to a new name is not
-// synced until 4301h clears an archive bit, as Backup does after a copy; a
+// synced, but when 68h committed it: then its data before it gets its name,
+// and its directory at the next 0Dh, once for all the files named there; a
 // move between file systems syncs its copy before it removes its source;
 // --no-sync syncs nothing.
-TEST(DosReplace, AReplaceIsSyncedBeforeItsRenameAndANewCopyBeforeBackupClearsTheBit) {
+TEST(DosReplace, AReplaceIsSyncedBeforeItsRenameAndACommittedCopyBeforeItsName) {
   static std::vector<std::string> calls;
   for (bool sync : {true, false}) {
     SCOPED_TRACE(sync ? "synced" : "--no-sync");
@@ -326,9 +327,22 @@ TEST(DosReplace, AReplaceIsSyncedBeforeItsRenameAndANewCopyBeforeBackupClearsThe
     write_all(*machine, out, "new");
     EXPECT_TRUE(dos_close(machine->dos, out));
     EXPECT_EQ(calls, std::vector<std::string>{"link"});
+    for (const char* committed : {"C:\\ONE.TXT", "C:\\TWO.TXT", "C:\\TM\\THREE.TXT"}) {
+      calls.clear();
+      ASSERT_TRUE(dos_create(machine->dos, committed, 0, out));
+      write_all(*machine, out, "new");
+      EXPECT_TRUE(dos_commit(machine->dos, out));
+      EXPECT_TRUE(dos_close(machine->dos, out));
+      EXPECT_EQ(calls, sync ? (std::vector<std::string>{"fdatasync", "link"}) : std::vector<std::string>{"link"});
+    }
     calls.clear();
     EXPECT_TRUE(dos_set_attributes(machine->dos, "C:\\SRC.TXT", 0));
-    EXPECT_EQ(calls, sync ? (std::vector<std::string>{"fdatasync", "fsync"}) : std::vector<std::string>{});
+    EXPECT_EQ(calls, std::vector<std::string>{});
+    EXPECT_TRUE(dos_disk_reset(machine->dos));
+    EXPECT_EQ(calls, sync ? (std::vector<std::string>{"fsync", "fsync"}) : std::vector<std::string>{});
+    calls.clear();
+    EXPECT_TRUE(dos_disk_reset(machine->dos));
+    EXPECT_EQ(calls, std::vector<std::string>{});
     calls.clear();
     table.unlinkat = [](int at, const char* path, int flags) { return calls.push_back("unlink"), ::unlinkat(at, path, flags); };
     machine->dos.faults.split_file_systems = true;
