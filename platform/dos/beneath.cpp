@@ -40,6 +40,18 @@ bool below_root(const std::string& root, const std::string& path, std::string& r
   return true;
 }
 
+// Looks at entry `name` of directory `dir` for a reach that follows links: 0
+// with its stat in `st`, else the errno of the look.
+int look_at_last(const HostCalls& calls, int dir, const std::string& name, struct stat& st) {
+  return calls.fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+// Gives `out` what the look at its entry found.
+void keep_look(Beneath& out, int looked, const struct stat& st) {
+  out.looked = looked;
+  if (looked == 0) out.st = st;
+}
+
 // The directories walked so far, from the drive's root, each open as O_PATH.
 struct Walked {
   const HostCalls& calls;
@@ -90,9 +102,10 @@ bool walk(DosHost& host, int drive, std::deque<std::string> names, bool follow, 
       if (errno != ELOOP && errno != ENOTDIR) return false;
     } else {
       struct stat st;
-      if (!follow || host.calls.fstatat(walked.top(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-          !S_ISLNK(st.st_mode)) {
+      int looked = follow ? look_at_last(host.calls, walked.top(), name, st) : -1;
+      if (looked != 0 || !S_ISLNK(st.st_mode)) {
         walked.give(out, name);
+        keep_look(out, looked, st);
         return true;
       }
     }
@@ -174,12 +187,13 @@ bool reach_beneath(DosHost& host, int drive, const std::string& host_path, Benea
                                  RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
     if (dir < 0 && (errno == ENOSYS || errno == EPERM)) host.no_openat2 = true;
     struct stat st;
-    bool link = dir >= 0 && follow && host.calls.fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(st.st_mode);
+    int looked = dir >= 0 && follow ? look_at_last(host.calls, dir, name, st) : -1;
+    bool link = looked == 0 && S_ISLNK(st.st_mode);
     if (dir >= 0 && !link) {
       out.calls = &host.calls;
       out.dir = dir;
       out.name = name;
+      keep_look(out, looked, st);
       return true;
     }
     if (dir >= 0) host.calls.close(dir);

@@ -7,6 +7,8 @@
 // an absolute one from the drive's root while its target lies inside the
 // drive, a relative one from its own directory, at most 40 on a path). The
 // call then acts relative to the directory reached.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/dos/host.h"
@@ -17,6 +19,10 @@ struct Beneath {
   const HostCalls* calls = nullptr;
   int dir = -1;
   std::string name;
+  /// Reached with `follow`: 0 when `st` holds the entry's stat (it is no link),
+  /// else the errno of that look (ENOENT: no such entry); -1 when not looked at.
+  int looked = -1;
+  struct stat st = {};
   Beneath() = default;
   ~Beneath();
   Beneath(const Beneath&) = delete;
@@ -33,7 +39,8 @@ bool open_drive_root(DosHost& host, int drive);
 bool drive_root_intact(DosHost& host, int drive);
 /// Reaches host entry `host_path` (the drive's root or a path below it) from
 /// the root of `drive`; with `follow`, a link that the entry is is followed
-/// too, so that `out` names the entry it leads to. False (errno set) when the
+/// too, so that `out` names the entry it leads to, and `out.looked` says what
+/// that entry is. False (errno set) when the
 /// root is not intact, the path leaves the drive, a directory on the way does
 /// not exist or a link on it leads off the drive, dangles or loops.
 bool reach_beneath(DosHost& host, int drive, const std::string& host_path, Beneath& out, bool follow = false);

@@ -47,18 +47,13 @@ bool held_open(const DosHost& host, const struct stat& st) {
 
 // Opens a host file of `drive` without ever blocking. Only a regular file is
 // opened at all: opening a device can act by itself (a tape rewinds, a watchdog
-// arms), and opening a FIFO releases a program that waits for the other end. A
-// create makes a file only where no entry is, not through a link off the drive.
+// arms), and opening a FIFO releases a program that waits for the other end.
 // O_NONBLOCK stays on: it changes nothing for the reads and writes of a regular file.
-int open_regular(DosHost& host, int drive, const std::string& path, int flags, mode_t mode, struct stat& st) {
-  if (stat_on_drive(host, drive, path, st)
-          ? !S_ISREG(st.st_mode)
-          : (flags & O_CREAT) == 0 || host.calls.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-    return -1;
+int open_regular(DosHost& host, int drive, const std::string& path, int flags, struct stat& st) {
   // Reached beneath the drive's root, a link followed only where it stays on the drive.
   Beneath at;
-  if (!reach_beneath(host, drive, path, at, true)) return -1;
-  int fd = host_openat(host, at.dir, at.name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
+  if (!reach_beneath(host, drive, path, at, true) || at.looked != 0 || !S_ISREG(at.st.st_mode)) return -1;
+  int fd = host_openat(host, at.dir, at.name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) return -1;
   if (host.calls.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     host_close(host, fd);
@@ -176,7 +171,7 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   MadeFile made = open_created_file(host, host_path, replace ? &old : nullptr, mode, file);
   if (made == MadeFile::failed) return false;
   if (made == MadeFile::in_place) {
-    file.fd = open_regular(host, target.drive, host_path, O_RDWR | O_TRUNC, 0, st);
+    file.fd = open_regular(host, target.drive, host_path, O_RDWR | O_TRUNC, st);
     if (file.fd < 0) return false;
     charge_free_space(host, target.drive, -old.st_size);
   } else if (host.calls.fstat(file.fd, &st) != 0) {
@@ -216,7 +211,7 @@ bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle
         is_read_only(host.calls, target.host, st))
       return false;
   }
-  int fd = open_regular(host, target.drive, target.host, access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR, 0, st);
+  int fd = open_regular(host, target.drive, target.host, access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR, st);
   if (fd < 0) return false;
   // Files opened for reading are read from start to end (copies, dumps): the
   // host reads further ahead. A file within its first read-ahead is read whole at once anyway.
