@@ -51,10 +51,10 @@ size_t versioned_field(const std::string& value) {
   return at + 4 <= value.size() ? at : 0;
 }
 
-std::string archive_record(const struct stat& st) {
-  return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-         std::to_string(st.st_size);
+std::string archive_record(const struct timespec& mtime, int64_t size) {
+  return std::to_string(mtime.tv_sec) + "." + std::to_string(mtime.tv_nsec) + ":" + std::to_string(size);
 }
+std::string archive_record(const struct stat& st) { return archive_record(st.st_mtim, st.st_size); }
 
 bool owner_may_write(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
@@ -181,7 +181,8 @@ uint8_t read_entry_attributes(EntryAttributeReader& reader, const std::string& e
   });
 }
 
-bool write_attributes(DosHost& host, const std::string& path, uint8_t attributes, bool dot_name) {
+bool write_attributes(DosHost& host, const std::string& path, uint8_t attributes, bool dot_name,
+                      const std::string* archived) {
   const HostCalls& calls = host.calls;
   attributes &= kStoredBits;
   struct stat st;
@@ -204,11 +205,32 @@ bool write_attributes(DosHost& host, const std::string& path, uint8_t attributes
   std::string value = encode_dos_attrib(existing, others | attributes | (directory ? kAttrDirectory : 0));
   bool stored = change_xattr(host, path, kDosAttrib, &value);
   if (stored && !directory) {
-    std::string record = archive_record(st);
+    std::string record = archived != nullptr ? *archived : archive_record(st);
     change_xattr(host, path, kArchiveRecord, (attributes & kAttrArchive) != 0 ? nullptr : &record);
   }
   uint8_t now = read_attributes(calls, path, st, dot_name) & kStoredBits;
   return now == attributes;
+}
+
+void remember_copied_source(DosHost& host, const OpenFile& copy) {
+  std::string record = archive_record(copy.source_time, copy.copied_size);
+  for (CopiedSource& source : host.copied_sources) {
+    if (source.host_path != copy.source_path) continue;
+    source.record = record;
+    return;
+  }
+  host.copied_sources.push_back({copy.source_path, record});
+}
+
+bool take_copied_record(DosHost& host, const std::string& host_path, std::string& record) {
+  std::vector<CopiedSource>& sources = host.copied_sources;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i].host_path != host_path) continue;
+    record = sources[i].record;
+    sources.erase(sources.begin() + static_cast<long>(i));
+    return true;
+  }
+  return false;
 }
 
 void set_archive(DosHost& host, int fd) {

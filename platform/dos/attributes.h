@@ -8,6 +8,8 @@
 
 #include "platform/dos/host_calls.h"
 
+struct OpenFile;
+
 /// The attribute value stored in a user.DOSATTRIB value: Samba's bare hex string
 /// (with or without its NUL) or its versioned form. False when it is neither.
 bool decode_dos_attrib(const std::string& value, uint32_t& attributes);
@@ -34,9 +36,20 @@ struct EntryAttributeReader {
 uint8_t read_entry_attributes(EntryAttributeReader& reader, const std::string& entry, const struct stat& st,
                               bool dot_name);
 /// 4301h: sets the read-only, hidden, system and archive bits of `attributes`.
-/// False when the entry keeps other attributes than asked (a file system without
-/// extended attributes cannot store hidden, system or a cleared archive bit).
-bool write_attributes(DosHost& host, const std::string& path, uint8_t attributes, bool dot_name);
+/// A cleared archive bit records the file's modification time and size as
+/// they are, or as `archived` gives them (an archive record). False when the
+/// entry keeps other attributes than asked (a file system without extended
+/// attributes cannot store hidden, system or a cleared archive bit).
+bool write_attributes(DosHost& host, const std::string& path, uint8_t attributes, bool dot_name,
+                      const std::string* archived = nullptr);
+/// At the close of a committed copy: its source's archive record is the one
+/// the copy read, kept until 4301h clears that file's archive bit.
+void remember_copied_source(DosHost& host, const OpenFile& copy);
+/// The archive record kept for host file `host_path` (remember_copied_source),
+/// taken away; false when none is kept. A file changed by any program while
+/// or after it was copied, or replaced by another under its name, then keeps
+/// showing the archive bit (4301h fails, as for any bit that stays).
+bool take_copied_record(DosHost& host, const std::string& host_path, std::string& record);
 /// A file created or written through the layer shows the archive bit again.
 void set_archive(DosHost& host, int fd);
 /// The process's umask, left as it is; read once, at start (DosHost::umask).

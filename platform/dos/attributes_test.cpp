@@ -5,8 +5,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "platform/dos/attributes.h"
 #include "platform/dos/dos_fixture.h"
@@ -143,6 +145,52 @@ TEST(DosAttributes, ArchiveShowsEveryChangeSinceItWasCleared) {
   dos_close(machine->dos, handle);
   EXPECT_EQ(found_attributes(*machine, "C:\\RENAMED"), 0x20);
   EXPECT_EQ(stored_value(dir.path + "/RENAMED"), std::string("0x20\0", 5));  // written through the layer
+}
+
+// A copy that 68h committed keeps what it read: when its source's archive bit
+// is cleared afterwards, a change made to the source while or after it was
+// copied, or another file put under its name, still shows the bit (and the
+// clear fails, as any that leaves another bit than asked), and an unchanged
+// source loses it. A later clear, with no copy between, takes the
+// file as it is.
+TEST(DosAttributes, ACommittedCopyRecordsTheSourceItRead) {
+  struct Case {
+    const char* what;
+    void (*change)(const std::string& path);
+    uint8_t after;
+  } cases[] = {
+      {"unchanged", [](const std::string&) {}, 0x00},
+      {"appended to", [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; }, 0x20},
+      {"replaced by a rename",
+       [](const std::string& path) {
+         write_host_file(path + ".new", "other");
+         rename((path + ".new").c_str(), path.c_str());
+       },
+       0x20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_host_file(dir.path + "/SRC", "contents");
+    mkdir((dir.path + "/SAVE").c_str(), 0755);
+    auto machine = start_machine(drive_config(dir.path));
+    DosServices& dos = machine->dos;
+    uint16_t in = 0, out = 0, got = 0, put = 0;
+    char bytes[16];
+    ASSERT_TRUE(dos_open(dos, "C:\\SRC", 0, in));
+    ASSERT_TRUE(dos_create(dos, "C:\\SAVE\\SRC", 0, out));
+    ASSERT_TRUE(dos_read(dos, in, bytes, sizeof bytes, got));
+    ASSERT_TRUE(dos_write(dos, out, bytes, got, put));
+    dos_close(dos, in);
+    ASSERT_TRUE(dos_commit(dos, out));
+    ASSERT_TRUE(dos_close(dos, out));
+    c.change(dir.path + "/SRC");
+    // As ever, 4301h fails when the entry keeps another bit than asked.
+    EXPECT_EQ(dos_set_attributes(dos, "C:\\SRC", 0x00), c.after == 0x00);
+    EXPECT_EQ(found_attributes(*machine, "C:\\SRC"), c.after);
+    ASSERT_TRUE(dos_set_attributes(dos, "C:\\SRC", 0x00));
+    EXPECT_EQ(found_attributes(*machine, "C:\\SRC"), 0x00);
+  }
 }
 
 TEST(DosAttributes, ReadOnlyThroughPermissions) {

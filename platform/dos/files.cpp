@@ -113,6 +113,7 @@ bool close_created(DosHost& host, OpenFile& file, bool whole) {
                          : 0;
   if (close_created_file(host, file, whole, false)) {
     charge_free_space(host, file.drive, -old_size);
+    if (file.committed && file.has_source_time) remember_copied_source(host, file);
     return true;
   }
   if (file.placing != Placing::in_place) discard_copy(host, file, file.charged);
@@ -162,6 +163,7 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
     mode = (st.st_mode & 0777) | S_IWUSR;
     file.has_source_time = true;
     file.source_time = st.st_mtim;
+    file.source_path = host.files[file.source].host_path;
     file.copied_size = st.st_size;
   }
   struct stat old;
@@ -339,7 +341,9 @@ bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes) 
   if (held_open(host, st)) return false;  // the source of a copy keeps its attributes while it is read
   PinnedEntry entry;
   if (!pin_entry(host, target.drive, target.host, entry)) return false;
-  return write_attributes(host, entry.path, attributes & 0x27, target.host_name[0] == '.');
+  std::string copied;
+  bool after_copy = (attributes & kAttrArchive) == 0 && take_copied_record(host, target.host, copied);
+  return write_attributes(host, entry.path, attributes & 0x27, target.host_name[0] == '.', after_copy ? &copied : nullptr);
 }
 
 bool dos_set_file_time(DosServices& dos, uint16_t handle, uint16_t time, uint16_t date) {

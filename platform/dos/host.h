@@ -85,6 +85,7 @@ struct OpenFile {
   uint16_t source = 0;        ///< the handle read under the same DOS name at the create, 0 for none
   bool has_source_time = false;
   struct timespec source_time = {};  ///< that file's modification time at the create
+  std::string source_path;           ///< that file's host path
   /// Bytes 40h took that are not yet written to the host (see held_writes.cpp);
   /// the host's file position is where they go.
   std::vector<uint8_t> held;
@@ -102,6 +103,13 @@ struct OpenFile {
   /// A copy leaves its source's holes unwritten: the size it has once its last
   /// hole is counted, which its close gives it.
   int64_t size_due = 0;
+};
+
+/// A file a committed copy was made of, and the archive record (attributes.h)
+/// of what the copy read: its modification time and size at the copy's create.
+struct CopiedSource {
+  std::string host_path;
+  std::string record;
 };
 
 /// A directory whose new entry is not yet synced: held open as its file's
@@ -200,6 +208,8 @@ struct DosHost {
   /// The directories that named a committed file since the last 0Dh, each
   /// once, held as they were reached at its create (syncs.h).
   std::vector<WaitingDirectory> waiting_directories;
+  /// The sources of committed copies whose archive bit 4301h has not cleared since.
+  std::vector<CopiedSource> copied_sources;
   uint8_t prefix[256] = {};
   std::vector<uint8_t> environment;
   uint32_t data_paragraph = 0;

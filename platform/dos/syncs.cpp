@@ -44,12 +44,11 @@ bool dos_commit(DosServices& dos, uint16_t handle) {
     file->spoiled = true;
     return false;
   }
-  if (!host.sync) return true;
   if (file->created) {
     file->committed = true;
     return true;
   }
-  return host_fdatasync(host, file->fd) == 0;
+  return !host.sync || host_fdatasync(host, file->fd) == 0;
 }
 
 bool dos_disk_reset(DosServices& dos) {
