@@ -17,11 +17,8 @@ bool starts_with(const std::vector<std::string>& names, const std::vector<std::s
   return names.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), names.begin());
 }
 
-// Renames entry `from`, reached beneath the drive's root, without ever
-// replacing an existing entry; the target is reached the same way.
-bool rename_no_replace(DosHost& host, int drive, const Beneath& from, const std::string& to_path) {
-  Beneath to;
-  if (!reach_beneath(host, drive, to_path, to)) return false;
+// Renames without ever replacing an existing entry, each side reached beneath the drive's root.
+bool rename_no_replace(DosHost& host, const Beneath& from, const Beneath& to) {
   const char* from_name = from.name.c_str();
   const char* to_name = to.name.c_str();
   if (host_renameat2(host, from.dir, from_name, to.dir, to_name, RENAME_NOREPLACE) == 0) return true;
@@ -41,7 +38,7 @@ bool dos_make_directory(DosServices& dos, const char* path) {
       !reach_beneath(*dos.host, target.drive, target.host, at) || host_mkdirat(*dos.host, at.dir, at.name.c_str(), 0777) != 0)
     return false;
   release_dos_name(dos.host->names, target.host_dir, target.names.back());
-  note_entry_made(dos.host->names, target.host);
+  note_entry_made(dos.host->names, at.dir, at.name);
   return true;
 }
 
@@ -63,7 +60,7 @@ bool dos_remove_directory(DosServices& dos, const char* path) {
   if (!link && !S_ISDIR(st.st_mode)) return false;
   if (host_unlinkat(host, at.dir, at.name.c_str(), link ? 0 : AT_REMOVEDIR) != 0) return false;
   forget_checked(host.names);  // it may have been on a way walked
-  note_entry_removed(host.names, target.host);
+  note_entry_removed(host.names, at.dir, at.name);
   return true;
 }
 
@@ -86,15 +83,17 @@ bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
   if (to.found) return false;
   std::string target = to.host;
   if (moved && to.names.back() == from.names.back()) target = host_join(to.host_dir, from.host_name);  // Move keeps the user's long name
+  Beneath to_entry;
+  if (!reach_beneath(host, to.drive, target, to_entry)) return false;
   // Two host file systems: the layer moves the file itself (cross_move.h).
   bool split = moved && dos.faults.split_file_systems;
-  if (split || !rename_no_replace(host, from.drive, from_entry, target)) {
+  if (split || !rename_no_replace(host, from_entry, to_entry)) {
     if (!split && errno != EXDEV) return false;
     if (!move_between_file_systems(dos, from.host, st, target)) return false;
   }
   if (!S_ISREG(st.st_mode)) forget_checked(host.names);  // a directory or link may have been on a way walked
-  note_entry_removed(host.names, from.host);
+  note_entry_removed(host.names, from_entry.dir, from_entry.name);
   release_dos_name(host.names, to.host_dir, to.names.back());
-  note_entry_made(host.names, target);
+  note_entry_made(host.names, to_entry.dir, to_entry.name);
   return true;
 }

@@ -2,6 +2,7 @@
 // 41h delete, 4300h/4301h attributes, 5701h date and time.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -130,6 +131,18 @@ void remember_created_file(DosHost& host, const DosPath& path, const OpenFile& f
                                   file.inode};
 }
 
+// A file made apart: its identity and its creation time, from its descriptor.
+bool look_at_made_file(const DosHost& host, OpenFile& file) {
+  struct statx sx;
+  if (host.calls.statx(file.fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+  file.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  file.inode = sx.stx_ino;
+  bool born = (sx.stx_mask & STATX_BTIME) != 0;
+  file.birth_sec = born ? sx.stx_btime.tv_sec : 0;
+  file.birth_nsec = born ? sx.stx_btime.tv_nsec : 0;
+  return true;
+}
+
 // Whether this user may overwrite the file, by its effective ids as the host
 // checks a write: no one replaces a file they could not write.
 bool may_overwrite(const DosHost& host, const std::string& path) {
@@ -157,14 +170,15 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   if (replace) remember_created_name(host, target, host_path, false);  // a new name has no entry in the way
   struct stat st;
   mode_t mode = 0666;
-  if (file.source != 0 && host.calls.fstat(host.files[file.source].fd, &st) == 0) {
+  if (file.source != 0) {
     // A copy is no wider than its source: its permission bits, and owner write
     // as a normal file has it (a copy is made read-only only by its attributes).
-    mode = (st.st_mode & 0777) | S_IWUSR;
+    const struct stat& source = host.files[file.source].opened;
+    mode = (source.st_mode & 0777) | S_IWUSR;
     file.has_source_time = true;
-    file.source_time = st.st_mtim;
+    file.source_time = source.st_mtim;
     file.source_path = host.files[file.source].host_path;
-    file.copied_size = st.st_size;
+    file.copied_size = source.st_size;
   }
   struct stat old;
   if (replace && (!stat_on_drive(host, target.drive, host_path, old) || !S_ISREG(old.st_mode) ||
@@ -176,7 +190,9 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
     file.fd = open_regular(host, target.drive, host_path, O_RDWR | O_TRUNC, st);
     if (file.fd < 0) return false;
     charge_free_space(host, target.drive, -old.st_size);
-  } else if (host.calls.fstat(file.fd, &st) != 0) {
+    file.device = st.st_dev;
+    file.inode = st.st_ino;
+  } else if (!look_at_made_file(host, file)) {
     host_close(host, file.fd);
     if (!file.temp_path.empty()) host_unlinkat(host, AT_FDCWD, file.temp_path.c_str(), 0);
     return false;
@@ -187,8 +203,7 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   file.dos_dir = target.host_dir;
   file.created = true;
   file.can_read = file.can_write = true;
-  file.device = st.st_dev;
-  file.inode = st.st_ino;
+  file.position = 0;
   file.drive = target.drive;
   // A replaced file gets the attributes asked for, as a new one: the old
   // file's hidden and system bits do not stay. A new file without them stores
@@ -225,6 +240,8 @@ bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle
   file.dos_dir = target.host_dir;
   file.can_read = access != 1;
   file.can_write = writing;
+  file.position = 0;
+  file.opened = st;
   file.device = st.st_dev;
   file.inode = st.st_ino;
   file.drive = target.drive;
@@ -258,10 +275,11 @@ bool dos_read(DosServices& dos, uint16_t handle, void* buffer, uint16_t count, u
   if (fault == kFaultShort) count /= 2;
   int fd = handle == 0 ? 0 : -1;
   OpenFile* file = open_file(*dos.host, handle);
-  if (file != nullptr) fd = file->can_read ? file->fd : -1;
   if (file != nullptr) {
+    fd = file->can_read ? file->fd : -1;
     write_held(dos, *file);
     write_held_of_same_file(dos, *file);
+    file->position = -1;
   }
   // A hole reads as zeros without the host filling its memory with them.
   int64_t position = file != nullptr && fd >= 0 && fault != kFaultFail && !data_throughout(*file)
@@ -311,7 +329,7 @@ bool dos_delete(DosServices& dos, const char* path) {
   }
   if (host_unlinkat(host, at.dir, at.name.c_str(), 0) != 0) return false;
   if (S_ISLNK(link.st_mode)) forget_checked(host.names);  // it may have been on a way walked
-  note_entry_removed(host.names, target.host);
+  note_entry_removed(host.names, at.dir, at.name);
   if (S_ISREG(link.st_mode)) charge_free_space(host, target.drive, -link.st_size);
   return true;
 }

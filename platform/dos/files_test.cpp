@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/dos/dos_fixture.h"
+#include "platform/host_tools.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ DosConfig budget_and_report(const TempDir& src, const TempDir& dst, const std::s
   write_host_file(src.path + "/Annual Budget.docx", budget);
   write_host_file(dst.path + "/Annual Report.docx", "report");
   chmod((dst.path + "/Annual Report.docx").c_str(), 0444);
+  wait_past_creation_of(dst.path + "/Annual Report.docx");  // a copy made next lists after it
   DosConfig config = drive_config(src.path);
   add_drive(config, 'D', dst.path);
   return config;

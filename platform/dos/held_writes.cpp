@@ -30,6 +30,7 @@ bool write_fully(const DosHost& host, int fd, const uint8_t* bytes, size_t count
 // fault door may fail the host write, as an I/O error at the disk would.
 bool send_held(DosServices& dos, OpenFile& file) {
   bool sent = dos_fault(dos, DosCall::held_write) == kNoFault && write_fully(*dos.host, file.fd, file.held.data(), file.held.size());
+  file.position = sent ? file.held_at + static_cast<int64_t>(file.held.size()) : -1;
   file.held.clear();
   if (!sent) file.spoiled = file.held_lost = true;
   return sent;
@@ -65,7 +66,8 @@ bool reserve_to(DosHost& host, OpenFile& file, int64_t from, int64_t end) {
 int64_t hold_write(DosServices& dos, OpenFile& file, const void* buffer, size_t count) {
   if (file.write_through) return -1;
   // Held bytes go to the host's file position, which they all follow.
-  if (file.held.empty()) file.held_at = dos.host->calls.lseek(file.fd, 0, SEEK_CUR);
+  if (file.held.empty() && file.position < 0) file.position = dos.host->calls.lseek(file.fd, 0, SEEK_CUR);
+  if (file.held.empty()) file.held_at = file.position;
   int64_t position = file.held_at + static_cast<int64_t>(file.held.size());
   if (position < kHeldBlock) return -1;  // small files are written as they come
   if (!reserve_to(*dos.host, file, position, position + static_cast<int64_t>(count))) {

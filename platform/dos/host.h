@@ -1,6 +1,8 @@
 #pragma once
 // The host side of the DOS layer: private to platform/dos.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -68,8 +70,19 @@ struct OpenFile {
   bool can_read = false;
   bool can_write = false;
   bool written = false;
+  /// The host's file position of `fd` where the layer knows it without asking
+  /// (a write moves it by what it wrote); -1 where it does not (after a read).
+  int64_t position = -1;
+  /// What fstat said of the file at its open (3Dh): a copy's create takes its
+  /// permission bits, time and size from it.
+  struct stat opened = {};
   uint64_t device = 0, inode = 0;
   int drive = 0;
+  /// A file 3Ch made apart: its creation time, as a reading finds it once the
+  /// file has its name (0 where the file system keeps none); -1 when not
+  /// taken, and its entry is looked at for it.
+  int64_t birth_sec = -1;
+  uint32_t birth_nsec = 0;
   /// How the file gets its name at its close (see replace.h); `place_path` is
   /// the host path it gets (for a replace, the old file, links resolved) and
   /// `temp_path` the named temporary written meanwhile, empty for none.
@@ -84,14 +97,14 @@ struct OpenFile {
   bool committed = false;     ///< 68h: its bytes are synced at its close, before it is named (syncs.h)
   uint16_t source = 0;        ///< the handle read under the same DOS name at the create, 0 for none
   bool has_source_time = false;
-  struct timespec source_time = {};  ///< that file's modification time at the create
+  struct timespec source_time = {};  ///< that file's modification time at its open
   std::string source_path;           ///< that file's host path
   /// Bytes 40h took that are not yet written to the host (see held_writes.cpp);
   /// the host's file position is where they go.
   std::vector<uint8_t> held;
   int64_t held_at = 0;         ///< the file offset of the first held byte
   int64_t reserved = 0;        ///< blocks may be allocated past the host's size up to this offset
-  int64_t copied_size = -1;    ///< a copy's source size at the create, as far as blocks are allocated; -1 for none
+  int64_t copied_size = -1;    ///< a copy's source size at its open, as far as blocks are allocated; -1 for none
   bool write_through = false;  ///< a reservation failed: every 40h writes to the host itself
   bool held_lost = false;      ///< held bytes could not be written: the close fails
   int64_t charged = 0;         ///< the bytes a disk of fixed free space counts against the file

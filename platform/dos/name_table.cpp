@@ -225,6 +225,11 @@ NameTable* table_of(NameTables& tables, const std::string& dir, struct stat& st)
   return &tables.by_directory[table_key(st)];
 }
 
+NameTable* table_of(NameTables& tables, int dir_fd, struct stat& st) {
+  if (tables.calls->fstat(dir_fd, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  return &tables.by_directory[table_key(st)];
+}
+
 void name_new_entries(NameTable& table, std::vector<uint32_t> fresh) {
   auto give = [&](uint32_t i, const std::string& name) {
     table.entries[i].dos = keep_name(table.arena, name);

@@ -167,18 +167,23 @@ void reserve_dos_name(NameTables& tables, const std::string& dir, const std::str
                       const std::string& host_name);
 
 // The layer's own changes, told to the table of the directory they change
-// right after they are made (the directory was looked up for them just
-// before), so that they never cause a reading of the whole directory: the
-// table is changed as a reading would change it and takes the directory's new
-// modification time. A table not listed yet is left to its first reading.
+// right after they are made, through the descriptor of that directory the
+// change was made in (`dir_fd`), so that they never cause a reading of the
+// whole directory: the table is changed as a reading would change it and takes
+// the directory's new modification time. A table not listed yet is left to its
+// first reading.
 
-/// Host entry `path` appeared under its name: it gets the DOS name a reading would give it.
-void note_entry_made(NameTables& tables, const std::string& path);
-/// Host entry `path` is gone: its DOS name stays reserved for it while a listing can name it.
-void note_entry_removed(NameTables& tables, const std::string& path);
-/// The directory of host entry `path` changed without a name to show (a
-/// temporary file made, or renamed over the file it replaces).
-void note_directory_changed(NameTables& tables, const std::string& path);
+/// Entry `name` appeared under its name: it gets the DOS name a reading would
+/// give it. `birth_sec` and `birth_nsec` are its creation time where the caller
+/// has it from the file's descriptor (0 where the file system keeps none); with
+/// `birth_sec` -1 the entry is looked at for it.
+void note_entry_made(NameTables& tables, int dir_fd, const std::string& name, int64_t birth_sec = -1,
+                     uint32_t birth_nsec = 0);
+/// Entry `name` is gone: its DOS name stays reserved for it while a listing can name it.
+void note_entry_removed(NameTables& tables, int dir_fd, const std::string& name);
+/// The directory changed without a name to show (a temporary file made, or
+/// renamed over the file it replaces).
+void note_directory_changed(NameTables& tables, int dir_fd);
 
 /// A listing of every name of host directory `dir` ran to its end, offering
 /// the DOS names `names`: they are what it shows until the next such listing.
@@ -195,6 +200,8 @@ void give_up(NameTable& table, uint32_t i);
 /// The table of host directory `dir`, made empty when there is none; `st` gets
 /// the directory's stat. Null when `dir` is no directory.
 NameTable* table_of(NameTables& tables, const std::string& dir, struct stat& st);
+/// table_of for the directory open as `dir_fd` (O_PATH will do).
+NameTable* table_of(NameTables& tables, int dir_fd, struct stat& st);
 /// Keeps a copy of `name` in the arena.
 NameText keep_name(NameArena& arena, std::string_view name);
 /// Adds entry `entry` to the index (its name set and not in the index yet).

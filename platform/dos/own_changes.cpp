@@ -6,13 +6,12 @@
 
 namespace {
 
-// The listed table of the directory that holds host entry `path`; `name` gets
-// the entry's name and `st` the directory's stat, taken after the change.
-NameTable* listed_table(NameTables& tables, const std::string& path, std::string& name, struct stat& st) {
-  size_t slash = path.rfind('/');
-  if (!tables.keep_own_changes || slash == std::string::npos) return nullptr;
-  name = path.substr(slash + 1);
-  NameTable* table = table_of(tables, slash == 0 ? "/" : path.substr(0, slash), st);
+// The listed table of the directory held open as `dir_fd`; `st` gets the
+// directory's stat, taken after the change through the descriptor it was made
+// in, so that neither a path walk nor a rename meanwhile comes between them.
+NameTable* listed_table(NameTables& tables, int dir_fd, struct stat& st) {
+  if (!tables.keep_own_changes) return nullptr;
+  NameTable* table = table_of(tables, dir_fd, st);
   return table != nullptr && table->mtime_sec >= 0 ? table : nullptr;
 }
 
@@ -23,18 +22,15 @@ void take_modification_time(NameTable& table, const struct stat& st) {
 
 }  // namespace
 
-void note_entry_made(NameTables& tables, const std::string& path) {
-  std::string name;
+void note_entry_made(NameTables& tables, int dir_fd, const std::string& name, int64_t birth_sec, uint32_t birth_nsec) {
   struct stat st;
-  NameTable* table = listed_table(tables, path, name, st);
+  NameTable* table = listed_table(tables, dir_fd, st);
   if (table == nullptr) return;
   const NameIndex::Slot* slot = table->by_host.find(name);
   if (slot == nullptr || table->entries[slot->second].gone) {
     HostFacts facts;
-    int64_t birth_sec = 0;
-    uint32_t birth_nsec = 0;
     // Gone already: another program is at work here, and the next look-up reads the directory.
-    if (!look_at_entry(*tables.calls, AT_FDCWD, path.c_str(), facts, birth_sec, birth_nsec)) return;
+    if (birth_sec < 0 && !look_at_entry(*tables.calls, dir_fd, name.c_str(), facts, birth_sec, birth_nsec)) return;
     uint32_t i = slot != nullptr ? slot->second : static_cast<uint32_t>(table->entries.size());
     if (slot == nullptr) {
       table->entries.push_back(NameEntry{keep_name(table->arena, name), {}});
@@ -49,10 +45,9 @@ void note_entry_made(NameTables& tables, const std::string& path) {
   take_modification_time(*table, st);
 }
 
-void note_entry_removed(NameTables& tables, const std::string& path) {
-  std::string name;
+void note_entry_removed(NameTables& tables, int dir_fd, const std::string& name) {
   struct stat st;
-  NameTable* table = listed_table(tables, path, name, st);
+  NameTable* table = listed_table(tables, dir_fd, st);
   if (table == nullptr) return;
   const NameIndex::Slot* slot = table->by_host.find(name);
   if (slot == nullptr || table->entries[slot->second].gone) return;  // not the table's: read it again
@@ -61,10 +56,9 @@ void note_entry_removed(NameTables& tables, const std::string& path) {
   take_modification_time(*table, st);
 }
 
-void note_directory_changed(NameTables& tables, const std::string& path) {
-  std::string name;
+void note_directory_changed(NameTables& tables, int dir_fd) {
   struct stat st;
-  if (NameTable* table = listed_table(tables, path, name, st)) take_modification_time(*table, st);
+  if (NameTable* table = listed_table(tables, dir_fd, st)) take_modification_time(*table, st);
 }
 
 void release_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name) {

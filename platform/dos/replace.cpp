@@ -56,7 +56,7 @@ int open_apart(DosHost& host, const std::string& dir, mode_t mode, bool replace,
   std::string temp = host_join(dir, std::string(kPartialPrefix) + "XXXXXX");
   fd = host_mkostemp(host, temp.data(), O_CLOEXEC);
   if (fd < 0) return -1;
-  note_directory_changed(host.names, temp);
+  note_directory_changed(host.names, file.place->dir);
   if (host_fchmod(host, fd, mode & ~host.umask) != 0) {
     // it stays 0600, narrower than asked
   }
@@ -190,14 +190,14 @@ bool close_created_file(DosHost& host, OpenFile& file, bool whole, bool durable)
   bool entry_kept = committed ? wait_for_directory_sync(host, file) : !durable || sync_directory(host, placed(file, ""));
   if (!entry_kept && !replaces(file)) closed = false;
   if (replaces(file)) {
-    note_directory_changed(host.names, file.place_path);
+    note_directory_changed(host.names, file.place->dir);
     return true;
   }
-  note_entry_made(host.names, file.place_path);
+  note_entry_made(host.names, file.place->dir, file.place->name, file.birth_sec, file.birth_nsec);
   if (!closed) {
     // Linked, but a close that fails is a failed write: the copy goes again.
     if (still_ours(host, placed(file), file) && host_unlinkat(host, AT_FDCWD, placed(file).c_str(), 0) == 0)
-      note_entry_removed(host.names, file.place_path);
+      note_entry_removed(host.names, file.place->dir, file.place->name);
     return false;
   }
   return true;
@@ -207,6 +207,6 @@ void drop_created_file(DosHost& host, const OpenFile& file) {
   if (file.place == nullptr) return;
   std::string left = file.placing == Placing::in_place ? placed(file) : file.temp_path;
   if (left.empty() || !still_ours(host, left, file) || host_unlinkat(host, AT_FDCWD, left.c_str(), 0) != 0) return;
-  if (file.placing == Placing::in_place) note_entry_removed(host.names, left);
-  else note_directory_changed(host.names, left);
+  if (file.placing == Placing::in_place) note_entry_removed(host.names, file.place->dir, file.place->name);
+  else note_directory_changed(host.names, file.place->dir);
 }

@@ -60,6 +60,7 @@ bool skip_hole(DosServices& dos, OpenFile& file, const void* buffer, size_t coun
   if (start < 0 || holds_data(host, *source, start, end) || !all_zero(buffer, count)) return false;
   if (!write_held(dos, file)) return false;
   off_t position = host.calls.lseek(file.fd, static_cast<off_t>(count), SEEK_CUR);
+  file.position = position;
   if (position < 0) return false;
   file.size_due = position;
   return true;
@@ -97,6 +98,7 @@ bool write_file(DosServices& dos, OpenFile& file, const void* buffer, uint16_t c
     }
   }
   size_t done = write_loop(dos, file.fd, buffer, wanted);
+  if (file.position >= 0) file.position += static_cast<int64_t>(done);
   moved = static_cast<uint16_t>(done);
   if (done != count) file.spoiled = true;
   // The bytes really written past the file's end; a hole left before them takes no space.
