@@ -15,6 +15,14 @@ NameTable* listed_table(NameTables& tables, int dir_fd, struct stat& st) {
   return table != nullptr && table->mtime_sec >= 0 ? table : nullptr;
 }
 
+// The table of host directory `dir` whose names a create keeps or gives free:
+// the one this run found current, else as table_of finds it.
+NameTable* names_table(NameTables& tables, const std::string& dir) {
+  if (NameTable* trusted = trusted_table(tables, dir)) return trusted;
+  struct stat st;
+  return table_of(tables, dir, st);
+}
+
 void take_modification_time(NameTable& table, const struct stat& st) {
   table.mtime_sec = st.st_mtim.tv_sec;
   table.mtime_nsec = st.st_mtim.tv_nsec;
@@ -62,16 +70,14 @@ void note_directory_changed(NameTables& tables, int dir_fd) {
 }
 
 void release_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name) {
-  struct stat st;
-  NameTable* table = table_of(tables, dir, st);
+  NameTable* table = names_table(tables, dir);
   const NameIndex::Slot* slot = table != nullptr ? table->by_dos.find(dos_name) : nullptr;
   if (slot != nullptr && table->entries[slot->second].gone) give_up(*table, slot->second);
 }
 
 void reserve_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name,
                       const std::string& host_name) {
-  struct stat st;
-  NameTable* table = table_of(tables, dir, st);
+  NameTable* table = names_table(tables, dir);
   if (table == nullptr) return;
   if (const NameIndex::Slot* shown = table->by_dos.find(dos_name)) {
     if (!table->entries[shown->second].gone || table->entries[shown->second].host == host_name) return;
