@@ -227,7 +227,12 @@ PinnedEntry::~PinnedEntry() {
 bool pin_entry(DosHost& host, int drive, const std::string& host_path, PinnedEntry& out) {
   Beneath entry;
   if (!reach_beneath(host, drive, host_path, entry, true)) return false;
+  if (entry.looked != 0) {
+    errno = entry.looked;
+    return false;
+  }
   out.calls = &host.calls;
+  out.st = entry.st;
   out.fd = host.calls.openat(entry.dir, entry.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
   out.path = "/proc/self/fd/" + std::to_string(out.fd);
   return out.fd >= 0;

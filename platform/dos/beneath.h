@@ -54,6 +54,7 @@ struct PinnedEntry {
   const HostCalls* calls = nullptr;
   int fd = -1;
   std::string path;
+  struct stat st = {};  ///< the entry's stat, from the look that reached it
   PinnedEntry() = default;
   ~PinnedEntry();
   PinnedEntry(const PinnedEntry&) = delete;

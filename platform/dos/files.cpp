@@ -351,14 +351,13 @@ bool dos_set_attributes(DosServices& dos, const char* path, uint8_t attributes) 
   if (dos_enter(dos, DosCall::set_attributes)) return false;
   DosHost& host = *dos.host;
   DosPath target;
-  struct stat st;
   if (!resolve_changeable(host, path, target)) return false;
   apply_created_name(host, target);
-  if (!target.found || !stat_on_drive(host, target.drive, target.host, st) || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
-    return false;  // DOS gives devices, FIFOs and sockets no attributes
-  if (held_open(host, st)) return false;  // the source of a copy keeps its attributes while it is read
   PinnedEntry entry;
-  if (!pin_entry(host, target.drive, target.host, entry)) return false;
+  if (!target.found || !pin_entry(host, target.drive, target.host, entry) ||
+      !(S_ISREG(entry.st.st_mode) || S_ISDIR(entry.st.st_mode)))
+    return false;  // DOS gives devices, FIFOs and sockets no attributes
+  if (held_open(host, entry.st)) return false;  // the source of a copy keeps its attributes while it is read
   std::string copied;
   bool after_copy = (attributes & kAttrArchive) == 0 && take_copied_record(host, target.host, copied);
   return write_attributes(host, entry.path, attributes & 0x27, target.host_name[0] == '.', after_copy ? &copied : nullptr);
