@@ -16,7 +16,7 @@
 
 namespace {
 
-enum class Making { unnamed, named };
+enum class Making { unnamed, named, linked_through_proc };
 
 // A kernel or file system without O_TMPFILE, as vfat, exFAT and NFS are.
 void without_unnamed_files(DosMachine& machine) {
@@ -29,9 +29,22 @@ void without_unnamed_files(DosMachine& machine) {
   };
 }
 
+// A kernel before Linux 6.10, which links an unnamed file by its descriptor
+// for a privileged process only: the link goes through /proc.
+void linking_by_descriptor_refused(DosMachine& machine) {
+  machine.dos.host->calls.linkat = [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
+    if ((flags & AT_EMPTY_PATH) != 0) {
+      errno = ENOENT;
+      return -1;
+    }
+    return ::linkat(from_dir, from, to_dir, to, flags);
+  };
+}
+
 std::unique_ptr<DosMachine> machine_making(Making making, const std::string& dir) {
   auto machine = start_machine(drive_config(dir));
   if (making == Making::named) without_unnamed_files(*machine);
+  if (making == Making::linked_through_proc) linking_by_descriptor_refused(*machine);
   return machine;
 }
 
@@ -53,23 +66,28 @@ mode_t current_umask() {
 // While it is written, a new file is under no name (unnamed) or only under a
 // partial name, and no listing finds it; at its close it gets its name, whole.
 // A name another program takes meanwhile fails the close and stays theirs,
-// with nothing of the copy left.
+// with nothing of the copy left. Where the kernel refuses to link by
+// descriptor, the refusal is no failure: only a name taken is.
 TEST(CreatedFiles, ANewFileHasNoNameUntilItsClose) {
-  for (Making making : {Making::unnamed, Making::named}) {
+  for (Making making : {Making::unnamed, Making::named, Making::linked_through_proc}) {
     for (bool taken : {false, true}) {
-      SCOPED_TRACE(testing::Message() << (making == Making::named ? "named" : "unnamed") << (taken ? " taken" : ""));
+      SCOPED_TRACE(testing::Message() << static_cast<int>(making) << (taken ? " taken" : ""));
       TempDir dir;
       auto machine = machine_making(making, dir.path);
       uint16_t out = 0;
       ASSERT_TRUE(dos_create(machine->dos, "C:\\NEW.TXT", 0, out));
       EXPECT_TRUE(write_text(*machine, out, "whole"));
       std::vector<std::string> meanwhile = host_names(dir.path);
-      if (making == Making::unnamed) EXPECT_TRUE(meanwhile.empty());
+      if (making != Making::named) EXPECT_TRUE(meanwhile.empty());
       else EXPECT_TRUE(meanwhile.size() == 1 && is_partial(meanwhile[0])) << meanwhile.size();
       std::vector<std::string> listed = found_names(*machine, "C:\\*.*");
       EXPECT_TRUE(std::find(listed.begin(), listed.end(), "NEW.TXT") == listed.end());
       if (taken) write_host_file(dir.path + "/NEW.TXT", "theirs");
       EXPECT_EQ(dos_close(machine->dos, out), !taken);
+      if (making == Making::linked_through_proc) {
+        const HostFailure& failure = dos_last_host_failure(machine->dos);
+        EXPECT_EQ(failure.happened ? failure.error : 0, taken ? EEXIST : 0) << failure.host_call;
+      }
       EXPECT_EQ(host_names(dir.path), std::vector<std::string>{"NEW.TXT"});
       EXPECT_EQ(read_host_file(dir.path + "/NEW.TXT"), taken ? "theirs" : "whole");
       EXPECT_EQ(found_names(*machine, "C:\\*.*"), std::vector<std::string>{"NEW.TXT"});

@@ -81,6 +81,7 @@ std::string host_path_named(const DosHost& host, int dir, const char* path) {
   // A path through /proc names a descriptor's entry: the host path it stands for.
   constexpr char kProc[] = "/proc/self/fd/";
   std::string text = path != nullptr ? path : "";
+  if (text == "." && dir != AT_FDCWD) text.clear();  // the directory itself
   if (text.starts_with(kProc)) {
     size_t end = text.find('/', sizeof kProc - 1);
     dir = std::atoi(text.c_str() + sizeof kProc - 1);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <utility>
 
 #include "platform/dos/attributes.h"
 #include "platform/dos/beneath.h"
@@ -35,19 +36,19 @@ bool still_ours(const DosHost& host, const std::string& path, const OpenFile& fi
          st.st_ino == file.inode;
 }
 
-// An unnamed file of `dir` (the held directory through /proc, as its close
-// names it); -1 with errno EOPNOTSUPP where the file system makes none (a
-// kernel without them answers EISDIR).
-int open_unnamed(DosHost& host, const std::string& dir, mode_t mode) {
-  int fd = host_openat(host, AT_FDCWD, dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+// An unnamed file of the directory held open as `dir_fd`; -1 with errno
+// EOPNOTSUPP where the file system makes none (a kernel without them answers EISDIR).
+int open_unnamed(DosHost& host, int dir_fd, mode_t mode) {
+  int fd = host_openat(host, dir_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
   if (fd < 0 && errno == EISDIR) errno = EOPNOTSUPP;
   return fd;
 }
 
-// The new file apart from its name: unnamed where the file system has such
-// files, else a named temporary; of mode `mode` under the umask.
+// The new file apart from its name, in the held directory `dir` names: unnamed
+// where the file system has such files, else a named temporary; of mode `mode`
+// under the umask.
 int open_apart(DosHost& host, const std::string& dir, mode_t mode, bool replace, OpenFile& file) {
-  int fd = open_unnamed(host, dir, mode);
+  int fd = open_unnamed(host, file.place->dir, mode);
   if (fd >= 0) {
     file.placing = replace ? Placing::link_replace : Placing::link_new;
     return fd;
@@ -83,6 +84,26 @@ bool keep_old_details(DosHost& host, int fd, const std::string& old_path, const 
   return kept && host_fchmod(host, fd, old.st_mode & 07777) == 0;
 }
 
+// Gives the unnamed file open as `fd` the name `to` relative to `to_dir`, never
+// over an entry: by its descriptor, or through /proc where the kernel lets only
+// privileged processes link by descriptor (it answers ENOENT), which costs the
+// kernel a walk of two magic links.
+int link_unnamed(DosHost& host, int fd, int to_dir, const char* to) {
+  if (!host.no_descriptor_link) {
+    HostFailure before;
+    std::swap(before, host.last_failure);
+    int linked = host_linkat(host, fd, "", to_dir, to, AT_EMPTY_PATH);
+    int error = errno;
+    if (linked == 0 || error == ENOENT) std::swap(before, host.last_failure);  // a refusal is no failure of the copy's
+    if (linked == 0) return 0;
+    errno = error;
+    if (error != ENOENT) return -1;
+  }
+  int linked = host_linkat(host, AT_FDCWD, fd_path(fd).c_str(), to_dir, to, AT_SYMLINK_FOLLOW);
+  if (linked == 0) host.no_descriptor_link = true;
+  return linked;
+}
+
 // A partial name in `dir` that is not likely taken: the prefix and six letters or digits.
 std::string partial_name(const std::string& dir) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -97,7 +118,7 @@ std::string partial_name(const std::string& dir) {
 bool link_over(DosHost& host, const OpenFile& file) {
   for (int tries = 0; tries < 100; ++tries) {
     std::string temp = partial_name(placed(file, ""));
-    if (host_linkat(host, AT_FDCWD, fd_path(file.fd).c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (link_unnamed(host, file.fd, AT_FDCWD, temp.c_str()) != 0) {
       if (errno == EEXIST) continue;
       return false;
     }
@@ -172,8 +193,7 @@ bool close_created_file(DosHost& host, OpenFile& file, bool whole, bool durable)
   if (whole && durable) whole = host_fdatasync(host, file.fd) == 0;
   bool named = false;
   if (file.placing == Placing::link_new)
-    named = whole && host_linkat(host, AT_FDCWD, fd_path(file.fd).c_str(), AT_FDCWD, placed(file).c_str(),
-                                 AT_SYMLINK_FOLLOW) == 0;
+    named = whole && link_unnamed(host, file.fd, file.place->dir, file.place->name.c_str()) == 0;
   if (file.placing == Placing::link_replace) named = whole && link_over(host, file);
   bool closed = host_close(host, file.fd) == 0;
   if (!file.temp_path.empty()) {
