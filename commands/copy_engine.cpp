@@ -130,7 +130,8 @@ bool copy_file(Program& program, const char* source_dir, const char* file_name, 
     return false;
   }
   uint32_t capacity = copy_buffer_size(program.pool);
-  PoolRef buffer = capacity == 0 ? 0 : pool_allocate(program.pool, capacity);
+  // Each block is read into the buffer before it is written out: it needs no zeroing.
+  PoolRef buffer = capacity == 0 ? 0 : pool_allocate(program.pool, capacity, false);
   if (buffer == 0) {
     dos_close(dos, in);
     show_message(program, "No memory left for copy buffer");

@@ -76,22 +76,26 @@ const std::vector<int> kMarkAandC = {kDown, kDown, kDown, kF9, kDown, kF9};
 
 }  // namespace
 
-// Each scope with its question, byte for byte, and what it copies; the marks
-// in the source window stay, and a second Copy offers "Marked entries" again.
+// Each scope with its question, byte for byte, and what it copies (over a file
+// of the same name there); the marks in the source window stay, and a second
+// Copy offers "Marked entries" again.
 TEST(CopyCommand, EachScopeAsksItsQuestionAndCopiesItsFiles) {
   struct Case {
     const char* what;
     std::vector<int> keys;
     std::string question;
     std::vector<std::string> copied;  // in the order they were copied
+    bool b_there = false;             // D:\SAVE\B.TXT is there before
   } cases[] = {
       {"marked", {'c', 'm', 'y'}, "Copy marked files in C:\\WORK\\ to D:\\SAVE\\ ? ", {"A.TXT", "C.TXT"}},
       {"current", {kKeyUp, 'c', 'c', 'Y'}, "Copy C:\\WORK\\B.TXT to D:\\SAVE\\ ? ", {"B.TXT"}},
       {"all", {'C', 'a', 'y'}, "Copy ALL files in C:\\WORK\\ to D:\\SAVE\\ ? ", {"A.TXT", "B.TXT", "C.TXT"}},
+      {"all over B.TXT", {'C', 'a', 'y'}, "Copy ALL files in C:\\WORK\\ to D:\\SAVE\\ ? ", {"A.TXT", "B.TXT", "C.TXT"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CopyRun r;
+    if (c.b_there) write_file(r.d_tree, "SAVE/B.TXT", "old b");
     std::vector<int> keys = kMarkAandC;
     keys.insert(keys.end(), c.keys.begin(), c.keys.end());
     keys.push_back('c');  // a second Copy, given up at the scope choice

@@ -98,7 +98,7 @@ void pool_init(MemoryPool& pool, uint32_t area_bytes, uint32_t start, uint32_t s
   pool.start = round_up(start);
   pool.size = (size - (pool.start - start)) & ~3u;
   pool.limit = limit > size ? (limit - (pool.start - start)) & ~3u : pool.size;
-  // Not zeroed: pool_allocate zeroes what it hands out, so untouched pages cost nothing.
+  // Not zeroed: pool_allocate zeroes what it hands out where asked, so untouched pages cost nothing.
   pool.data.bytes.reset(new uint8_t[area_bytes + (pool.limit - pool.size)]);
   pool.data.length = area_bytes;
   pool.first_free = 0;
@@ -107,7 +107,7 @@ void pool_init(MemoryPool& pool, uint32_t area_bytes, uint32_t start, uint32_t s
   pool.first_free = pool.start;
 }
 
-PoolRef pool_allocate(MemoryPool& pool, uint32_t n) {
+PoolRef pool_allocate(MemoryPool& pool, uint32_t n, bool zeroed) {
   PoolFaults& faults = pool.faults;
   ++faults.requests;
   bool refused = faults.refuse_at != 0 && (faults.requests == faults.refuse_at ||
@@ -121,7 +121,7 @@ PoolRef pool_allocate(MemoryPool& pool, uint32_t n) {
   uint32_t header = take_first_fit(pool, need);
   if (header == 0 && grow_pool(pool, need)) header = take_first_fit(pool, need);
   if (header == 0) return 0;
-  std::memset(pool.data.data() + header + kHeader, 0, block_size(pool, header) - kHeader);
+  if (zeroed) std::memset(pool.data.data() + header + kHeader, 0, block_size(pool, header) - kHeader);
   return header + kHeader;
 }
 

@@ -50,8 +50,10 @@ constexpr uint32_t kPoolGrowthStep = 64 * 1024;
 void pool_init(MemoryPool& pool, uint32_t area_bytes, uint32_t start, uint32_t size, uint32_t limit = 0);
 
 /// Takes the first free block that holds n bytes plus its header, growing the
-/// pool when it may and must; 0 when none can. The block's bytes are zero.
-PoolRef pool_allocate(MemoryPool& pool, uint32_t n);
+/// pool when it may and must; 0 when none can. The block's bytes are zero, or
+/// without `zeroed` as the pool's last user left them (a buffer that is always
+/// filled before it is read, which need not pay for zeroing).
+PoolRef pool_allocate(MemoryPool& pool, uint32_t n, bool zeroed = true);
 
 /// Gives a block back and merges it with free neighbours on either side.
 void pool_release(MemoryPool& pool, PoolRef block);

@@ -65,12 +65,24 @@ int open_regular(DosHost& host, int drive, const std::string& path, int flags, s
 
 bool drive_writable(const DosHost& host, int drive) { return !host.drives[drive].mount.readonly; }
 
+// Whether host entry `path` of host directory `dir` is there (as a link, if
+// one): as the table this run trusts has it, which the run's own changes keep
+// current, else as the host says.
+bool entry_there(DosHost& host, const std::string& dir, const std::string& path) {
+  if (const NameTable* table = trusted_table(host.names, dir)) {
+    const NameIndex::Slot* slot = table->by_host.find(path.substr(path.rfind('/') + 1));
+    return slot != nullptr && !table->entries[slot->second].gone;
+  }
+  struct stat st;
+  return host.calls.fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // Where 3Ch puts the file. Copy and Backup create a file under the name of the
 // file they hold open for reading: the copy then keeps that file's host name,
 // replacing the entry of that name, and `source` names that handle. Otherwise
 // the DOS name decides: its host file is replaced, a new name is spelt as DOS
 // spells it. False when that new name would be made where an entry is, even a link.
-bool create_target(const DosHost& host, const DosPath& path, std::string& target, bool& replace, uint16_t& source) {
+bool create_target(DosHost& host, const DosPath& path, std::string& target, bool& replace, uint16_t& source) {
   source = 0;
   target = path.host;
   replace = path.found;
@@ -82,8 +94,7 @@ bool create_target(const DosHost& host, const DosPath& path, std::string& target
     source = static_cast<uint16_t>(h);
   }
   if (replace) return true;
-  struct stat st;
-  bool there = host.calls.fstatat(AT_FDCWD, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  bool there = entry_there(host, path.host_dir, target);
   if (source != 0) replace = there;
   return source != 0 || !there;
 }
