@@ -87,13 +87,18 @@ bool dos_rename(DosServices& dos, const char* old_path, const char* new_path) {
   if (!reach_beneath(host, to.drive, target, to_entry)) return false;
   // Two host file systems: the layer moves the file itself (cross_move.h).
   bool split = moved && dos.faults.split_file_systems;
-  if (split || !rename_no_replace(host, from_entry, to_entry)) {
+  bool renamed = !split && rename_no_replace(host, from_entry, to_entry);
+  if (!renamed) {
     if (!split && errno != EXDEV) return false;
     if (!move_between_file_systems(dos, from.host, st, target)) return false;
   }
   if (!S_ISREG(st.st_mode)) forget_checked(host.names);  // a directory or link may have been on a way walked
-  note_entry_removed(host.names, from_entry.dir, from_entry.name);
   release_dos_name(host.names, to.host_dir, to.names.back());
-  note_entry_made(host.names, to_entry.dir, to_entry.name);
+  if (renamed) {
+    note_entry_renamed(host.names, from_entry.dir, from_entry.name, to_entry.dir, to_entry.name);
+  } else {
+    note_entry_removed(host.names, from_entry.dir, from_entry.name);
+    note_entry_made(host.names, to_entry.dir, to_entry.name);  // a copy: a file of its own
+  }
   return true;
 }

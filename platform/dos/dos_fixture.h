@@ -44,6 +44,9 @@ std::vector<std::string> host_names(const std::string& dir);
 /// search and write every directory: the child's exit status, or -1 when it
 /// could not become that user.
 int exit_status_as_nobody(const std::function<int()>& body);
+/// Copies DOS file `from` to `to` as the copy engine does, its source open for
+/// reading while the destination is created; false when the create fails.
+bool copy_through(DosMachine& machine, const std::string& from, const std::string& to);
 /// The names that find first/next give for `pattern` and `mask`, in order.
 std::vector<std::string> found_names(DosMachine& machine, const std::string& pattern, uint16_t mask = 0x16);
 /// True when the name tables hold a table of host directory `dir` that was

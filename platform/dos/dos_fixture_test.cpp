@@ -85,6 +85,18 @@ int exit_status_as_nobody(const std::function<int()>& body) {
   return WEXITSTATUS(status);
 }
 
+bool copy_through(DosMachine& machine, const std::string& from, const std::string& to) {
+  uint16_t in = 0, out = 0;
+  if (!dos_open(machine.dos, from.c_str(), 0, in)) return false;
+  bool created = dos_create(machine.dos, to.c_str(), 0, out);
+  char block[4096];
+  for (uint16_t got = 0, put = 0; created && dos_read(machine.dos, in, block, sizeof block, got) && got > 0;)
+    if (!dos_write(machine.dos, out, block, got, put) || put != got) break;
+  if (created) dos_close(machine.dos, out);
+  dos_close(machine.dos, in);
+  return created;
+}
+
 std::vector<std::string> found_names(DosMachine& machine, const std::string& pattern, uint16_t mask) {
   std::vector<std::string> names;
   for (bool found = dos_find_first(machine.dos, pattern.c_str(), mask); found; found = dos_find_next(machine.dos))

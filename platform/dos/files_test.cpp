@@ -32,19 +32,6 @@ std::string read_all(DosMachine& machine, const std::string& path) {
   return text;
 }
 
-// Copies as the copy engine does: the source open for reading while the destination is created.
-bool copy_through(DosMachine& machine, const std::string& from, const std::string& to) {
-  uint16_t in = 0, out = 0;
-  if (!dos_open(machine.dos, from.c_str(), 0, in)) return false;
-  bool created = dos_create(machine.dos, to.c_str(), 0, out);
-  if (created) {
-    write_text(machine, out, read_all(machine, from));
-    dos_close(machine.dos, out);
-  }
-  dos_close(machine.dos, in);
-  return created;
-}
-
 // C: holds "Annual Budget.docx" (ANNUAL~1.DOC), D: a read-only "Annual Report.docx" (ANNUAL~1.DOC).
 DosConfig budget_and_report(const TempDir& src, const TempDir& dst, const std::string& budget) {
   write_host_file(src.path + "/Annual Budget.docx", budget);

@@ -181,6 +181,11 @@ void note_entry_made(NameTables& tables, int dir_fd, const std::string& name, in
                      uint32_t birth_nsec = 0);
 /// Entry `name` is gone: its DOS name stays reserved for it while a listing can name it.
 void note_entry_removed(NameTables& tables, int dir_fd, const std::string& name);
+/// Entry `from_name` of `from_dir_fd` was renamed to `to_name` of `to_dir_fd`
+/// (the same file, on one file system): note_entry_removed, then
+/// note_entry_made with the creation time the table had for it.
+void note_entry_renamed(NameTables& tables, int from_dir_fd, const std::string& from_name, int to_dir_fd,
+                        const std::string& to_name);
 /// The directory changed without a name to show (a temporary file made, or
 /// renamed over the file it replaces).
 void note_directory_changed(NameTables& tables, int dir_fd);

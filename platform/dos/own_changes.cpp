@@ -28,6 +28,23 @@ void take_modification_time(NameTable& table, const struct stat& st) {
   table.mtime_nsec = st.st_mtim.tv_nsec;
 }
 
+// Marks entry `name` of the listed table of the directory held open as
+// `dir_fd` gone, `birth_sec` and `birth_nsec` getting its creation time; left
+// as they are when the table has no such entry (it is read again).
+void take_entry_away(NameTables& tables, int dir_fd, const std::string& name, int64_t& birth_sec, uint32_t& birth_nsec) {
+  struct stat st;
+  NameTable* table = listed_table(tables, dir_fd, st);
+  if (table == nullptr) return;
+  const NameIndex::Slot* slot = table->by_host.find(name);
+  if (slot == nullptr || table->entries[slot->second].gone) return;  // not the table's: read it again
+  NameEntry& entry = table->entries[slot->second];
+  entry.gone = true;
+  birth_sec = entry.birth_sec;
+  birth_nsec = entry.birth_nsec;
+  give_back_reservations(tables, *table, slot->second);
+  take_modification_time(*table, st);
+}
+
 }  // namespace
 
 void note_entry_made(NameTables& tables, int dir_fd, const std::string& name, int64_t birth_sec, uint32_t birth_nsec) {
@@ -54,14 +71,18 @@ void note_entry_made(NameTables& tables, int dir_fd, const std::string& name, in
 }
 
 void note_entry_removed(NameTables& tables, int dir_fd, const std::string& name) {
-  struct stat st;
-  NameTable* table = listed_table(tables, dir_fd, st);
-  if (table == nullptr) return;
-  const NameIndex::Slot* slot = table->by_host.find(name);
-  if (slot == nullptr || table->entries[slot->second].gone) return;  // not the table's: read it again
-  table->entries[slot->second].gone = true;
-  give_back_reservations(tables, *table, slot->second);
-  take_modification_time(*table, st);
+  int64_t birth_sec = 0;
+  uint32_t birth_nsec = 0;
+  take_entry_away(tables, dir_fd, name, birth_sec, birth_nsec);
+}
+
+void note_entry_renamed(NameTables& tables, int from_dir_fd, const std::string& from_name, int to_dir_fd,
+                        const std::string& to_name) {
+  // The same file under its new name: the creation time the table had for it.
+  int64_t birth_sec = -1;
+  uint32_t birth_nsec = 0;
+  take_entry_away(tables, from_dir_fd, from_name, birth_sec, birth_nsec);
+  note_entry_made(tables, to_dir_fd, to_name, birth_sec, birth_nsec);
 }
 
 void note_directory_changed(NameTables& tables, int dir_fd) {

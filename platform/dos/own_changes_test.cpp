@@ -8,6 +8,7 @@
 
 #include "platform/dos/dos_fixture.h"
 #include "platform/dos/host.h"
+#include "platform/host_tools.h"
 
 namespace {
 
@@ -149,4 +150,37 @@ TEST(OwnChanges, TablesKeptInPlaceNameAsAFreshReadingAfterEachChange) {
   for (size_t i = 0; i < kept.after_each_step.size(); ++i)
     ASSERT_EQ(kept.after_each_step[i], read_again.after_each_step[i]) << "step " << i / 2 << (i % 2 ? " sub" : " root");
   EXPECT_GT(kept.after_each_step.back().size(), 10u);
+}
+
+// A file the layer renames, moves or copies lists in its new directory by its
+// creation time, where a program reading that directory for the first time
+// lists it: after the older files, although its name sorts first.
+TEST(OwnChanges, AnEntryMadeByTheLayerListsInItsCreationOrder) {
+  enum Change { kRename, kMove, kCopy };
+  for (Change change : {kRename, kMove, kCopy}) {
+    SCOPED_TRACE(change);
+    TempDir dir;
+    const std::string sub = dir.path + "/SUB";
+    mkdir(sub.c_str(), 0755);
+    for (const std::string& made : {sub + "/FIRST.TXT", sub + "/SECOND.TXT", dir.path + "/ALPHA.TXT"}) {
+      write_host_file(made, "bytes");
+      wait_past_creation_of(made);
+    }
+    auto machine = start_machine(drive_config(dir.path));
+    DosServices& dos = machine->dos;
+    ASSERT_EQ(found_names(*machine, "C:\\SUB\\*.*", 0), (std::vector<std::string>{"FIRST.TXT", "SECOND.TXT"}));
+    ASSERT_EQ(found_names(*machine, "C:\\*.*", 0), std::vector<std::string>{"ALPHA.TXT"});
+    std::vector<std::string> want = {"FIRST.TXT", "SECOND.TXT", "ALPHA.TXT"};
+    if (change == kRename) {
+      ASSERT_TRUE(dos_rename(dos, "C:\\SUB\\SECOND.TXT", "C:\\SUB\\ANOTHER.TXT"));
+      want = {"FIRST.TXT", "ANOTHER.TXT"};
+    } else if (change == kMove) {
+      ASSERT_TRUE(dos_rename(dos, "C:\\ALPHA.TXT", "C:\\SUB\\ALPHA.TXT"));
+    } else {
+      ASSERT_TRUE(copy_through(*machine, "C:\\ALPHA.TXT", "C:\\SUB\\ALPHA.TXT"));
+    }
+    EXPECT_EQ(found_names(*machine, "C:\\SUB\\*.*", 0), want);
+    auto fresh = start_machine(drive_config(dir.path));
+    EXPECT_EQ(found_names(*fresh, "C:\\SUB\\*.*", 0), want);
+  }
 }
