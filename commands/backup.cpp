@@ -24,13 +24,17 @@ void take_attribute_from_disk(Program& program, DirEntry& entry) {
   entry.attribute = on_disk;
 }
 
-// Copies are cleared in batches of this many: a batch costs one 0Dh.
+// Copies are cleared in batches of at most this many, or of as many as pass
+// this many bytes: a batch costs one 0Dh, and a power cut before it has its
+// copies made again at the next Backup.
 constexpr int kBatchFiles = 100;
+constexpr uint64_t kBatchBytes = 64u << 20;
 
 // Entries whose copies are made, their archive bits still set.
 struct Batch {
   int entries[kBatchFiles];
   int count = 0;
+  uint64_t bytes = 0;
 };
 
 // The batch's copies reach the disk under their names (0Dh) before any of its
@@ -46,6 +50,7 @@ bool clear_batch(Program& program, Batch& batch) {
     store_entry_attribute(program, entry, entry.attribute & ~kAttrArchive);
   }
   batch.count = 0;
+  batch.bytes = 0;
   return flushed;
 }
 
@@ -77,8 +82,12 @@ void back_up_entries(Program& program, const char* destination) {
     EntryCopy copied = copy_entry(program, i, destination, "Backing up ", true);
     ended = copied == EntryCopy::kNoSpace;
     aborted = copied == EntryCopy::kFailed;
-    if (copied == EntryCopy::kCopied) batch.entries[batch.count++] = i;
-    if (batch.count == kBatchFiles && !clear_batch(program, batch)) aborted = true;
+    if (copied == EntryCopy::kCopied) {
+      batch.entries[batch.count++] = i;
+      batch.bytes += entry_at(program.pool, table, i).size.value();
+    }
+    bool full = batch.count == kBatchFiles || batch.bytes >= kBatchBytes;
+    if (full && !clear_batch(program, batch)) aborted = true;
   }
   if (!clear_batch(program, batch)) aborted = true;
   if (aborted) show_message(program, "Backup operation aborted");

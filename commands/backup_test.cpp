@@ -364,3 +364,25 @@ TEST(BackupCommand, CtrlCClearsTheBitsOfTheCopiesMadeBeforeItEnds) {
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(stored_dos_attrib(tree.root / "WORK" / ("F" + std::to_string(i))), i < 3 ? "0x0" : "") << i;
 }
+
+// Large copies end a batch once they pass 64 MiB, so that a power cut has few
+// bytes copied again: of three files of 40 MiB (sparse, quick to copy), the
+// first two are one batch and the third another, whose failed directory sync
+// leaves only its own bit set.
+TEST(BackupCommand, ABatchEndsOnceItsCopiesPass64MiB) {
+  HostTree tree;
+  for (const char* name : {"A", "B", "C"}) {
+    write_file(tree, std::string("WORK/") + name, "");
+    fs::resize_file(tree.root / "WORK" / name, 40u << 20);
+  }
+  make_directory_at(tree, "SAVE");
+  auto machine = program_machine(tree, RunSetup{.start = "WORK", .second = (tree.root / "SAVE").string(), .host_free = true});
+  ASSERT_NE(machine, nullptr);
+  // A's and B's data, their directory, C's data, then its directory.
+  dos_inject_host_fault(machine->program.dos, {.call = HostCall::sync, .nth = 5});
+  ASSERT_EQ(run_keys(*machine, {'b', 'y', ' ', 'Q'}), 0);
+  EXPECT_EQ(dos_last_host_failure(machine->program.dos).host_call, "fsync");
+  EXPECT_EQ(host_names_in(tree.root / "SAVE"), (std::vector<std::string>{"A", "B", "C"}));
+  for (const char* name : {"A", "B", "C"})
+    EXPECT_EQ(stored_dos_attrib(tree.root / "WORK" / name), name[0] == 'C' ? "" : "0x0") << name;
+}
