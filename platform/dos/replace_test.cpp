@@ -327,13 +327,27 @@ TEST(DosReplace, AReplaceIsSyncedBeforeItsRenameAndACommittedCopyBeforeItsName) 
     write_all(*machine, out, "new");
     EXPECT_TRUE(dos_close(machine->dos, out));
     EXPECT_EQ(calls, std::vector<std::string>{"link"});
-    for (const char* committed : {"C:\\ONE.TXT", "C:\\TWO.TXT", "C:\\TM\\THREE.TXT"}) {
+    // Committed: new names in two directories, a replace (whose directory
+    // waits too) and a file with another hard link, written in place.
+    link((dir.path + "/SRC.TXT").c_str(), (dir.path + "/TM/SRC.LNK").c_str());
+    struct Committed {
+      const char* path;
+      std::vector<std::string> synced, unsynced;
+    } committed[] = {
+        {"C:\\ONE.TXT", {"fdatasync", "link"}, {"link"}},
+        {"C:\\TWO.TXT", {"fdatasync", "link"}, {"link"}},
+        {"C:\\TM\\THREE.TXT", {"fdatasync", "link"}, {"link"}},
+        {"C:\\OLD.TXT", {"fdatasync", "link", "rename"}, {"link", "rename"}},
+        {"C:\\SRC.TXT", {"fdatasync"}, {}},
+    };
+    for (const Committed& c : committed) {
+      SCOPED_TRACE(c.path);
       calls.clear();
-      ASSERT_TRUE(dos_create(machine->dos, committed, 0, out));
+      ASSERT_TRUE(dos_create(machine->dos, c.path, 0, out));
       write_all(*machine, out, "new");
       EXPECT_TRUE(dos_commit(machine->dos, out));
       EXPECT_TRUE(dos_close(machine->dos, out));
-      EXPECT_EQ(calls, sync ? (std::vector<std::string>{"fdatasync", "link"}) : std::vector<std::string>{"link"});
+      EXPECT_EQ(calls, sync ? c.synced : c.unsynced);
     }
     calls.clear();
     EXPECT_TRUE(dos_set_attributes(machine->dos, "C:\\SRC.TXT", 0));
