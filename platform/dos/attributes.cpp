@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/dos/beneath.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
 
@@ -146,10 +147,6 @@ std::string encode_dos_attrib(const std::string& existing, uint32_t attributes) 
 
 bool is_device(const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode); }
 
-bool is_read_only(const HostCalls& calls, const std::string& path, const struct stat& st) {
-  return (read_attributes(calls, path, st, false) & kAttrReadOnly) != 0;
-}
-
 uint8_t read_attributes(const HostCalls& calls, const std::string& path, const struct stat& st, bool dot_name) {
   return attributes_from(st, dot_name,
                          [&](const char* name, std::string& value) { return read_xattr(calls, path, name, value); });
@@ -179,6 +176,17 @@ uint8_t read_entry_attributes(EntryAttributeReader& reader, const std::string& e
     value.assign(buffer, static_cast<size_t>(n));
     return true;
   });
+}
+
+uint8_t read_attributes_in(DosHost& host, int dir, const std::string& name, const struct stat& st, bool dot_name) {
+  EntryAttributeReader reader{.calls = &host.calls, .dir_fd = dir, .dir = fd_path(dir), .relative = !host.no_getxattrat};
+  uint8_t attributes = read_entry_attributes(reader, name, st, dot_name);
+  if (!reader.relative) host.no_getxattrat = true;
+  return attributes;
+}
+
+bool read_only_in(DosHost& host, int dir, const std::string& name, const struct stat& st) {
+  return (read_attributes_in(host, dir, name, st, false) & kAttrReadOnly) != 0;
 }
 
 bool write_attributes(DosHost& host, const std::string& path, uint8_t attributes, bool dot_name,

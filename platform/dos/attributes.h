@@ -35,6 +35,12 @@ struct EntryAttributeReader {
 /// read_attributes for entry `entry` of the reader's directory.
 uint8_t read_entry_attributes(EntryAttributeReader& reader, const std::string& entry, const struct stat& st,
                               bool dot_name);
+/// read_attributes for entry `name` of the directory open as `dir`, reached
+/// beneath the drive's root (Beneath): its stored values are read relative to
+/// that directory, so the look sees the entry that a call acting there acts on.
+uint8_t read_attributes_in(DosHost& host, int dir, const std::string& name, const struct stat& st, bool dot_name);
+/// True when that entry is read-only for DOS (owner write permission off or the stored bit).
+bool read_only_in(DosHost& host, int dir, const std::string& name, const struct stat& st);
 /// 4301h: sets the read-only, hidden, system and archive bits of `attributes`.
 /// A cleared archive bit records the file's modification time and size as
 /// they are, or as `archived` gives them (an archive record). False when the
@@ -57,5 +63,3 @@ mode_t process_umask();
 /// True for a device node: it is the machine's, as DOS devices are, and no call
 /// deletes, renames or changes it (C: over "/" lists /dev).
 bool is_device(const struct stat& st);
-/// True when the file is read-only for DOS (owner write permission off or the stored bit).
-bool is_read_only(const HostCalls& calls, const std::string& path, const struct stat& st);

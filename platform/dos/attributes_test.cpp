@@ -12,6 +12,7 @@
 
 #include "platform/dos/attributes.h"
 #include "platform/dos/dos_fixture.h"
+#include "platform/dos/host.h"
 
 namespace {
 
@@ -340,4 +341,36 @@ TEST(DosAttributes, AListingAsksAFileSystemWithoutThemOnce) {
   EXPECT_EQ(list(dir.path, {"ram", "hidden"}, around), (std::vector<int>{0x10, 0x22}));
   EXPECT_EQ(around.reads, 2u);
   umount2(ram.c_str(), MNT_DETACH);
+}
+
+// Where the kernel has no getxattrat, the calls that look at one entry read
+// its stored bits through the directory they reached, by its /proc path, and
+// ask the kernel for the relative read once only.
+TEST(DosAttributes, CallsReadThemWhereTheKernelHasNoRelativeRead) {
+  static int relative_reads = 0;
+  relative_reads = 0;
+  TempDir dir;
+  write_host_file(dir.path + "/HIDDEN.TXT", "x");
+  write_host_file(dir.path + "/LOCKED.TXT", "x");
+  setxattr((dir.path + "/HIDDEN.TXT").c_str(), "user.DOSATTRIB", "0x22", 5, 0);
+  setxattr((dir.path + "/LOCKED.TXT").c_str(), "user.DOSATTRIB", "0x21", 5, 0);  // read-only by its stored bit alone
+  auto machine = start_machine(drive_config(dir.path));
+  ASSERT_NE(machine, nullptr);
+  DosServices& dos = machine->dos;
+  dos.host->calls.getxattrat = [](int, const char*, const char*, void*, size_t) -> ssize_t {
+    ++relative_reads;
+    errno = ENOSYS;
+    return -1;
+  };
+  uint8_t attributes = 0;
+  ASSERT_TRUE(dos_get_attributes(dos, "C:\\HIDDEN.TXT", attributes));
+  EXPECT_EQ(attributes, 0x22);
+  ASSERT_TRUE(dos_get_attributes(dos, "C:\\LOCKED.TXT", attributes));
+  EXPECT_EQ(attributes, 0x21);
+  uint16_t handle = 0;
+  EXPECT_FALSE(dos_open(dos, "C:\\LOCKED.TXT", 2, handle));
+  EXPECT_FALSE(dos_create(dos, "C:\\LOCKED.TXT", 0x20, handle));
+  EXPECT_FALSE(dos_delete(dos, "C:\\LOCKED.TXT"));
+  EXPECT_EQ(read_host_file(dir.path + "/LOCKED.TXT"), "x");
+  EXPECT_EQ(relative_reads, 1);
 }

@@ -220,6 +220,8 @@ bool reach_host_path(DosHost& host, const std::string& host_path, Beneath& out, 
   return reach_beneath(host, best, host_path, out, follow);
 }
 
+std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 PinnedEntry::~PinnedEntry() {
   if (fd >= 0) calls->close(fd);
 }
@@ -234,7 +236,7 @@ bool pin_entry(DosHost& host, int drive, const std::string& host_path, PinnedEnt
   out.calls = &host.calls;
   out.st = entry.st;
   out.fd = host.calls.openat(entry.dir, entry.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
-  out.path = "/proc/self/fd/" + std::to_string(out.fd);
+  out.path = fd_path(out.fd);
   return out.fd >= 0;
 }
 

@@ -60,6 +60,8 @@ struct PinnedEntry {
   PinnedEntry(const PinnedEntry&) = delete;
   PinnedEntry& operator=(const PinnedEntry&) = delete;
 };
+/// The path through /proc of descriptor `fd`: "/proc/self/fd/N".
+std::string fd_path(int fd);
 /// Reaches `host_path` on `drive` as reach_beneath does, links followed, and
 /// holds the entry open; false when it cannot be reached or is not there.
 bool pin_entry(DosHost& host, int drive, const std::string& host_path, PinnedEntry& out);

@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -73,6 +74,23 @@ void stop(pid_t child) {
   waitpid(child, &status, 0);
 }
 
+// A machine on the raced drive, and another program exchanging SUB and LINK
+// from the moment the outside directory's state was taken until stopped.
+struct RacedMachine {
+  std::unique_ptr<DosMachine> machine;
+  std::string before;
+  pid_t racer = 0;
+  explicit RacedMachine(const RacedDrive& tree)
+      : machine(start_machine(drive_config(tree.drive))), before(outside_state(tree.outside)) {
+    if (machine != nullptr) racer = start_exchanging(tree.drive + "/SUB", tree.drive + "/LINK");
+  }
+  ~RacedMachine() { stop_racing(); }
+  void stop_racing() {
+    if (racer > 0) stop(racer);
+    racer = 0;
+  }
+};
+
 // After the race: SUB back in its place where the last exchange left the link there.
 bool put_back(const RacedDrive& tree) {
   struct stat st;
@@ -90,12 +108,10 @@ TEST(DriveBoundary, ADirectoryExchangedWithALinkOutsideTouchesNothingOutside) {
   for (int run = 0; run < 8; ++run) {
     SCOPED_TRACE(run);
     RacedDrive tree;
-    auto machine = start_machine(drive_config(tree.drive));
-    ASSERT_NE(machine, nullptr);
-    DosServices& dos = machine->dos;
-    std::string before = outside_state(tree.outside);
-    pid_t racer = start_exchanging(tree.drive + "/SUB", tree.drive + "/LINK");
-    ASSERT_GT(racer, 0);
+    RacedMachine race(tree);
+    ASSERT_NE(race.machine, nullptr);
+    ASSERT_GT(race.racer, 0);
+    DosServices& dos = race.machine->dos;
     int acted = 0;
     for (int i = 0; i < RacedDrive::kFiles; ++i) {
       std::string name = numbered("F%02d.TXT", i);
@@ -117,8 +133,8 @@ TEST(DriveBoundary, ADirectoryExchangedWithALinkOutsideTouchesNothingOutside) {
       if (dos_get_attributes(dos, ("C:\\SUB\\" + name).c_str(), attributes))
         acted += dos_set_attributes(dos, ("C:\\SUB\\" + name).c_str(), kAttrReadOnly);
     }
-    stop(racer);
-    EXPECT_EQ(outside_state(tree.outside), before) << acted << " calls went through";
+    race.stop_racing();
+    EXPECT_EQ(outside_state(tree.outside), race.before) << acted << " calls went through";
     // The race over, the directory in its place again: calls reach it as before.
     ASSERT_TRUE(put_back(tree));
     EXPECT_TRUE(dos_make_directory(dos, "C:\\SUB\\AFTER"));
@@ -180,6 +196,80 @@ TEST(DriveBoundary, CommandsRunInADirectoryExchangedWithALinkTouchNothingOutside
     }
     EXPECT_GT(acted, 0) << "the command changed SUB in no run";
   }
+}
+
+// The calls that look before they act, or only look, look at the entry
+// reached beneath the root, which the act then acts on. Inside and outside hold
+// files of the same names whose attributes differ: inside, the even ones are
+// read-only by their stored bit; outside, every one is a system file of its
+// own mode, the odd ones read-only too. Calls in a run (a key looked at
+// between files, as a command over many files does) while the directory is
+// exchanged: 4300h never gives an outside file's attributes, 3Dh never opens an
+// inside read-only file for writing, 3Ch never replaces one, 41h never deletes
+// one, no replace takes an outside file's mode, and nothing outside changes.
+TEST(DriveBoundary, LooksDuringTheExchangeSeeOnlyTheEntriesInside) {
+  constexpr mode_t kOutsideMode = 0604;
+  auto stored = [](const std::string& path, const char* value) {
+    return setxattr(path.c_str(), "user.DOSATTRIB", value, std::strlen(value) + 1, 0) == 0;
+  };
+  int looked = 0, removed = 0;
+  for (int run = 0; run < 4; ++run) {
+    SCOPED_TRACE(run);
+    RacedDrive tree;
+    for (int i = 0; i < RacedDrive::kFiles; ++i) {
+      std::string name = numbered("F%02d.TXT", i);
+      if (i % 2 == 0 && !stored(tree.drive + "/SUB/" + name, "0x1")) GTEST_SKIP() << "no user extended attributes here";
+      ASSERT_TRUE(stored(tree.outside + "/" + name, i % 2 == 0 ? "0x4" : "0x5"));
+      ASSERT_EQ(chmod((tree.outside + "/" + name).c_str(), kOutsideMode), 0);
+    }
+    RacedMachine race(tree);
+    ASSERT_NE(race.machine, nullptr);
+    ASSERT_GT(race.racer, 0);
+    DosServices& dos = race.machine->dos;
+    int outside_attributes = 0, opened_read_only = 0;
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < RacedDrive::kFiles; ++i) {
+        std::string path = "C:\\SUB\\" + numbered("F%02d.TXT", i);
+        dos_key_waiting(dos);
+        uint8_t attributes = 0;
+        if (dos_get_attributes(dos, path.c_str(), attributes)) {
+          ++looked;
+          outside_attributes += (attributes & kAttrSystem) != 0;
+        }
+        uint16_t handle = 0;
+        if (dos_open(dos, path.c_str(), 2, handle)) {
+          opened_read_only += i % 2 == 0;
+          dos_close(dos, handle);
+        }
+        if (dos_create(dos, path.c_str(), 0x20, handle)) {
+          uint16_t moved = 0;
+          dos_write(dos, handle, "replaced", 8, moved);
+          dos_close(dos, handle);
+        }
+        if (round == 2) removed += dos_delete(dos, path.c_str());
+      }
+    }
+    race.stop_racing();
+    EXPECT_EQ(outside_attributes, 0) << "4300h gave an outside file's attributes";
+    EXPECT_EQ(opened_read_only, 0) << "3Dh opened an inside read-only file for writing";
+    EXPECT_EQ(outside_state(tree.outside), race.before);
+    ASSERT_TRUE(put_back(tree));
+    int replaced = 0, deleted = 0, outside_modes = 0;
+    for (int i = 0; i < RacedDrive::kFiles; i += 2) {
+      std::string content = read_host_file(tree.drive + "/SUB/" + numbered("F%02d.TXT", i));
+      replaced += content == "replaced";
+      deleted += !host_exists(tree.drive + "/SUB/" + numbered("F%02d.TXT", i));
+    }
+    for (const std::string& name : host_names(tree.drive + "/SUB")) {
+      struct stat st;
+      outside_modes += lstat((tree.drive + "/SUB/" + name).c_str(), &st) == 0 && (st.st_mode & 07777) == kOutsideMode;
+    }
+    EXPECT_EQ(replaced, 0) << "3Ch replaced inside read-only files";
+    EXPECT_EQ(deleted, 0) << "41h deleted inside read-only files";
+    EXPECT_EQ(outside_modes, 0) << "replaces took the mode of the file outside";
+  }
+  EXPECT_GT(looked, 0) << "4300h never reached a file";
+  EXPECT_GT(removed, 0) << "41h never deleted a file";
 }
 
 // A listing of that directory meanwhile shows its own names or fails: never

@@ -46,14 +46,13 @@ bool held_open(const DosHost& host, const struct stat& st) {
   return false;
 }
 
-// Opens a host file of `drive` without ever blocking. Only a regular file is
-// opened at all: opening a device can act by itself (a tape rewinds, a watchdog
-// arms), and opening a FIFO releases a program that waits for the other end.
-// O_NONBLOCK stays on: it changes nothing for the reads and writes of a regular file.
-int open_regular(DosHost& host, int drive, const std::string& path, int flags, struct stat& st) {
-  // Reached beneath the drive's root, a link followed only where it stays on the drive.
-  Beneath at;
-  if (!reach_beneath(host, drive, path, at, true) || at.looked != 0 || !S_ISREG(at.st.st_mode)) return -1;
+// Opens the host file reached as `at` (links followed, only where they stay
+// on the drive) without ever blocking. Only a regular file is opened at all:
+// opening a device can act by itself (a tape rewinds, a watchdog arms), and
+// opening a FIFO releases a program that waits for the other end. O_NONBLOCK
+// stays on: it changes nothing for the reads and writes of a regular file.
+int open_regular(DosHost& host, const Beneath& at, int flags, struct stat& st) {
+  if (at.looked != 0 || !S_ISREG(at.st.st_mode)) return -1;
   int fd = host_openat(host, at.dir, at.name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) return -1;
   if (host.calls.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -154,10 +153,10 @@ bool look_at_made_file(const DosHost& host, OpenFile& file) {
   return true;
 }
 
-// Whether this user may overwrite the file, by its effective ids as the host
-// checks a write: no one replaces a file they could not write.
-bool may_overwrite(const DosHost& host, const std::string& path) {
-  return host.calls.faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+// Whether this user may overwrite the file reached as `at`, by its effective
+// ids as the host checks a write: no one replaces a file they could not write.
+bool may_overwrite(const DosHost& host, const Beneath& at) {
+  return host.calls.faccessat(at.dir, at.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // A copy whose source could not be read is not whole: its close must not put it in place.
@@ -191,16 +190,21 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
     file.source_path = host.files[file.source].host_path;
     file.copied_size = source.st_size;
   }
-  struct stat old;
-  if (replace && (!stat_on_drive(host, target.drive, host_path, old) || !S_ISREG(old.st_mode) ||
-                  is_read_only(host.calls, host_path, old) || held_open(host, old) || !may_overwrite(host, host_path)))
-    return false;
-  MadeFile made = open_created_file(host, host_path, replace ? &old : nullptr, mode, file);
+  // The old file is judged as it is reached beneath the drive's root, and
+  // replaced there: the check and the replace see one entry.
+  std::shared_ptr<Beneath> old;
+  if (replace) {
+    old = std::make_shared<Beneath>();
+    if (!reach_beneath(host, target.drive, host_path, *old, true) || old->looked != 0 || !S_ISREG(old->st.st_mode) ||
+        read_only_in(host, old->dir, old->name, old->st) || held_open(host, old->st) || !may_overwrite(host, *old))
+      return false;
+  }
+  MadeFile made = open_created_file(host, host_path, old, mode, file);
   if (made == MadeFile::failed) return false;
   if (made == MadeFile::in_place) {
-    file.fd = open_regular(host, target.drive, host_path, O_RDWR | O_TRUNC, st);
+    file.fd = open_regular(host, *old, O_RDWR | O_TRUNC, st);
     if (file.fd < 0) return false;
-    charge_free_space(host, target.drive, -old.st_size);
+    charge_free_space(host, target.drive, -old->st.st_size);
     file.device = st.st_dev;
     file.inode = st.st_ino;
   } else if (!look_at_made_file(host, file)) {
@@ -233,13 +237,12 @@ bool dos_open(DosServices& dos, const char* path, uint8_t mode, uint16_t& handle
   int access = mode & 3;
   if (access == 3 || !resolve_dos_path(host, path, target) || !target.found || target.names.empty()) return false;
   bool writing = access != 0;
+  Beneath at;
+  if ((writing && !drive_writable(host, target.drive)) || !reach_beneath(host, target.drive, target.host, at, true) ||
+      (writing && (at.looked != 0 || read_only_in(host, at.dir, at.name, at.st))))
+    return false;
   struct stat st;
-  if (writing) {
-    if (!drive_writable(host, target.drive) || !stat_on_drive(host, target.drive, target.host, st) ||
-        is_read_only(host.calls, target.host, st))
-      return false;
-  }
-  int fd = open_regular(host, target.drive, target.host, access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR, st);
+  int fd = open_regular(host, at, access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR, st);
   if (fd < 0) return false;
   // Files opened for reading are read from start to end (copies, dumps): the
   // host reads further ahead. A file within its first read-ahead is read whole at once anyway.
@@ -327,16 +330,21 @@ bool dos_delete(DosServices& dos, const char* path) {
   apply_created_name(host, target);
   if (!target.found) return false;
   host.created_name = CreatedName{};
-  struct stat link, st;
+  struct stat link;
   Beneath at;
   // A file the layer holds open (the source of a copy) is not deleted, as under DOS's file sharing.
   if (!reach_beneath(host, target.drive, target.host, at) ||
       host.calls.fstatat(at.dir, at.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(link.st_mode) ||
       is_device(link) || held_open(host, link))
     return false;
-  st = link;  // a link is judged by what it leads to, where that is on the drive
-  if (!S_ISLNK(link.st_mode) || stat_on_drive(host, target.drive, target.host, st)) {
-    if (S_ISDIR(st.st_mode) || is_device(st) || is_read_only(host.calls, target.host, st)) return false;
+  if (!S_ISLNK(link.st_mode)) {
+    if (read_only_in(host, at.dir, at.name, link)) return false;
+  } else {
+    // A link is judged by what it leads to, where that is on the drive.
+    Beneath to;
+    if (reach_beneath(host, target.drive, target.host, to, true) && to.looked == 0 &&
+        (S_ISDIR(to.st.st_mode) || is_device(to.st) || read_only_in(host, to.dir, to.name, to.st)))
+      return false;
   }
   if (host_unlinkat(host, at.dir, at.name.c_str(), 0) != 0) return false;
   if (S_ISLNK(link.st_mode)) forget_checked(host.names);  // it may have been on a way walked
@@ -347,14 +355,16 @@ bool dos_delete(DosServices& dos, const char* path) {
 
 bool dos_get_attributes(DosServices& dos, const char* path, uint8_t& attributes) {
   if (dos_enter(dos, DosCall::get_attributes)) return false;
+  DosHost& host = *dos.host;
   DosPath target;
-  struct stat st;
-  if (!resolve_dos_path(*dos.host, path, target)) return false;
-  apply_created_name(*dos.host, target);
+  Beneath at;
+  if (!resolve_dos_path(host, path, target)) return false;
+  apply_created_name(host, target);
+  // The entry as it is reached beneath the drive's root, links followed while they stay on it.
   if (!target.found || target.names.empty() || names_dots(target) ||
-      !stat_on_drive(*dos.host, target.drive, target.host, st))
+      !reach_beneath(host, target.drive, target.host, at, true) || at.looked != 0)
     return false;
-  attributes = read_attributes(dos.host->calls, target.host, st, target.host_name[0] == '.');
+  attributes = read_attributes_in(host, at.dir, at.name, at.st, target.host_name[0] == '.');
   return true;
 }
 

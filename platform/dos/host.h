@@ -193,6 +193,7 @@ struct DosHost {
   HostFailure last_failure;
   int trace_fd = -1;  ///< BRIMSTAVE_TRACE's file, open for appending; -1 for none
   bool no_openat2 = false;  ///< the kernel has no openat2: entries are reached a component at a time
+  bool no_getxattrat = false;  ///< the kernel has no getxattrat: reached entries' attributes are read through /proc
   /// The kernel links an unnamed file by its descriptor (AT_EMPTY_PATH) for
   /// privileged processes only (before Linux 6.10): it is linked through /proc.
   bool no_descriptor_link = false;

@@ -69,7 +69,7 @@ const HostCalls kSystemCalls = {
     .getxattrat =
         [](int dir, const char* path, const char* name, void* value, size_t size) {
           XattrArgs args = {reinterpret_cast<uintptr_t>(value), static_cast<uint32_t>(size), 0};
-          return static_cast<ssize_t>(syscall(SYS_getxattrat, dir, path, 0, name, &args, sizeof args));
+          return static_cast<ssize_t>(syscall(SYS_getxattrat, dir, path, AT_SYMLINK_NOFOLLOW, name, &args, sizeof args));
         },
     .setxattr = [](const char* path, const char* name, const void* value, size_t size,
                    int flags) { return ::setxattr(path, name, value, size, flags); },

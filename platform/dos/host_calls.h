@@ -48,7 +48,8 @@ struct HostCalls {
   int (*futimens)(int fd, const struct timespec times[2]);
   int (*utimensat)(int dir, const char* path, const struct timespec times[2], int flags);
   ssize_t (*getxattr)(const char* path, const char* name, void* value, size_t size);
-  /// Linux 6.13's getxattrat: ENOSYS (or EPERM from a filter) where the kernel has none.
+  /// Linux 6.13's getxattrat, a link not followed (the entry was looked at as no link):
+  /// ENOSYS (or EPERM from a filter) where the kernel has none.
   ssize_t (*getxattrat)(int dir, const char* path, const char* name, void* value, size_t size);
   int (*setxattr)(const char* path, const char* name, const void* value, size_t size, int flags);
   int (*removexattr)(const char* path, const char* name);

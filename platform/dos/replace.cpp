@@ -20,8 +20,6 @@
 
 namespace {
 
-std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 // The file's name, or its directory with `name` "", as a path that acts in the
 // directory reached at the create.
 std::string placed(const OpenFile& file, const std::string& name) {
@@ -146,9 +144,10 @@ bool replaces(const OpenFile& file) {
 
 }  // namespace
 
-MadeFile open_created_file(DosHost& host, const std::string& host_path, const struct stat* old, mode_t mode, OpenFile& file) {
-  file.place = std::make_shared<Beneath>();
+MadeFile open_created_file(DosHost& host, const std::string& host_path, std::shared_ptr<Beneath> old, mode_t mode,
+                           OpenFile& file) {
   if (old == nullptr) {
+    file.place = std::make_shared<Beneath>();
     file.place_path = host_path;
     if (!reach_host_path(host, host_path, *file.place)) return MadeFile::failed;
     file.fd = open_apart(host, placed(file, ""), mode, false, file);
@@ -157,8 +156,9 @@ MadeFile open_created_file(DosHost& host, const std::string& host_path, const st
   char real[PATH_MAX];
   if (host.calls.realpath(host_path.c_str(), real) == nullptr) return MadeFile::failed;
   file.place_path = real;
-  if (!reach_host_path(host, file.place_path, *file.place)) return MadeFile::failed;
-  if (old->st_nlink > 1) return MadeFile::in_place;
+  file.place = std::move(old);
+  const struct stat& old_file = file.place->st;
+  if (old_file.st_nlink > 1) return MadeFile::in_place;
   std::string dir = placed(file, "");
   file.fd = open_apart(host, dir, 0600, true, file);
   if (file.fd < 0) {
@@ -166,7 +166,7 @@ MadeFile open_created_file(DosHost& host, const std::string& host_path, const st
                       host.calls.faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0;
     return unwritable ? MadeFile::in_place : MadeFile::failed;
   }
-  if (keep_old_details(host, file.fd, placed(file), *old)) return MadeFile::apart;
+  if (keep_old_details(host, file.fd, placed(file), old_file)) return MadeFile::apart;
   host_close(host, file.fd);
   file.fd = -1;
   if (!file.temp_path.empty()) host_unlinkat(host, AT_FDCWD, file.temp_path.c_str(), 0);

@@ -7,6 +7,7 @@
 // `.brimstave-partial-XXXXXX`, which only a kill while it exists can leave.
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/dos/host.h"
@@ -21,9 +22,10 @@ enum class MadeFile {
   failed,    ///< nothing made: the create fails and an old file stays as it was
 };
 
-/// Makes the file 3Ch writes for host path `host_path`. `old` is the stat of
-/// the file it replaces (links followed), null for a new name; `mode` the
-/// permission bits of a new file (under the umask). A replace writes beside the
+/// Makes the file 3Ch writes for host path `host_path`. `old` is the file it
+/// replaces as reached beneath the drive's root (links followed, its stat
+/// looked at), where the new file takes its place; null for a new name.
+/// `mode`: the permission bits of a new file (under the umask). A replace writes beside the
 /// file a link leads to, so the link stays a link, and its new file keeps the
 /// old one's owner and group where this process may set them, its ACL and
 /// extended attributes (not the security labels and trusted ones) and its
@@ -32,7 +34,8 @@ enum class MadeFile {
 /// written in place; any other failure to make the new file (no space, no
 /// inode, a quota, too many open files) fails. Fills `file`'s fd, placing,
 /// place_path and temp_path.
-MadeFile open_created_file(DosHost& host, const std::string& host_path, const struct stat* old, mode_t mode, OpenFile& file);
+MadeFile open_created_file(DosHost& host, const std::string& host_path, std::shared_ptr<Beneath> old, mode_t mode,
+                           OpenFile& file);
 /// The host path that 3Ch and 4301h act on while the created file is open:
 /// its named temporary, its unnamed file through /proc, or its name.
 std::string created_file_path(const OpenFile& file);

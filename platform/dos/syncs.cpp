@@ -8,12 +8,6 @@
 
 #include "platform/dos/beneath.h"
 
-namespace {
-
-std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-}  // namespace
-
 bool sync_directory(DosHost& host, const std::string& dir) {
   int fd = host_openat(host, AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
