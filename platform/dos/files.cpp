@@ -118,7 +118,9 @@ void discard_copy(DosHost& host, const OpenFile& file, int64_t size) {
 bool close_created(DosHost& host, OpenFile& file, bool whole) {
   struct stat st;
   bool replacing = file.placing == Placing::link_replace || file.placing == Placing::named_replace;
-  int64_t old_size = replacing && host.calls.fstatat(AT_FDCWD, file.place_path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+  bool counted = host.drives[file.drive].mount.fixed_free;  // only such a disk needs the old size
+  int64_t old_size = counted && replacing &&
+                             host.calls.fstatat(AT_FDCWD, file.place_path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                              S_ISREG(st.st_mode)
                          ? st.st_size
                          : 0;

@@ -83,9 +83,9 @@ bool keep_old_details(DosHost& host, int fd, const std::string& old_path, const 
 }
 
 // Gives the unnamed file open as `fd` the name `to` relative to `to_dir`, never
-// over an entry: by its descriptor, or through /proc where the kernel lets only
-// privileged processes link by descriptor (it answers ENOENT), which costs the
-// kernel a walk of two magic links.
+// over an entry: by its descriptor, which costs the kernel half what the way
+// through /proc's magic link does, or through /proc where the kernel lets only
+// privileged processes link by descriptor (before Linux 6.10 it answers ENOENT).
 int link_unnamed(DosHost& host, int fd, int to_dir, const char* to) {
   if (!host.no_descriptor_link) {
     HostFailure before;
