@@ -256,9 +256,9 @@ TEST(DriveBoundary, LooksDuringTheExchangeSeeOnlyTheEntriesInside) {
     ASSERT_TRUE(put_back(tree));
     int replaced = 0, deleted = 0, outside_modes = 0;
     for (int i = 0; i < RacedDrive::kFiles; i += 2) {
-      std::string content = read_host_file(tree.drive + "/SUB/" + numbered("F%02d.TXT", i));
-      replaced += content == "replaced";
-      deleted += !host_exists(tree.drive + "/SUB/" + numbered("F%02d.TXT", i));
+      std::string file = tree.drive + "/SUB/" + numbered("F%02d.TXT", i);
+      replaced += read_host_file(file) == "replaced";
+      deleted += !host_exists(file);
     }
     for (const std::string& name : host_names(tree.drive + "/SUB")) {
       struct stat st;

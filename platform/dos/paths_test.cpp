@@ -105,6 +105,11 @@ TEST(DosLinks, LinksWithinTheDriveAndOverTheHostRootLeadWhereTheyPoint) {
   EXPECT_EQ(found_attributes(*machine, "C:\\INNER"), kAttrDirectory);
   EXPECT_EQ(found_attributes(*machine, "C:\\OK"), kAttrArchive);
   EXPECT_EQ(found_size(*machine, "C:\\OK"), 6u);
+  uint8_t attributes = 0;
+  for (const char* way : {"C:\\OK", "C:\\INNER\\FILE.TXT"}) {
+    EXPECT_TRUE(dos_get_attributes(machine->dos, way, attributes)) << way;
+    EXPECT_EQ(attributes, kAttrArchive) << way;
+  }
   ASSERT_TRUE(dos_open(machine->dos, "C:\\INNER\\FILE.TXT", 0, handle));
   EXPECT_TRUE(dos_close(machine->dos, handle));
   ASSERT_TRUE(dos_change_directory(machine->dos, "C:\\INNER"));
