@@ -241,6 +241,11 @@ bool take_copied_record(DosHost& host, const std::string& host_path, std::string
   return false;
 }
 
+bool stores_dos_attributes(const DosHost& host, int fd) {
+  char buffer[256];
+  return host.calls.fgetxattr(fd, kDosAttrib, buffer, sizeof buffer) >= 0 || errno != ENODATA;
+}
+
 void set_archive(DosHost& host, int fd) {
   char buffer[256];
   ssize_t n = host.calls.fgetxattr(fd, kDosAttrib, buffer, sizeof buffer);

@@ -58,6 +58,9 @@ void remember_copied_source(DosHost& host, const OpenFile& copy);
 bool take_copied_record(DosHost& host, const std::string& host_path, std::string& record);
 /// A file created or written through the layer shows the archive bit again.
 void set_archive(DosHost& host, int fd);
+/// False only when the file open as `fd` surely stores no DOS attributes (it
+/// then shows the archive bit and no other).
+bool stores_dos_attributes(const DosHost& host, int fd);
 /// The process's umask, left as it is; read once, at start (DosHost::umask).
 mode_t process_umask();
 /// True for a device node: it is the machine's, as DOS devices are, and no call

@@ -14,7 +14,7 @@ bool starts_with(const char* name, const char* prefix) { return std::strncmp(nam
 
 bool copy_extended_attributes(DosHost& host, int from, int to, AttributesTaken taken) {
   ssize_t size = host_flistxattr(host, from, nullptr, 0);
-  if (size < 0) return errno == ENOTSUP;
+  if (size <= 0) return size == 0 || errno == ENOTSUP;  // none to copy, nor a list to read
   std::vector<char> names(static_cast<size_t>(size));
   size = host_flistxattr(host, from, names.data(), names.size());
   if (size < 0) return false;

@@ -223,9 +223,11 @@ bool dos_create(DosServices& dos, const char* path, uint8_t attributes, uint16_t
   file.position = 0;
   file.drive = target.drive;
   // A replaced file gets the attributes asked for, as a new one: the old
-  // file's hidden and system bits do not stay. A new file without them stores
-  // none and so shows its archive bit: either way its first write has none to set.
-  file.written = !(replace || (attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem)) != 0) ||
+  // file's hidden and system bits do not stay (it took the old file's stored
+  // ones, if any). A file that stores none shows its archive bit and no other,
+  // as asked when none of the others is: either way its first write has none to set.
+  bool others_asked = (attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem)) != 0;
+  file.written = (!others_asked && (!replace || !stores_dos_attributes(host, file.fd))) ||
                  write_attributes(host, created_file_path(file), attributes | kAttrArchive, false);
   handle = new_handle(host, file);
   remember_created_file(host, target, file);

@@ -69,13 +69,14 @@ int open_apart(DosHost& host, const std::string& dir, mode_t mode, bool replace,
 // last, which also set an ACL's mask as the old file had it.
 // The old file is read for its extended attributes only: opened for writing
 // where this user may write it but not read it.
-bool keep_old_details(DosHost& host, int fd, const std::string& old_path, const struct stat& old) {
+bool keep_old_details(DosHost& host, int fd, const Beneath& old_entry, const struct stat& old) {
   if (host_fchown(host, fd, old.st_uid, old.st_gid) != 0 && host_fchown(host, fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
     // not permitted: the file stays this user's, as any file it creates
   }
   int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  int from = host_openat(host, AT_FDCWD, old_path.c_str(), O_RDONLY | flags);
-  if (from < 0 && errno == EACCES) from = host_openat(host, AT_FDCWD, old_path.c_str(), O_WRONLY | flags);
+  const char* name = old_entry.name.c_str();
+  int from = host_openat(host, old_entry.dir, name, O_RDONLY | flags);
+  if (from < 0 && errno == EACCES) from = host_openat(host, old_entry.dir, name, O_WRONLY | flags);
   if (from < 0) return false;
   bool kept = copy_extended_attributes(host, from, fd, AttributesTaken::replace);
   host_close(host, from);
@@ -102,26 +103,27 @@ int link_unnamed(DosHost& host, int fd, int to_dir, const char* to) {
   return linked;
 }
 
-// A partial name in `dir` that is not likely taken: the prefix and six letters or digits.
-std::string partial_name(const std::string& dir) {
+// A partial name that is not likely taken: the prefix and six letters or digits.
+std::string partial_name() {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
   std::string name = kPartialPrefix;
   for (int i = 0; i < 6; ++i) name += kLetters[random() % 62];
-  return host_join(dir, name);
+  return name;
 }
 
 // An unnamed file takes the old file's place: linked under a partial name
 // beside it, then renamed over it in one step.
 bool link_over(DosHost& host, const OpenFile& file) {
+  int dir = file.place->dir;
   for (int tries = 0; tries < 100; ++tries) {
-    std::string temp = partial_name(placed(file, ""));
-    if (link_unnamed(host, file.fd, AT_FDCWD, temp.c_str()) != 0) {
+    std::string temp = partial_name();
+    if (link_unnamed(host, file.fd, dir, temp.c_str()) != 0) {
       if (errno == EEXIST) continue;
       return false;
     }
-    if (host_renameat2(host, AT_FDCWD, temp.c_str(), AT_FDCWD, placed(file).c_str(), 0) == 0) return true;
-    host_unlinkat(host, AT_FDCWD, temp.c_str(), 0);
+    if (host_renameat2(host, dir, temp.c_str(), dir, file.place->name.c_str(), 0) == 0) return true;
+    host_unlinkat(host, dir, temp.c_str(), 0);
     return false;
   }
   return false;
@@ -166,7 +168,7 @@ MadeFile open_created_file(DosHost& host, const std::string& host_path, std::sha
                       host.calls.faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0;
     return unwritable ? MadeFile::in_place : MadeFile::failed;
   }
-  if (keep_old_details(host, file.fd, placed(file), old_file)) return MadeFile::apart;
+  if (keep_old_details(host, file.fd, *file.place, old_file)) return MadeFile::apart;
   host_close(host, file.fd);
   file.fd = -1;
   if (!file.temp_path.empty()) host_unlinkat(host, AT_FDCWD, file.temp_path.c_str(), 0);
