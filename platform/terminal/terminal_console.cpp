@@ -46,7 +46,14 @@ struct TerminalConsole final : Console {
     return started;
   }
 
-  bool open_screen() override { return start(); }
+  // The opened screen counts as shown, so that the first screen, drawn next,
+  // goes out whole at the first key wait; only drawing that takes longer than
+  // the throttle's interval (a second directory being read) shows it before.
+  bool open_screen() override {
+    if (!start()) return false;
+    progress_shown(progress, now_ms());
+    return true;
+  }
 
   // True while the child's screen stands: from the hand-over until the
   // program sets a video mode for its own screen again.
