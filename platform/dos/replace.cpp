@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -155,10 +154,9 @@ MadeFile open_created_file(DosHost& host, const std::string& host_path, std::sha
     file.fd = open_apart(host, placed(file, ""), mode, false, file);
     return file.fd >= 0 ? MadeFile::apart : MadeFile::failed;
   }
-  char real[PATH_MAX];
-  if (host.calls.realpath(host_path.c_str(), real) == nullptr) return MadeFile::failed;
-  file.place_path = real;
   file.place = std::move(old);
+  // Where the descriptor of the directory reached leads: the old file with its links resolved.
+  file.place_path = host_path_named(host, file.place->dir, file.place->name.c_str());
   const struct stat& old_file = file.place->st;
   if (old_file.st_nlink > 1) return MadeFile::in_place;
   std::string dir = placed(file, "");
