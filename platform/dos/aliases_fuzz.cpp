@@ -89,8 +89,9 @@ std::map<std::string, std::string> checked_names(const std::string& dir, const s
   if (table == nullptr || table->entries.size() != names.size()) fail("entries missing", dir, "");
   std::map<std::string, std::string> by_host;
   std::set<std::string> given;
-  for (const NameEntry& entry : table->entries) {
-    const std::string& dos = entry.dos;
+  for (const NameEntry& each : table->entries) {
+    EntryNames entry{host_of(*table, each), dos_of(*table, each)};
+    const std::string dos(entry.dos);
     if (!is_eight_three(dos)) fail("not a valid 8.3 name", entry.host, dos);
     if (names_device(dos)) fail("a device name", entry.host, dos);
     if (!given.insert(dos).second) fail("given twice", entry.host, dos);
@@ -98,8 +99,8 @@ std::map<std::string, std::string> checked_names(const std::string& dir, const s
     std::string folded = fold_host_name(entry.host, lossy);
     if (folded == entry.host && is_eight_three(folded) && !names_device(folded) && dos != folded)
       fail("an 8.3 name does not keep its own spelling", entry.host, dos);
-    const NameEntry* back = find_dos_name(tables, dir, dos);
-    if (back == nullptr || back->host != entry.host) fail("does not lead back", entry.host, dos);
+    EntryNames back = find_dos_name(tables, dir, dos);
+    if (back.host != entry.host) fail("does not lead back", entry.host, dos);
     if (dos_name_of(tables, dir, entry.host) != dos) fail("host name not found", entry.host, dos);
     by_host[entry.host] = dos;
   }

@@ -92,7 +92,7 @@ void look_at_dots(const DosHost& host, const FindState& find, FoundName& found) 
 void look_at_entry_of(const DosHost& host, const FindState& find, EntryAttributeReader& reader,
                       const Candidates& candidates, uint32_t entry, FoundName& found) {
   const NameTable* table = candidates.table;
-  const std::string name(entry == kPathsOwn ? candidates.paths_own : std::string_view(table->entries[entry].host));
+  const std::string name(entry == kPathsOwn ? candidates.paths_own : host_of(*table, table->entries[entry]));
   bool dot_name = name[0] == '.';
   uint8_t special = kAttrSystem | (dot_name ? kAttrHidden : 0);
   HostFacts facts;
@@ -211,19 +211,19 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
     find.names.reserve(table->entries.size() + 2);
     for (uint32_t i = 0; i < table->entries.size(); ++i) {
       const NameEntry& entry = table->entries[i];
-      if (!entry.gone && !entry.host.empty()) add(i, entry.dos);
+      if (!entry.gone && entry.host_at != kNoName) add(i, dos_of(*table, entry));
     }
     look_at_candidates(host, find, candidates);
     std::vector<HostFacts>().swap(table->facts);  // taken: the next listing reads the directory again
   } else {
     apply_created_name(host, path);
-    const NameEntry* entry = path.found ? nullptr : find_dos_name(host.names, path.host_dir, path.names.back());
+    EntryNames entry = path.found ? EntryNames{} : find_dos_name(host.names, path.host_dir, path.names.back());
     if (path.found) {
       candidates.paths_own = path.host_name;
       add(kPathsOwn, path.names.back());
-    } else if (entry != nullptr) {
-      candidates.paths_own = entry->host;
-      add(kPathsOwn, entry->dos);
+    } else if (!entry.host.empty()) {
+      candidates.paths_own = entry.host;
+      add(kPathsOwn, entry.dos);
     }
     look_at_candidates(host, find, candidates);
   }

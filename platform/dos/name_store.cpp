@@ -9,11 +9,13 @@
 namespace {
 
 constexpr size_t kFirstBlock = 1024;
-constexpr size_t kLargestBlock = 256 * 1024;
+constexpr size_t kLargestBlock = size_t{1} << kPlaceBits;
 
 uint32_t hash_of(std::string_view name) { return static_cast<uint32_t>(std::hash<std::string_view>{}(name)); }
 
-NameText name_of(const NameIndex& index, uint32_t entry) { return (*index.entries)[entry].*index.name; }
+NameText name_of(const NameIndex& index, uint32_t entry) {
+  return name_at(*index.arena, (*index.entries)[entry].*index.name);
+}
 
 // Room for `count` entries at most three quarters full.
 size_t slots_for(size_t count) { return std::max<size_t>(16, count + count / 3 + 1); }
@@ -41,9 +43,16 @@ void resize(NameIndex& index, size_t slots) {
 std::string operator+(const NameText& text, const char* tail) { return std::string(text) + tail; }
 std::string operator+(std::string head, const NameText& text) { return head.append(text); }
 
-NameText keep_name(NameArena& arena, std::string_view name) {
+NameText name_at(const NameArena& arena, NamePlace place) {
+  if (place == kNoName) return NameText();
+  const char* at = arena.blocks[place >> kPlaceBits].get() + (place & (kLargestBlock - 1));
+  return NameText(at, std::strlen(at));
+}
+
+NamePlace keep_name(NameArena& arena, std::string_view name) {
   size_t need = name.size() + 1;
   if (arena.blocks.empty() || arena.block_size - arena.used < need) {
+    // A name longer than a block gets one of its own, which it fills: its place is the block's start.
     arena.block_size = std::max(need, arena.blocks.empty() ? kFirstBlock : std::min(kLargestBlock, 2 * arena.block_size));
     arena.blocks.emplace_back(new char[arena.block_size]);
     arena.used = 0;
@@ -51,9 +60,10 @@ NameText keep_name(NameArena& arena, std::string_view name) {
   char* at = arena.blocks.back().get() + arena.used;
   std::memcpy(at, name.data(), name.size());
   at[name.size()] = '\0';
+  NamePlace place = static_cast<NamePlace>(((arena.blocks.size() - 1) << kPlaceBits) | arena.used);
   arena.used += need;
   arena.held += need;
-  return NameText(at, name.size());
+  return place;
 }
 
 const NameIndex::Slot* NameIndex::find(std::string_view key) const {
@@ -91,11 +101,11 @@ void index_erase(NameIndex& index, uint32_t entry) {
 
 void index_rebuild(NameIndex& index) {
   size_t count = 0;
-  for (const NameEntry& entry : *index.entries) count += !(entry.*index.name).empty();
+  for (const NameEntry& entry : *index.entries) count += entry.*index.name != kNoName;
   std::vector<NameIndex::Slot>(slots_for(count), {0, NameIndex::kEmpty}).swap(index.slots);  // no larger than it needs
   index.count = 0;
   for (uint32_t i = 0; i < index.entries->size(); ++i)
-    if (!name_of(index, i).empty()) {
+    if ((*index.entries)[i].*index.name != kNoName) {
       place(index, {hash_of(name_of(index, i)), i});
       ++index.count;
     }

@@ -43,6 +43,10 @@ const NameEntry* present(const NameTable& table, const NameIndex& index, std::st
   return slot != nullptr && !table.entries[slot->second].gone ? &table.entries[slot->second] : nullptr;
 }
 
+EntryNames names_of(const NameTable& table, const NameEntry& entry) {
+  return EntryNames{host_of(table, entry), dos_of(table, entry)};
+}
+
 // Puts `items` in the order `order` gives: items[i] becomes the old items[order[i]].
 template <typename T>
 void put_in_order(std::vector<T>& items, const std::vector<uint32_t>& order) {
@@ -64,12 +68,12 @@ void put_in_order(std::vector<T>& items, const std::vector<uint32_t>& order) {
 // given up than in use.
 void compact_arena(NameTable& table) {
   size_t in_use = 0;
-  for (const NameEntry& entry : table.entries) in_use += entry.host.size() + entry.dos.size() + 2;
+  for (const NameEntry& entry : table.entries) in_use += host_of(table, entry).size() + dos_of(table, entry).size() + 2;
   if (in_use * 2 >= table.arena.held) return;
   NameArena arena;
   for (NameEntry& entry : table.entries) {
-    entry.host = keep_name(arena, entry.host);
-    if (!entry.dos.empty()) entry.dos = keep_name(arena, entry.dos);
+    entry.host_at = keep_name(arena, host_of(table, entry));
+    if (entry.dos_at != kNoName) entry.dos_at = keep_name(arena, dos_of(table, entry));
   }
   table.arena = std::move(arena);
 }
@@ -92,7 +96,7 @@ bool read_directory(NameTables& tables, NameTable& table, const std::string& dir
   uint32_t known = static_cast<uint32_t>(table.entries.size());
   std::vector<bool> seen(known, false);
   std::vector<uint32_t> looked;  // newcomers and host names that came back
-  std::vector<NameText> newcomers;
+  std::vector<NamePlace> newcomers;
   while (struct dirent* d = calls.readdir(handle)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
     if (const NameIndex::Slot* slot = table.by_host.find(d->d_name)) {
@@ -106,23 +110,24 @@ bool read_directory(NameTables& tables, NameTable& table, const std::string& dir
     newcomers.push_back(keep_name(table.arena, d->d_name));
   }
   table.entries.reserve(table.entries.size() + newcomers.size());  // no more than the entries take
-  for (NameText name : newcomers) {
-    if (table.by_host.find(name) != nullptr) continue;  // a newcomer the reading gave twice
+  for (NamePlace name : newcomers) {
+    if (table.by_host.find(name_at(table.arena, name)) != nullptr) continue;  // a newcomer the reading gave twice
     uint32_t i = static_cast<uint32_t>(table.entries.size());
-    table.entries.push_back(NameEntry{name, {}});
+    table.entries.push_back(NameEntry{name});
     index_insert(table.by_host, i);
     looked.push_back(i);
   }
-  std::vector<NameText>().swap(newcomers);
+  std::vector<NamePlace>().swap(newcomers);
   for (uint32_t i = 0; i < known; ++i)
-    if (!seen[i] && !table.entries[i].host.empty()) table.entries[i].gone = true;
+    if (!seen[i] && table.entries[i].host_at != kNoName) table.entries[i].gone = true;
   give_back_reservations(tables, table);
   // Looked at in the directory's own order, which keeps the file system's reads together.
   table.facts.assign(table.entries.size(), HostFacts{});
   in_slices(looked.size(), [&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
       NameEntry& entry = table.entries[looked[k]];
-      if (!look_at_entry(calls, dir_fd, entry.host.data(), table.facts[looked[k]], entry.birth_sec, entry.birth_nsec))
+      if (!look_at_entry(calls, dir_fd, host_of(table, entry).data(), table.facts[looked[k]], entry.birth_sec,
+                         entry.birth_nsec))
         table.facts[looked[k]] = HostFacts{};
     }
   });
@@ -133,15 +138,15 @@ bool read_directory(NameTables& tables, NameTable& table, const std::string& dir
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
     const NameEntry& x = table.entries[a];
     const NameEntry& y = table.entries[b];
-    if (x.host.empty() != y.host.empty()) return y.host.empty();
+    if ((x.host_at == kNoName) != (y.host_at == kNoName)) return y.host_at == kNoName;
     if (x.birth_sec != y.birth_sec) return x.birth_sec < y.birth_sec;
     if (x.birth_nsec != y.birth_nsec) return x.birth_nsec < y.birth_nsec;
-    return x.host < y.host;
+    return host_of(table, x) < host_of(table, y);
   });
   put_in_order(table.entries, order);
   put_in_order(table.facts, order);
   size_t kept = table.entries.size();
-  while (kept > 0 && table.entries[kept - 1].host.empty()) --kept;
+  while (kept > 0 && table.entries[kept - 1].host_at == kNoName) --kept;
   table.entries.resize(kept);
   table.facts.resize(kept);
   compact_arena(table);
@@ -149,7 +154,7 @@ bool read_directory(NameTables& tables, NameTable& table, const std::string& dir
   index_rebuild(table.by_dos);
   std::vector<uint32_t> fresh;
   for (uint32_t i = 0; i < table.entries.size(); ++i)
-    if (table.entries[i].dos.empty()) fresh.push_back(i);
+    if (table.entries[i].dos_at == kNoName) fresh.push_back(i);
   name_new_entries(table, std::move(fresh));
   return true;
 }
@@ -197,8 +202,8 @@ std::string name_without_listing(NameTables& tables, NameTable& table, const std
   }
   calls.close(dir_fd);
   if (!told) return "";
-  entry.host = keep_name(table.arena, host);
-  entry.dos = keep_name(table.arena, folded);
+  entry.host_at = keep_name(table.arena, host);
+  entry.dos_at = keep_name(table.arena, folded);
   uint32_t i = static_cast<uint32_t>(table.entries.size());
   table.entries.push_back(entry);
   index_insert(table.by_host, i);
@@ -232,11 +237,12 @@ NameTable* table_of(NameTables& tables, int dir_fd, struct stat& st) {
 
 void name_new_entries(NameTable& table, std::vector<uint32_t> fresh) {
   auto give = [&](uint32_t i, const std::string& name) {
-    table.entries[i].dos = keep_name(table.arena, name);
+    table.entries[i].dos_at = keep_name(table.arena, name);
     index_insert(table.by_dos, i);
   };
-  std::sort(fresh.begin(), fresh.end(),
-            [&](uint32_t a, uint32_t b) { return table.entries[a].host < table.entries[b].host; });
+  std::sort(fresh.begin(), fresh.end(), [&](uint32_t a, uint32_t b) {
+    return host_of(table, table.entries[a]) < host_of(table, table.entries[b]);
+  });
   struct OwnForm {
     bool not_exact;  // not the exact upper-case spelling
     uint32_t entry;
@@ -245,7 +251,8 @@ void name_new_entries(NameTable& table, std::vector<uint32_t> fresh) {
   std::vector<OwnForm> own;
   for (uint32_t i : fresh) {
     std::string folded;
-    if (own_form(table.entries[i].host, folded)) own.push_back({folded != table.entries[i].host, i, folded});
+    NameText host = host_of(table, table.entries[i]);
+    if (own_form(host, folded)) own.push_back({folded != host, i, folded});
   }
   std::stable_sort(own.begin(), own.end(), [](const OwnForm& a, const OwnForm& b) { return a.not_exact < b.not_exact; });
   for (const OwnForm& form : own)
@@ -253,10 +260,10 @@ void name_new_entries(NameTable& table, std::vector<uint32_t> fresh) {
   // Nothing is freed during this pass, so each basis goes on from its last tail.
   std::unordered_map<std::string, int> last_tail;
   for (uint32_t i : fresh) {
-    if (!table.entries[i].dos.empty()) continue;
+    if (table.entries[i].dos_at != kNoName) continue;
     bool lossy = false;
     std::string base, extension;
-    alias_basis(fold_host_name(table.entries[i].host, lossy), base, extension);
+    alias_basis(fold_host_name(host_of(table, table.entries[i]), lossy), base, extension);
     int& tail = last_tail[base + "." + extension];
     for (++tail;; ++tail) {
       std::string alias = alias_with_tail(base, extension, tail);
@@ -288,18 +295,19 @@ NameTable* directory_names(NameTables& tables, const std::string& dir, bool fres
   return table != nullptr ? up_to_date(tables, *table, dir, st, fresh) : nullptr;
 }
 
-const NameEntry* find_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name) {
+EntryNames find_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name) {
   NameTable* table = trusted_table(tables, dir);
   if (table == nullptr) {
     struct stat st;
     table = table_of(tables, dir, st);
-    if (table == nullptr) return nullptr;
+    if (table == nullptr) return {};
     if (table->mtime_sec < 0) {
-      if (const NameEntry* unread = present(*table, table->by_dos, dos_name)) return unread;
+      if (const NameEntry* unread = present(*table, table->by_dos, dos_name)) return names_of(*table, *unread);
     }
     table = up_to_date(tables, *table, dir, st, false);
   }
-  return table != nullptr ? present(*table, table->by_dos, dos_name) : nullptr;
+  const NameEntry* entry = table != nullptr ? present(*table, table->by_dos, dos_name) : nullptr;
+  return entry != nullptr ? names_of(*table, *entry) : EntryNames{};
 }
 
 std::string dos_name_of(NameTables& tables, const std::string& dir, const std::string& host) {
@@ -309,14 +317,14 @@ std::string dos_name_of(NameTables& tables, const std::string& dir, const std::s
     table = table_of(tables, dir, st);
     if (table == nullptr) return "";
     if (table->mtime_sec < 0) {
-      if (const NameEntry* unread = present(*table, table->by_host, host)) return unread->dos;
+      if (const NameEntry* unread = present(*table, table->by_host, host)) return dos_of(*table, *unread);
       std::string name = name_without_listing(tables, *table, dir, host);
       if (!name.empty()) return name;
     }
     table = up_to_date(tables, *table, dir, st, false);
   }
   const NameEntry* entry = table != nullptr ? present(*table, table->by_host, host) : nullptr;
-  return entry != nullptr ? std::string(entry->dos) : "";
+  return entry != nullptr ? std::string(dos_of(*table, *entry)) : "";
 }
 
 std::string dos_name_of_typed_host_name(NameTables& tables, const std::string& dir, const std::string& typed) {
@@ -325,9 +333,10 @@ std::string dos_name_of_typed_host_name(NameTables& tables, const std::string& d
   const NameEntry* match = nullptr;
   for (const NameEntry& entry : table->entries) {
     bool lossy = false;
-    if (entry.gone || entry.host.empty() || fold_host_name(entry.host, lossy) != typed || lossy) continue;
+    if (entry.gone || entry.host_at == kNoName || fold_host_name(host_of(*table, entry), lossy) != typed || lossy)
+      continue;
     if (match != nullptr) return "";  // two host names fold to the typed one: it names neither
     match = &entry;
   }
-  return match != nullptr ? std::string(match->dos) : "";
+  return match != nullptr ? std::string(dos_of(*table, *match)) : "";
 }

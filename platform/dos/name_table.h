@@ -42,9 +42,16 @@ struct NameArena {
   size_t held = 0;        ///< bytes of every name kept, those given up included
 };
 
+/// Where a name is kept in its table's arena: the block's number above
+/// kPlaceBits, the place in the block below them (a name is one path
+/// component, far shorter than a block). kNoName for none.
+using NamePlace = uint32_t;
+constexpr int kPlaceBits = 18;
+constexpr NamePlace kNoName = UINT32_MAX;
+
 struct NameEntry {
-  NameText host;  ///< the host name; empty for an entry given up (out of both indexes)
-  NameText dos;   ///< its DOS name in the PC code page (NAME.EXT, no trailing dot); empty until it is given
+  NamePlace host_at = kNoName;  ///< the host name; none for an entry given up (out of both indexes)
+  NamePlace dos_at = kNoName;   ///< its DOS name in the PC code page (NAME.EXT, no trailing dot); none until given
   int64_t birth_sec = 0;  ///< creation time; 0 where the file system keeps none
   uint32_t birth_nsec = 0;
   /// The host name is not there any more: its DOS name stays reserved for it,
@@ -54,13 +61,17 @@ struct NameEntry {
   bool listed = false;  ///< in the last complete listing of its directory
 };
 
+/// The name kept at `place` (empty for kNoName).
+NameText name_at(const NameArena& arena, NamePlace place);
+
 /// An index of a table's entries by one of their names: open addressing with
 /// linear probing, each slot the name's hash and the entry's number.
 struct NameIndex {
   using Slot = std::pair<uint32_t, uint32_t>;
   static constexpr uint32_t kEmpty = UINT32_MAX;  ///< the entry number of an empty slot
   const std::vector<NameEntry>* entries;
-  NameText NameEntry::*name;
+  const NameArena* arena;
+  NamePlace NameEntry::*name;
   std::vector<Slot> slots;  ///< at most three quarters used
   size_t count = 0;
   /// The slot of the entry of that name; end() when there is none.
@@ -74,14 +85,26 @@ struct NameTable {
   NameTable& operator=(const NameTable&) = delete;
   std::vector<NameEntry> entries;  ///< in creation order, ties by host name, after a reading
   NameArena arena;
-  NameIndex by_dos{&entries, &NameEntry::dos, {}};    ///< every DOS name given, reserved ones too
-  NameIndex by_host{&entries, &NameEntry::host, {}};  ///< every host name, gone ones too
+  NameIndex by_dos{&entries, &arena, &NameEntry::dos_at, {}};    ///< every DOS name given, reserved ones too
+  NameIndex by_host{&entries, &arena, &NameEntry::host_at, {}};  ///< every host name, gone ones too
   /// By entry, what the latest reading's look found (mode 0: not looked at),
   /// so that a listing of that very reading needs no look of its own.
   std::vector<HostFacts> facts;
   int64_t mtime_sec = -1;  ///< the directory's modification time when the table was last current; -1 before the first reading
   int64_t mtime_nsec = 0;
   uint32_t readings = 0;   ///< the times the directory was read
+};
+
+/// Entry `entry` of `table`: its host name (empty for an entry given up).
+inline NameText host_of(const NameTable& table, const NameEntry& entry) { return name_at(table.arena, entry.host_at); }
+/// Entry `entry` of `table`: its DOS name (empty until it is given).
+inline NameText dos_of(const NameTable& table, const NameEntry& entry) { return name_at(table.arena, entry.dos_at); }
+
+/// The names of one entry as a look-up finds them, views into its table's
+/// arena until the table is read again; both empty when there is none.
+struct EntryNames {
+  NameText host;
+  NameText dos;
 };
 
 struct OpenFile;
@@ -146,9 +169,9 @@ bool look_at_entry(const HostCalls& calls, int dir_fd, const char* name, HostFac
 /// The table of host directory `dir`, read again when `fresh` is set or the
 /// directory changed since the table was last current; null when it cannot be read.
 NameTable* directory_names(NameTables& tables, const std::string& dir, bool fresh);
-/// The entry of a DOS name in host directory `dir` (case-blind); null when
-/// there is none. A table that is current is not read again for a miss.
-const NameEntry* find_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name);
+/// The names of the entry of a DOS name in host directory `dir` (case-blind);
+/// empty when there is none. A table that is current is not read again for a miss.
+EntryNames find_dos_name(NameTables& tables, const std::string& dir, const std::string& dos_name);
 /// The DOS name of host entry `host` in host directory `dir`; empty when there is none.
 /// In a directory not read yet, a name that is its own 8.3 form is found without
 /// listing the directory where no other spelling of that form comes before it.
@@ -208,7 +231,7 @@ NameTable* table_of(NameTables& tables, const std::string& dir, struct stat& st)
 /// table_of for the directory open as `dir_fd` (O_PATH will do).
 NameTable* table_of(NameTables& tables, int dir_fd, struct stat& st);
 /// Keeps a copy of `name` in the arena.
-NameText keep_name(NameArena& arena, std::string_view name);
+NamePlace keep_name(NameArena& arena, std::string_view name);
 /// Adds entry `entry` to the index (its name set and not in the index yet).
 void index_insert(NameIndex& index, uint32_t entry);
 /// Takes entry `entry` out of the index (before its name changes).

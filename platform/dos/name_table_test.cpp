@@ -15,7 +15,7 @@ std::string listed_name(const std::string& dir, const std::string& host) {
   NameTable* table = directory_names(tables, dir, true);
   if (table == nullptr) return "(unread)";
   auto found = table->by_host.find(host);
-  return found == table->by_host.end() ? "(none)" : table->entries[found->second].dos;
+  return found == table->by_host.end() ? "(none)" : dos_of(*table, table->entries[found->second]);
 }
 
 }  // namespace
@@ -79,9 +79,9 @@ TEST(NameTable, NamesFoundWithoutAListingStayAndTheReadingNamesTheRest) {
   NameTables tables;
   ASSERT_EQ(dos_name_of(tables, dir.path, "tools"), "TOOLS");
   ASSERT_EQ(dos_name_of(tables, dir.path, "Bash"), "BASH");
-  const NameEntry* entry = find_dos_name(tables, dir.path, "TOOLS");
-  ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry->host, "tools");
+  EntryNames entry = find_dos_name(tables, dir.path, "TOOLS");
+  ASSERT_FALSE(entry.host.empty());
+  EXPECT_EQ(entry.host, "tools");
   EXPECT_FALSE(directory_listed(tables, dir.path));
 
   NameTables listed;
@@ -90,7 +90,7 @@ TEST(NameTable, NamesFoundWithoutAListingStayAndTheReadingNamesTheRest) {
   ASSERT_TRUE(reading != nullptr && first_listing != nullptr);
   auto names = [](const NameTable& table) {
     std::vector<std::string> out;
-    for (const NameEntry& e : table.entries) out.push_back(e.host + "=" + e.dos);
+    for (const NameEntry& e : table.entries) out.push_back(host_of(table, e) + "=" + dos_of(table, e));
     return out;
   };
   EXPECT_EQ(names(*reading), names(*first_listing));

@@ -58,14 +58,14 @@ void note_entry_made(NameTables& tables, int dir_fd, const std::string& name, in
     if (birth_sec < 0 && !look_at_entry(*tables.calls, dir_fd, name.c_str(), facts, birth_sec, birth_nsec)) return;
     uint32_t i = slot != nullptr ? slot->second : static_cast<uint32_t>(table->entries.size());
     if (slot == nullptr) {
-      table->entries.push_back(NameEntry{keep_name(table->arena, name), {}});
+      table->entries.push_back(NameEntry{keep_name(table->arena, name)});
       index_insert(table->by_host, i);
     }
     NameEntry& entry = table->entries[i];
     entry.gone = false;  // a host name that comes back gets its reserved name back
     entry.birth_sec = birth_sec;
     entry.birth_nsec = birth_nsec;
-    if (entry.dos.empty()) name_new_entries(*table, {i});
+    if (entry.dos_at == kNoName) name_new_entries(*table, {i});
   }
   take_modification_time(*table, st);
 }
@@ -101,13 +101,14 @@ void reserve_dos_name(NameTables& tables, const std::string& dir, const std::str
   NameTable* table = names_table(tables, dir);
   if (table == nullptr) return;
   if (const NameIndex::Slot* shown = table->by_dos.find(dos_name)) {
-    if (!table->entries[shown->second].gone || table->entries[shown->second].host == host_name) return;
+    const NameEntry& entry = table->entries[shown->second];
+    if (!entry.gone || host_of(*table, entry) == host_name) return;
     give_up(*table, shown->second);  // reserved for a host name gone before: the create takes it
   }
   const NameIndex::Slot* slot = table->by_host.find(host_name);
   uint32_t i = slot != nullptr ? slot->second : static_cast<uint32_t>(table->entries.size());
   if (slot == nullptr) {
-    table->entries.push_back(NameEntry{keep_name(table->arena, host_name), {}});
+    table->entries.push_back(NameEntry{keep_name(table->arena, host_name)});
     table->entries[i].gone = true;
     index_insert(table->by_host, i);
   } else if (!table->entries[i].gone) {
@@ -115,6 +116,6 @@ void reserve_dos_name(NameTables& tables, const std::string& dir, const std::str
   } else {
     index_erase(table->by_dos, i);  // the host name comes back under the name asked for
   }
-  table->entries[i].dos = keep_name(table->arena, dos_name);
+  table->entries[i].dos_at = keep_name(table->arena, dos_name);
   index_insert(table->by_dos, i);
 }

@@ -19,7 +19,7 @@ using Names = std::map<std::string, std::string>;
 Names names_of(const NameTable& table) {
   Names names;
   for (const NameEntry& entry : table.entries)
-    if (!entry.host.empty()) names[entry.host] = entry.dos + (entry.gone ? "*" : "");
+    if (!host_of(table, entry).empty()) names[host_of(table, entry)] = dos_of(table, entry) + (entry.gone ? "*" : "");
   return names;
 }
 
@@ -27,7 +27,8 @@ Names names_of(const NameTable& table) {
 std::vector<std::string> live_dos_names(const NameTable& table) {
   std::vector<std::string> names;
   for (const NameEntry& entry : table.entries)
-    if (!entry.host.empty() && !entry.gone && entry.host != "sub" && entry.host != "src") names.push_back(entry.dos);
+    if (NameText host = host_of(table, entry); !host.empty() && !entry.gone && host != "sub" && host != "src")
+      names.push_back(dos_of(table, entry));
   std::sort(names.begin(), names.end());
   return names;
 }

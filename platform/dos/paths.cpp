@@ -71,9 +71,9 @@ bool host_directory(DosHost& host, int drive, const std::vector<std::string>& na
   }
   dir = host.drives[drive].mount.host_dir;
   for (const std::string& name : names) {
-    const NameEntry* entry = find_dos_name(host.names, dir, name);
-    if (entry == nullptr) return false;
-    dir = host_join(dir, entry->host);
+    EntryNames entry = find_dos_name(host.names, dir, name);
+    if (entry.host.empty()) return false;
+    dir = host_join(dir, entry.host);
     struct stat st;
     if (!stat_on_drive(host, drive, dir, st) || !S_ISDIR(st.st_mode)) return false;
   }
@@ -169,9 +169,9 @@ bool look_up_dos_path(DosHost& host, const FoldedPath& folded, DosPath& out, Las
   if (!host_directory(host, out.drive, parents, out.host_dir)) return false;
   drive.recent_dir = out.host_dir;
   bool pattern = last_name == LastName::pattern;
-  const NameEntry* entry = pattern ? nullptr : find_dos_name(host.names, out.host_dir, names.back());
-  out.found = entry != nullptr;
-  out.host_name = entry != nullptr ? entry->host : host_spelling(names.back());
+  EntryNames entry = pattern ? EntryNames{} : find_dos_name(host.names, out.host_dir, names.back());
+  out.found = !entry.host.empty();
+  out.host_name = out.found ? std::string(entry.host) : host_spelling(names.back());
   out.host = host_join(out.host_dir, out.host_name);
   return true;
 }

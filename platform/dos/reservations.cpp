@@ -16,7 +16,7 @@ constexpr size_t kDirectoriesShown = 8;
 void give_up(NameTable& table, uint32_t i) {
   index_erase(table.by_dos, i);
   index_erase(table.by_host, i);
-  table.entries[i].host = table.entries[i].dos = NameText();
+  table.entries[i].host_at = table.entries[i].dos_at = kNoName;
 }
 
 void give_back_reservations(NameTables& tables, NameTable& table, uint32_t only) {
@@ -33,7 +33,8 @@ void give_back_reservations(NameTables& tables, NameTable& table, uint32_t only)
   uint32_t end = only == kEveryEntry ? static_cast<uint32_t>(table.entries.size()) : only + 1;
   for (uint32_t i = begin; i < end; ++i) {
     const NameEntry& entry = table.entries[i];
-    if (!entry.gone || (shown && entry.listed) || std::find(held.begin(), held.end(), entry.dos) != held.end()) continue;
+    if (!entry.gone || (shown && entry.listed)) continue;
+    if (std::find(held.begin(), held.end(), dos_of(table, entry)) != held.end()) continue;
     give_up(table, i);
   }
 }
