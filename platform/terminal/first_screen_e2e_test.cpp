@@ -50,8 +50,9 @@ TEST(FirstScreen, ReachesTheTerminalAsOneWrite) {
   make_file(tree, "shown/Long file name.text", 100);
   std::string trace = (tree.root / "trace").string();
   PtySession session;
+  // The leak checker of a sanitizer build cannot run under a tracer.
   ASSERT_TRUE(pty_start(session, {"strace", "-o", trace, "-e", "trace=read,write", "-e", "signal=none", "-s",
-                                  "65536", "-E", "LANG=C.UTF-8", BRIMSTAVE_BINARY, (tree.root / "shown").string()}));
+                                  "65536", "-E", "LANG=C.UTF-8", "-E", "ASAN_OPTIONS=detect_leaks=0", BRIMSTAVE_BINARY, (tree.root / "shown").string()}));
   bool shown = wait_for_output(session, "LISTED");
   pty_type(session, "Q");
   EXPECT_EQ(pty_finish(session), 0);
