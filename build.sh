@@ -12,7 +12,7 @@ caller_dir=$PWD
 cd "$(dirname "$0")"
 
 mode=${1:-start}
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux locales groff-base dpkg-dev file acl)
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux strace locales groff-base dpkg-dev file acl)
 # libFuzzer comes with clang's runtime libraries.
 if [ "$mode" = fuzz ]; then packages+=(clang libclang-rt-dev); fi
 missing=()
