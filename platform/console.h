@@ -77,6 +77,10 @@ struct Console {
   /// Offered the screen at every DOS call once the program has drawn, so that long
   /// work is seen as it goes; the backend shows it at most every tenth of a second.
   virtual void show_progress(const Video& video) = 0;
+  /// Shown the screen now, whatever the throttle says: a DOS call that may take
+  /// long starts while the screen drawn so far has not been shown. An offer
+  /// where the backend has no throttle.
+  virtual void show_before_long_call(const Video& video) { show_progress(video); }
   /// Writes one byte to the console before the screen exists (standard output).
   virtual void write_console(uint8_t ch) = 0;
   /// Hands the terminal to a child program: line mode, on a cleared screen.

@@ -17,6 +17,14 @@ bool dos_break_pending(DosServices& dos) {
   return dos.console->break_requested() || dos.host->host_faults.break_arrived;
 }
 
+// Until the first key wait the throttle holds the first screen back, so that it
+// goes out whole; a listing then read within one call would leave the terminal
+// blank meanwhile.
+void dos_show_before_listing(DosServices& dos) {
+  if (dos.console == nullptr || dos.video == nullptr || dos.video->writes == 0 || dos.host->keys_read > 0) return;
+  dos.console->show_before_long_call(*dos.video);
+}
+
 // No half-written copy may remain: every file the layer created and still holds
 // open goes (an unnamed one by its close; a named temporary, which leaves the
 // old file whole; a file being written in place), unless another program has

@@ -179,7 +179,10 @@ bool dos_find_first(DosServices& dos, const char* pattern, uint16_t mask) {
   DosHost& host = *dos.host;
   FindState& find = host.find;
   find = FindState{};
-  if (std::strpbrk(pattern, "*?") != nullptr) end_run(host.names);  // a listing looks at its way afresh too
+  if (std::strpbrk(pattern, "*?") != nullptr) {
+    end_run(host.names);  // a listing looks at its way afresh too
+    dos_show_before_listing(dos);
+  }
   DosPath path;
   if (dos.transfer_area == nullptr || !resolve_dos_path(host, pattern, path, LastName::pattern) || path.last_typed.empty() ||
       path.names.empty() || !make_pattern(path.names.back(), find.pattern))

@@ -277,6 +277,9 @@ void dos_check_break(DosServices& dos);
 /// Ctrl-C is waiting, ending nothing: work inside one call (a 56h that copies)
 /// cleans up before it ends the program.
 bool dos_break_pending(DosServices& dos);
+/// A search of a whole directory, which may take long, is about to start: before
+/// the first key wait (a second start directory), the screen drawn so far is shown first.
+void dos_show_before_listing(DosServices& dos);
 /// The door every call of the fault table passes at its entry: the Ctrl-C check,
 /// then the call is counted and the table says what becomes of it (kNoFault: the call runs).
 FaultEffect dos_enter(DosServices& dos, DosCall call);

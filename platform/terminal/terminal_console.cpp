@@ -168,6 +168,12 @@ struct TerminalConsole final : Console {
     show_screen(terminal.display, video);
   }
 
+  void show_before_long_call(const Video& video) override {
+    if (child_screen(video) || !start()) return;
+    show_screen(terminal.display, video);
+    progress_shown(progress, now_ms());
+  }
+
   void write_console(uint8_t ch) override {
     while (write(STDOUT_FILENO, &ch, 1) < 0 && errno == EINTR) {
     }
