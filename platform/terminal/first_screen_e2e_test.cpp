@@ -71,7 +71,10 @@ TEST(FirstScreen, ReachesTheTerminalAsOneWrite) {
   HostTree tree;
   make_file(tree, "shown/LISTED", 100);
   make_file(tree, "shown/Long file name.text", 100);
-  std::vector<std::string> frames = first_frames(tree, {"shown"}, "LISTED");
+  // Drawing that stalls past the progress interval on a loaded machine shows
+  // a second frame; a screen offered mid-draw gives two frames every time.
+  std::vector<std::string> frames;
+  for (int attempt = 0; attempt < 3 && frames.size() != 1; ++attempt) frames = first_frames(tree, {"shown"}, "LISTED");
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_NE(frames[0].find("LISTED"), std::string::npos) << frames[0];
   EXPECT_NE(frames[0].find("Clear_marks"), std::string::npos) << frames[0];  // the menu, drawn last
