@@ -207,7 +207,7 @@ bool close_created_file(DosHost& host, OpenFile& file, bool whole, bool durable)
   // A committed file's directory waits for the next 0Dh, which syncs it once
   // for all the files named there. A failure here cannot undo the rename that
   // replaced an old file, so it fails nothing.
-  bool entry_kept = committed ? wait_for_directory_sync(host, file) : !durable || sync_directory(host, placed(file, ""));
+  bool entry_kept = committed ? wait_for_directory_sync(host, file) : !durable || sync_directory(host, file.place->dir);
   if (!entry_kept && !replaces(file)) closed = false;
   if (replaces(file)) {
     note_directory_changed(host.names, file.place->dir);

@@ -8,8 +8,9 @@
 
 #include "platform/dos/beneath.h"
 
-bool sync_directory(DosHost& host, const std::string& dir) {
-  int fd = host_openat(host, AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool sync_directory(DosHost& host, int dir_fd) {
+  // Opened from the held descriptor itself: no path, and no magic link of /proc, is walked.
+  int fd = host_openat(host, dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   // Some file systems sync directories with their files and refuse the call.
   bool synced = host_fsync(host, fd) == 0 || errno == EINVAL;
@@ -19,7 +20,7 @@ bool sync_directory(DosHost& host, const std::string& dir) {
 
 bool wait_for_directory_sync(DosHost& host, const OpenFile& file) {
   struct stat st;
-  if (host.calls.fstat(file.place->dir, &st) != 0) return sync_directory(host, fd_path(file.place->dir));
+  if (host.calls.fstat(file.place->dir, &st) != 0) return sync_directory(host, file.place->dir);
   for (const WaitingDirectory& waiting : host.waiting_directories)
     if (waiting.device == st.st_dev && waiting.inode == st.st_ino) return true;
   host.waiting_directories.push_back({file.place, st.st_dev, st.st_ino});
@@ -53,6 +54,6 @@ bool dos_disk_reset(DosServices& dos) {
   if (fault) return false;
   bool synced = true;
   for (const WaitingDirectory& directory : waiting)
-    synced = sync_directory(host, fd_path(directory.place->dir)) && synced;
+    synced = sync_directory(host, directory.place->dir) && synced;
   return synced;
 }

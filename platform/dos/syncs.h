@@ -9,9 +9,9 @@
 
 #include "platform/dos/host.h"
 
-/// Syncs directory `dir` (a path through /proc of one held open); true also
+/// Syncs the directory held open as `dir_fd` (O_PATH will do); true also
 /// where the file system syncs directories with their files and refuses the call.
-bool sync_directory(DosHost& host, const std::string& dir);
+bool sync_directory(DosHost& host, int dir_fd);
 /// The directory where a committed `file` was just named waits for the next
 /// 0Dh, once however many files it names; false when that cannot be kept
 /// and syncing it at once failed.
